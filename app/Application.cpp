@@ -1,0 +1,144 @@
+#include "app/Application.h"
+
+#include "app/Controls.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "app/SceneUpdate.h"
+#include "render/FrameComposition.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <iostream>
+#include <sstream>
+
+GLFWwindow* window = nullptr;
+int windowWidth = 1440;
+int windowHeight = 900;
+double deltaTime = 0.0;
+bool running = true;
+
+const char* const usageText = "USAGE: <resolution width> <resolution height> <fullscreen? 0/1>\n";
+
+bool parseArguments(int argc, const char* const* argv, LaunchOptions& options)
+{
+    if (argc == 1)
+        return true;
+    if (argc != 4)
+        return false;
+    // Each value is read like a stream extraction: a leading number counts, the rest is
+    // ignored ("800px" is 800); the full-screen flag accepts 0 or 1 only.
+    std::istringstream width(argv[1]);
+    if (!(width >> options.width))
+        return false;
+    std::istringstream height(argv[2]);
+    if (!(height >> options.height))
+        return false;
+    std::istringstream fullscreen(argv[3]);
+    return static_cast<bool>(fullscreen >> options.fullscreen);
+}
+
+bool openWindow(const LaunchOptions& options)
+{
+    glfwWindowHint(GLFW_REFRESH_RATE, 60);
+    glfwWindowHint(GLFW_SAMPLES, 16);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+
+    window = glfwCreateWindow(windowWidth, windowHeight, "VELDRANE", options.fullscreen ? monitor : nullptr,
+                              nullptr);
+    if (!window) {
+        std::cerr << "ERROR: Failed to open GLFW window.\n";
+        glfwTerminate();
+        return false;
+    }
+    if (mode)
+        glfwSetWindowPos(window, mode->width / 2 - windowWidth / 2, mode->height / 2 - windowHeight / 2);
+    glfwMakeContextCurrent(window);
+
+    // The free camera reads the cursor's offset from (0, 0) every frame and puts it back.
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPos(window, 0.0, 0.0);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glViewport(0, 0, windowWidth, windowHeight);
+
+    std::cout << "OpenGL " << glGetString(GL_VERSION) << "\n";
+    std::cout << "GLSL " << glGetString(GL_SHADING_LANGUAGE_VERSION) << "\n";
+
+    glewExperimental = GL_TRUE;
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK)
+        std::cerr << glewGetErrorString(glewStatus);
+
+    glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
+    glfwSetKeyCallback(window, keyCallback);
+    return true;
+}
+
+int framesPerSecond(double frameTime)
+{
+    // 1 / 0 has no integer value; any rate above a million frames a second shows as a million.
+    constexpr double highestShownRate = 1000000.0;
+    const double rate = 1.0 / frameTime + 0.5;
+    return static_cast<int>(frameTime > 0.0 && rate < highestShownRate ? rate : highestShownRate);
+}
+
+std::string windowTitle(double frameTime)
+{
+    return "VELDRANE [" + std::to_string(framesPerSecond(frameTime)) + " FPS]";
+}
+
+void runFrameLoop()
+{
+    double previousTime = 0.0;
+    deltaTime = 0.0;
+    while (running && !glfwWindowShouldClose(window)) {
+        // A restart sets the clock back to 0: measure this frame from there.
+        if (previousTime > glfwGetTime())
+            previousTime = 0.0;
+        const double now = glfwGetTime();
+        deltaTime = now - previousTime;
+        previousTime = now;
+        glfwSetWindowTitle(window, windowTitle(deltaTime).c_str());
+
+        if (!paused)
+            updateScene(static_cast<float>(deltaTime));
+        drawFrame();
+
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR)
+            std::cerr << "ERROR: OpenGL Error " << static_cast<unsigned int>(error) << "\n";
+
+        glfwPollEvents();
+        if (running)
+            running = glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS;
+    }
+}
+
+int runApplication(int argc, char** argv)
+{
+    LaunchOptions options;
+    if (!parseArguments(argc, argv, options)) {
+        std::cout << usageText;
+        return 1;
+    }
+    windowWidth = options.width;
+    windowHeight = options.height;
+
+    if (!glfwInit())
+        return 1;
+    if (!openWindow(options))
+        return 1;
+
+    initScene();
+    runFrameLoop();
+
+    cleanupScene();
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+struct GLFWwindow;
+
+// One row of the key table: the key polled on every key event and the action it triggers
+// while held. Tools and tests call the actions directly to apply a key without a keyboard.
+struct KeyBinding {
+    int key;
+    void (*action)();
+};
+
+// The key table in its fixed order.
+const std::vector<KeyBinding>& keyBindings();
+// Runs the action bound to a key; false when the key has none.
+bool applyKeyAction(int key);
+
+void toggleCameraMode();
+void restartFromKey();
+void toggleDebugInfo();
+void toggleWireframe();
+void switchTexelFilter();
+void stepMipmapFilter();
+void toggleSunColorChange();
+void toggleSkybox();
+void toggleLightbeamsDebug();
+void cycleShadowMode();
+void toggleFrustumCulling();
+void toggleShadowMapDebug();
+void toggleSSAO();
+void togglePause();
+
+// GLFW callbacks: every key event polls the whole table; a resize follows the new size.
+void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+void framebufferSizeCallback(GLFWwindow* window, int width, int height);

@@ -1,0 +1,70 @@
+#include "app/DebugOverlay.h"
+
+#include "app/Application.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "resources/TextRenderer.h"
+#include "scene/Geometry.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr float statisticsX = 25.0f;
+constexpr float statisticsScale = 0.35f;
+const glm::vec3 statisticsColor(1.0f, 1.0f, 1.0f);
+
+constexpr float pausedY = 150.0f;
+constexpr float pausedScale = 0.7f;
+const glm::vec3 pausedColor(1.0f, 0.35f, 0.7f);
+
+OverlayLine statisticsLine(const std::string& text, float y)
+{
+    return OverlayLine{text, statisticsX, y, statisticsScale, statisticsColor};
+}
+
+}
+
+std::string intToString(int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+std::vector<OverlayLine> debugInfoLines(int surfaceCount, double frameTime, double clockTime, bool showStatistics,
+                                        bool isPaused)
+{
+    std::vector<OverlayLine> lines;
+    if (showStatistics) {
+        const int frameMilliseconds = static_cast<int>(frameTime * 1000.0 + 0.5);
+        lines.push_back(statisticsLine("drawn surface count: " + intToString(surfaceCount), 440.0f));
+        lines.push_back(statisticsLine("delta time: " + intToString(frameMilliseconds) + " ms", 460.0f));
+        lines.push_back(statisticsLine("fps: " + intToString(framesPerSecond(frameTime)), 480.0f));
+        if (!isPaused) {
+            // Truncation toward zero: 0 is shown from 59 to 61 seconds, then the count goes negative.
+            const int secondsLeft = static_cast<int>(static_cast<double>(dayLength) - clockTime);
+            lines.push_back(statisticsLine("time until end of day: " + intToString(secondsLeft), 520.0f));
+        }
+    }
+    if (isPaused)
+        lines.push_back(OverlayLine{"PAUSED", statisticsX, pausedY, pausedScale, pausedColor});
+    return lines;
+}
+
+void drawDebugInfo()
+{
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    for (const OverlayLine& line : debugInfoLines(drawnSurfaceCount, deltaTime, glfwGetTime(), showDebugInfo, paused))
+        textRenderer->renderText(line.text, line.x, line.y, line.scale, line.color);
+
+    // The next frame begins in this state.
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}

@@ -1,0 +1,43 @@
+#include "app/SceneUpdate.h"
+
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "effects/ParticleSystem.h"
+#include "effects/WaterEffect.h"
+#include "render/SceneUniforms.h"
+#include "scene/Camera.h"
+#include "scene/Eagle.h"
+#include "scene/Light.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+
+void updateScene(float dt)
+{
+    camera->update(dt, 0.3f);
+    sun->update(dt, sunColorChange);
+
+    // The eagle circles over the camera's head; with attacks blocked it never dives.
+    const glm::vec3 eagleTarget = camera->worldPosition() + glm::vec3(0.0f, 2.0f, 0.0f);
+    eagle->update(dt, eagleTarget, true, false);
+
+    smokeParticles->update(dt, camera->getViewMatrix());
+
+    // The sum in float, the remainder in double: the phase stays in [0, 1).
+    const float advancedPhase = waterEffect->waveSpeed * dt + waterEffect->wavePhase;
+    waterEffect->wavePhase = static_cast<float>(std::fmod(static_cast<double>(advancedPhase), 1.0));
+
+    writeSceneUniforms(*camera, *sun);
+}
+
+void restartGame()
+{
+    glfwSetTime(0.0);
+    delete sun;
+    sun = createSun();
+    camera->setModelMatrix(cameraStartTransform);
+    eagle->reset();
+    smokeParticles->reset(smokeEmitterPosition);
+    paused = false;
+}

@@ -1,0 +1,95 @@
+#include "render/FrameComposition.h"
+
+#include "app/Application.h"
+#include "app/DebugOverlay.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "effects/LightbeamsEffect.h"
+#include "effects/SSAOEffect.h"
+#include "effects/Skybox.h"
+#include "effects/WaterEffect.h"
+#include "render/SceneDrawing.h"
+#include "render/ShadowMapping.h"
+#include "resources/Shader.h"
+#include "scene/Camera.h"
+#include "scene/Geometry.h"
+#include "scene/Light.h"
+
+#include <GLFW/glfw3.h>
+#include <glm/gtc/type_ptr.hpp>
+
+GLuint screenQuadVertexArray = 0;
+GLuint screenQuadVertexBuffer = 0;
+
+void drawScreenQuad()
+{
+    if (screenQuadVertexArray == 0) {
+        // x, y, z, u, v for a strip covering the viewport, (0, 0) at the lower left.
+        const float vertices[] = {
+            -1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
+            -1.0f, -1.0f, 0.0f, 0.0f, 0.0f,
+            1.0f, 1.0f, 0.0f, 1.0f, 1.0f,
+            1.0f, -1.0f, 0.0f, 1.0f, 0.0f,
+        };
+        glGenVertexArrays(1, &screenQuadVertexArray);
+        glGenBuffers(1, &screenQuadVertexBuffer);
+        glBindVertexArray(screenQuadVertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, screenQuadVertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+    }
+    glBindVertexArray(screenQuadVertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
+
+void composeFrame()
+{
+    // Shadow map, then the scene shader reads it on unit 1 until the main pass has drawn.
+    glm::mat4 lightVPMatrix(1.0f);
+    if (useShadows) {
+        renderShadowMap(lightVPMatrix);
+        currentShader = sceneShader;
+        glUseProgram(sceneShader->programHandle);
+        glUniformMatrix4fv(sceneShader->getUniformLocation("lightVPMat"), 1, GL_FALSE, glm::value_ptr(lightVPMatrix));
+        glUniform1i(sceneShader->getUniformLocation("shadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    }
+
+    if (ssaoEnabled)
+        renderSSAOPass();
+
+    renderWaterTextures();
+    renderLightbeamOcclusion();
+
+    // The visible image: background in the sun's colour, sky, scene, water, beams, debug views.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (drawSkybox)
+        skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
+
+    drawMainPass();
+
+    Shader* waterShader = waterEffect->prepareDraw();
+    waterModel->draw(waterShader, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
+
+    composeLightbeams();
+
+    if (useShadows && debugShadowMap)
+        drawShadowMapDebug();
+
+    drawDebugInfo();
+}
+
+void drawFrame()
+{
+    composeFrame();
+    glfwSwapBuffers(window);
+}

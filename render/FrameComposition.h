@@ -1,0 +1,17 @@
+#pragma once
+
+#include <GL/glew.h>
+
+// The full-screen quad of the post passes, made on first use.
+extern GLuint screenQuadVertexArray;
+extern GLuint screenQuadVertexBuffer;
+
+// Draws the quad as a 4-vertex strip over the whole viewport; the caller has set the
+// program, textures, framebuffer and viewport.
+void drawScreenQuad();
+
+// Renders every pass of one frame into the default framebuffer, without presenting it.
+void composeFrame();
+
+// Renders one frame and presents it.
+void drawFrame();

@@ -1,0 +1,68 @@
+#include "render/SceneDrawing.h"
+
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "effects/ParticleSystem.h"
+#include "effects/SSAOEffect.h"
+#include "resources/Shader.h"
+#include "scene/Camera.h"
+#include "scene/Eagle.h"
+#include "scene/Geometry.h"
+#include "scene/Light.h"
+
+Shader* currentShader = nullptr;
+
+void drawModel(Geometry& model)
+{
+    const glm::mat4 viewMatrix = camera->getViewMatrix();
+    model.draw(currentShader, camera, frustumCulling, textureFilterMode, viewMatrix);
+}
+
+void drawSceneGeometry()
+{
+    drawnSurfaceCount = 0;
+    if (drawWireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+
+    glUniform1f(currentShader->getUniformLocation("drawTransparent"), 0.0f);
+    glUniform3f(currentShader->getUniformLocation("material.specular"), 0.2f, 0.2f, 0.2f);
+
+    // The island is seen from both sides; the closed models cull their back faces.
+    glDisable(GL_CULL_FACE);
+    glUniform1f(currentShader->getUniformLocation("material.shininess"), 64.0f);
+    drawModel(*islandModel);
+
+    glEnable(GL_CULL_FACE);
+    drawModel(*campfireModel);
+
+    glUniform1f(currentShader->getUniformLocation("material.shininess"), 32.0f);
+    drawModel(*eagle);
+
+    if (drawWireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void drawMainPass()
+{
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+    glUniform1i(sceneShader->getUniformLocation("useShadows"), useShadows ? 1 : 0);
+    glUniform1i(sceneShader->getUniformLocation("useSSAO"), ssaoEnabled ? 1 : 0);
+    glUniform1i(sceneShader->getUniformLocation("useVSM"), useVSM ? 1 : 0);
+    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 0.0f, 0.0f, 0.0f);
+
+    // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says
+    // whether to read it.
+    glUniform1i(sceneShader->getUniformLocation("ssaoTexture"), 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, ssaoEffect->ssaoResultTexture);
+
+    drawSceneGeometry();
+
+    currentShader = flatColorShader;
+    glUseProgram(flatColorShader->programHandle);
+    glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
+    drawModel(*sun);
+
+    smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
+}

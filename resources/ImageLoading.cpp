@@ -1,0 +1,52 @@
+#include "resources/ImageLoading.h"
+
+#include <FreeImagePlus.h>
+
+#include <iostream>
+
+namespace {
+
+constexpr unsigned opaqueBitsPerPixel = 24;
+constexpr unsigned alphaBitsPerPixel = 32;
+
+// FreeImage pads every row of pixels to a multiple of this many bytes.
+constexpr GLint imageRowAlignment = 4;
+
+bool convertToUploadLayout(fipImage& image)
+{
+    // 16-bit grey keeps its high byte this way; the 24- and 32-bit conversions do not take it.
+    if (image.getImageType() == FIT_UINT16 && !image.convertTo8Bits())
+        return false;
+    const bool withAlpha = image.isTransparent() || image.getBitsPerPixel() == alphaBitsPerPixel;
+    const unsigned targetBits = withAlpha ? alphaBitsPerPixel : opaqueBitsPerPixel;
+    if (image.getImageType() == FIT_BITMAP && image.getBitsPerPixel() == targetBits)
+        return true;
+    return withAlpha ? image.convertTo32Bits() : image.convertTo24Bits();
+}
+
+} // namespace
+
+bool loadImageForUpload(const std::string& path, fipImage& image)
+{
+    if (image.load(path.c_str(), 0) && convertToUploadLayout(image))
+        return true;
+    std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
+    image.clear();
+    return false;
+}
+
+bool hasAlphaChannel(const fipImage& image)
+{
+    return image.getBitsPerPixel() == alphaBitsPerPixel;
+}
+
+void uploadImage(GLenum target, GLint internalFormat, const fipImage& image)
+{
+    GLint previousAlignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, imageRowAlignment);
+    glTexImage2D(target, 0, internalFormat, static_cast<GLsizei>(image.getWidth()),
+                 static_cast<GLsizei>(image.getHeight()), 0, hasAlphaChannel(image) ? GL_BGRA : GL_BGR,
+                 GL_UNSIGNED_BYTE, image.accessPixels());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+}

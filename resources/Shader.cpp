@@ -1,0 +1,101 @@
+#include "resources/Shader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void failShader(const std::string& line)
+{
+    std::cerr << line << std::endl;
+    std::exit(1);
+}
+
+// The driver's log as it comes, up to its terminating NUL and without the final line end
+// (the message adds its own).
+std::string infoLogText(const std::vector<GLchar>& log)
+{
+    std::string text(log.data(), strnlen(log.data(), log.size()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
+{
+    programHandle = glCreateProgram();
+    if (programHandle == 0)
+        failShader("ERROR in Shader::Shader: Could not create glsl shader program");
+    loadShader(vertexPath, GL_VERTEX_SHADER, vertexHandle);
+    loadShader(fragmentPath, GL_FRAGMENT_SHADER, fragmentHandle);
+    link();
+}
+
+Shader::~Shader()
+{
+    glDeleteProgram(programHandle);
+    glDeleteShader(fragmentHandle);
+    glDeleteShader(vertexHandle);
+}
+
+void Shader::loadShader(const std::string& path, GLenum stageType, GLuint& handle)
+{
+    std::ifstream file(path);
+    if (!file.is_open())
+        failShader("ERROR in Shader::loadShader: Could not read shader file " + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    file.close();
+    const std::string source = text.str();
+
+    handle = glCreateShader(stageType);
+    if (handle == 0)
+        failShader("ERROR in Shader::loadShader: Could not read create shader object" + path);
+    const GLchar* sourceText = source.c_str();
+    glShaderSource(handle, 1, &sourceText, nullptr);
+    glCompileShader(handle);
+
+    GLint compiled = 0;
+    glGetShaderiv(handle, GL_COMPILE_STATUS, &compiled);
+    if (compiled == 0) {
+        GLint logLength = 0;
+        glGetShaderiv(handle, GL_INFO_LOG_LENGTH, &logLength);
+        std::vector<GLchar> log(static_cast<size_t>(std::max(logLength, 1)), '\0');
+        glGetShaderInfoLog(handle, logLength, nullptr, log.data());
+        failShader("GLSL ERROR: " + infoLogText(log));
+    }
+}
+
+void Shader::link()
+{
+    glAttachShader(programHandle, vertexHandle);
+    glAttachShader(programHandle, fragmentHandle);
+    glLinkProgram(programHandle);
+
+    GLint linked = 0;
+    glGetProgramiv(programHandle, GL_LINK_STATUS, &linked);
+    if (linked == 0) {
+        GLint logLength = 0;
+        glGetProgramiv(programHandle, GL_INFO_LOG_LENGTH, &logLength);
+        std::vector<GLchar> log(static_cast<size_t>(std::max(logLength, 1)), '\0');
+        glGetProgramInfoLog(programHandle, logLength, nullptr, log.data());
+        failShader("GLSL ERROR: " + infoLogText(log));
+    }
+}
+
+GLint Shader::getUniformLocation(const std::string& name)
+{
+    const auto cached = uniformLocations.find(name);
+    if (cached != uniformLocations.end())
+        return cached->second;
+    const GLint location = glGetUniformLocation(programHandle, name.c_str());
+    uniformLocations.emplace(name, location);
+    return location;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <string>
+
+// One image file as an sRGB 2D texture with a full mipmap chain, so sampling returns linear
+// colour. A file that cannot be loaded prints its error line and leaves an empty texture.
+class Texture {
+public:
+    // Leaves the new texture bound to GL_TEXTURE_2D on unit 0, the active unit.
+    explicit Texture(const std::string& path);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    std::string getPath() const;
+
+    // Sets the minification and magnification filters of the texture bound to GL_TEXTURE_2D on
+    // the active unit: 3 * (0 nearest, 1 linear texels) + (0 no mipmaps, 1 nearest level,
+    // 2 blended levels). Any other mode changes nothing.
+    static void setFilterMode(int mode);
+
+    GLuint handle = 0;
+    std::string path;
+};

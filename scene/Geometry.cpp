@@ -1,0 +1,121 @@
+#include "scene/Geometry.h"
+
+#include "resources/Shader.h"
+#include "resources/Texture.h"
+#include "scene/Camera.h"
+#include "scene/Surface.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <iostream>
+
+std::vector<std::shared_ptr<Texture>> loadedTextures;
+int drawnSurfaceCount = 0;
+
+namespace {
+
+glm::vec3 toVec3(const aiVector3D& vector)
+{
+    return glm::vec3(vector.x, vector.y, vector.z);
+}
+
+} // namespace
+
+Geometry::Geometry(const glm::mat4& startMatrix, const std::string& path) : SceneObject(startMatrix)
+{
+    std::cout << "LOADING MODEL " << path << std::endl;
+    loadModel(path);
+}
+
+void Geometry::draw(Shader* shader, Camera* camera, bool frustumCulling, int filterMode, const glm::mat4& viewMatrix)
+{
+    glUniformMatrix4fv(glGetUniformLocation(shader->programHandle, "modelMat"), 1, GL_FALSE,
+                       glm::value_ptr(modelMatrix));
+    const glm::mat3 normalMatrix = glm::transpose(glm::mat3(inverseModelMatrix));
+    glUniformMatrix3fv(glGetUniformLocation(shader->programHandle, "normalMat"), 1, GL_FALSE,
+                       glm::value_ptr(normalMatrix));
+
+    for (const std::shared_ptr<Surface>& surface : surfaces) {
+        if (frustumCulling) {
+            const glm::vec3 center(modelMatrix * glm::vec4(surface->boundingCenter, 1.0f));
+            const glm::vec3 surfacePoint(modelMatrix * glm::vec4(surface->boundingPoint, 1.0f));
+            if (!camera->isInFrustum(center, surfacePoint, viewMatrix))
+                continue;
+        }
+        ++drawnSurfaceCount;
+        surface->draw(shader, static_cast<unsigned int>(filterMode));
+    }
+}
+
+void Geometry::loadModel(const std::string& path)
+{
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
+    // Any incomplete scene is refused, whatever other flags come with it.
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+        std::cerr << "ERROR ASSIMP: " << importer.GetErrorString() << std::endl;
+        return;
+    }
+    directory = path.substr(0, path.find_last_of('/'));
+
+    processNode(scene->mRootNode, scene);
+
+    std::cout << "loaded " << surfaces.size() << " surfaces." << std::endl;
+    std::cout << "loaded " << loadedTextures.size() << " textures." << std::endl;
+}
+
+void Geometry::processNode(const aiNode* node, const aiScene* scene)
+{
+    for (unsigned int i = 0; i < node->mNumMeshes; ++i)
+        processMesh(scene->mMeshes[node->mMeshes[i]], scene);
+    for (unsigned int i = 0; i < node->mNumChildren; ++i)
+        processNode(node->mChildren[i], scene);
+}
+
+void Geometry::processMesh(const aiMesh* mesh, const aiScene* scene)
+{
+    // Missing normals and texture coordinates stay zero.
+    std::vector<Vertex> vertices(mesh->mNumVertices);
+    for (unsigned int i = 0; i < mesh->mNumVertices; ++i) {
+        vertices[i].position = toVec3(mesh->mVertices[i]);
+        if (mesh->HasNormals())
+            vertices[i].normal = toVec3(mesh->mNormals[i]);
+        if (mesh->HasTextureCoords(0))
+            vertices[i].texCoords = glm::vec2(mesh->mTextureCoords[0][i].x, mesh->mTextureCoords[0][i].y);
+    }
+
+    std::vector<GLuint> indices;
+    for (unsigned int i = 0; i < mesh->mNumFaces; ++i) {
+        const aiFace& face = mesh->mFaces[i];
+        indices.insert(indices.end(), face.mIndices, face.mIndices + face.mNumIndices);
+    }
+
+    const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
+    std::shared_ptr<Texture> diffuseTexture = loadMaterialTexture(material, aiTextureType_DIFFUSE);
+    std::shared_ptr<Texture> specularTexture = loadMaterialTexture(material, aiTextureType_SPECULAR);
+    std::shared_ptr<Texture> normalTexture = loadMaterialTexture(material, aiTextureType_NORMALS);
+    surfaces.push_back(std::make_shared<Surface>(std::move(vertices), std::move(indices), std::move(diffuseTexture),
+                                                 std::move(specularTexture), std::move(normalTexture)));
+}
+
+std::shared_ptr<Texture> Geometry::loadMaterialTexture(const aiMaterial* material, aiTextureType type)
+{
+    aiString texturePath;
+    if (aiGetMaterialTexture(material, type, 0, &texturePath) != aiReturn_SUCCESS)
+        return nullptr;
+    const std::string fullPath = directory + "/" + texturePath.C_Str();
+
+    const auto cached = std::find_if(loadedTextures.begin(), loadedTextures.end(),
+                                     [&](const std::shared_ptr<Texture>& texture) { return texture->getPath() == fullPath; });
+    if (cached != loadedTextures.end())
+        return *cached;
+
+    auto texture = std::make_shared<Texture>(fullPath);
+    loadedTextures.push_back(texture);
+    std::cout << "loaded texture: " << fullPath << std::endl;
+    return texture;
+}

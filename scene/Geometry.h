@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scene/SceneObject.h"
+
+#include <assimp/material.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct aiMesh;
+struct aiNode;
+struct aiScene;
+class Camera;
+class Shader;
+class Surface;
+class Texture;
+
+// Every texture any model has loaded, in load order. Models look their textures up here by
+// path, so each file is read and uploaded once; entries live until the process ends.
+extern std::vector<std::shared_ptr<Texture>> loadedTextures;
+// Surfaces drawn since the scene draw last set it to 0.
+extern int drawnSurfaceCount;
+
+// A model placed in the world: one Surface per mesh of a model file, drawn in import order.
+// A file that cannot be imported prints its error line and leaves a model without surfaces.
+class Geometry : public SceneObject {
+public:
+    Geometry(const glm::mat4& startMatrix, const std::string& path);
+    ~Geometry() override = default;
+
+    // A hook for moving models; a plain model stays where it is.
+    virtual void update(float) {}
+    // The caller has made the shader's program current. Sets "modelMat" and "normalMat", then
+    // draws every surface, or with frustumCulling only those whose bounding sphere is in view.
+    virtual void draw(Shader* shader, Camera* camera, bool frustumCulling, int filterMode,
+                      const glm::mat4& viewMatrix);
+
+    std::vector<std::shared_ptr<Surface>> surfaces;
+    // The model file's folder, where its textures are looked up.
+    std::string directory;
+
+private:
+    void loadModel(const std::string& path);
+    void processNode(const aiNode* node, const aiScene* scene);
+    void processMesh(const aiMesh* mesh, const aiScene* scene);
+    std::shared_ptr<Texture> loadMaterialTexture(const aiMaterial* material, aiTextureType type);
+};

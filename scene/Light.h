@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scene/Geometry.h"
+
+// The sun: a sphere model that moves along a straight line through the sky while its colour
+// runs through morning, noon, evening and night. Its position and colour light the scene.
+class Light : public Geometry {
+public:
+    Light(const glm::mat4& startMatrix, const std::string& path, glm::vec3 endPosition, float dayLength);
+
+    using Geometry::update;
+    virtual void update(float deltaTime, bool colorChange);
+
+    int phase = 3;   // 0 morning to noon, 1 noon to evening, 2 evening to night, 3 night to morning
+    glm::vec3 startPosition;
+    glm::vec3 endPosition;
+    glm::vec3 direction;
+    float dayLength;
+    float travelDistance;
+    float phaseTime = 0.0f;
+    glm::vec3 color;
+    glm::vec3 nightColor = glm::vec3(0.1f, 0.1f, 0.2f);
+    glm::vec3 morningColor = glm::vec3(0.4f, 0.5f, 0.6f);
+    glm::vec3 noonColor = glm::vec3(0.7f, 0.7f, 0.5f);
+    glm::vec3 eveningColor = glm::vec3(0.6f, 0.2f, 0.0f);
+};

@@ -1,0 +1,109 @@
+#include "scene/Surface.h"
+
+#include "resources/Shader.h"
+#include "resources/Texture.h"
+
+#include <cstddef>
+
+static_assert(sizeof(Vertex) == 32, "the vertex layout is 32 bytes without padding");
+static_assert(offsetof(Vertex, normal) == 12 && offsetof(Vertex, texCoords) == 24,
+              "attribute offsets of the vertex layout");
+
+namespace {
+
+constexpr GLuint positionAttribute = 0;
+constexpr GLuint normalAttribute = 1;
+constexpr GLuint texCoordsAttribute = 2;
+
+const void* attributeOffset(size_t bytes)
+{
+    return reinterpret_cast<const void*>(bytes);
+}
+
+} // namespace
+
+Surface::Surface(std::vector<Vertex> vertices, std::vector<GLuint> indices, std::shared_ptr<Texture> diffuseTexture,
+                 std::shared_ptr<Texture> specularTexture, std::shared_ptr<Texture> normalTexture)
+    : vertices(std::move(vertices)),
+      indices(std::move(indices)),
+      diffuseTexture(std::move(diffuseTexture)),
+      specularTexture(std::move(specularTexture)),
+      normalTexture(std::move(normalTexture))
+{
+    computeBounds();
+    setupBuffers();
+}
+
+Surface::~Surface()
+{
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ebo);
+    glDeleteVertexArrays(1, &vao);
+}
+
+void Surface::computeBounds()
+{
+    // A mesh without vertices keeps both points at the origin.
+    if (vertices.empty())
+        return;
+    glm::vec3 sum(0.0f);
+    for (const Vertex& vertex : vertices)
+        sum += vertex.position;
+    boundingCenter = sum / static_cast<float>(vertices.size());
+
+    // Strictly greater: on equal distances the first vertex stays, and when all vertices sit on
+    // the centre the point stays at the origin.
+    float farthestDistance = 0.0f;
+    for (const Vertex& vertex : vertices) {
+        const float distance = glm::distance(vertex.position, boundingCenter);
+        if (distance > farthestDistance) {
+            farthestDistance = distance;
+            boundingPoint = vertex.position;
+        }
+    }
+}
+
+void Surface::setupBuffers()
+{
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+
+    glGenBuffers(1, &ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
+
+    glEnableVertexAttribArray(positionAttribute);
+    glEnableVertexAttribArray(normalAttribute);
+    glEnableVertexAttribArray(texCoordsAttribute);
+    glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          attributeOffset(offsetof(Vertex, position)));
+    glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          attributeOffset(offsetof(Vertex, normal)));
+    glVertexAttribPointer(texCoordsAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          attributeOffset(offsetof(Vertex, texCoords)));
+
+    // The vertex array goes first so that it keeps its index buffer.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Surface::draw(Shader* shader, unsigned int filterMode)
+{
+    if (diffuseTexture) {
+        glUniform1i(shader->getUniformLocation("material.diffuse"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, diffuseTexture->handle);
+        // Modes past the table, negative ones read as unsigned among them, leave the filters.
+        Texture::setFilterMode(static_cast<int>(filterMode));
+    }
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+}

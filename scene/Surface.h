@@ -1,0 +1,51 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <vector>
+
+class Shader;
+class Texture;
+
+// One vertex of a model mesh as the GPU reads it: 32 bytes, position at attribute 0, normal at
+// 1, texture coordinates at 2, all as imported.
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 texCoords;
+};
+
+// One drawable mesh of a model: its vertices and triangle indices in static GPU buffers, the
+// textures of its material and a bounding sphere for view-frustum culling.
+class Surface {
+public:
+    // Textures may be empty. Needs the GL context current, as does the destructor.
+    Surface(std::vector<Vertex> vertices, std::vector<GLuint> indices, std::shared_ptr<Texture> diffuseTexture,
+            std::shared_ptr<Texture> specularTexture, std::shared_ptr<Texture> normalTexture);
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // The caller has made the shader's program current and set the model's matrices. Binds the
+    // diffuse texture, when there is one, on unit 0 with the given filter mode; without one,
+    // unit 0 and "material.diffuse" are left as they are.
+    void draw(Shader* shader, unsigned int filterMode);
+
+    std::vector<Vertex> vertices;
+    std::vector<GLuint> indices;
+    // The sphere around the centroid through the farthest vertex, in object space.
+    glm::vec3 boundingCenter;
+    glm::vec3 boundingPoint;
+    std::shared_ptr<Texture> diffuseTexture;
+    std::shared_ptr<Texture> specularTexture;
+    std::shared_ptr<Texture> normalTexture;
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ebo = 0;
+
+private:
+    void computeBounds();
+    void setupBuffers();
+};

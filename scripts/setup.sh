@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages VELDRANE needs (only those missing) and configures and builds
+# the project incrementally. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake pkg-config
+  libglfw3-dev libglew-dev libglm-dev libassimp-dev
+  libfreeimage-dev libfreeimageplus-dev libfreetype-dev libgtest-dev
+  fonts-dejavu-core
+  xvfb xauth x11-utils xdotool imagemagick mesa-utils
+  libgl1-mesa-dri
+)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=${1:-build}
+shift || true
+cmake -S . -B "$build_dir" "$@" > /dev/null
+cmake --build "$build_dir" -j "$(nproc)"

@@ -1,0 +1,116 @@
+#include "resources/Shader.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char* const goodVertex = R"(#version 450 core
+layout(location = 0) in vec3 position;
+uniform mat4 modelMat;
+out vec3 tint;
+void main() { tint = position; gl_Position = modelMat * vec4(position, 1.0); }
+)";
+
+const char* const goodFragment = R"(#version 450 core
+in vec3 tint;
+uniform vec3 color;
+out vec4 fragColor;
+void main() { fragColor = vec4(color * tint, 1.0); }
+)";
+
+// Reads a varying the vertex stage does not write: compiles, but does not link.
+const char* const mismatchedFragment = R"(#version 450 core
+in vec4 somethingElse;
+out vec4 fragColor;
+void main() { fragColor = somethingElse; }
+)";
+
+const char* const brokenSource = "#version 450 core\nvoid main() { this is not glsl; }\n";
+
+class ShaderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::FLAGS_gtest_death_test_style = "threadsafe";
+        sharedGlWindow();
+    }
+
+    std::string write(const std::string& name, const std::string& text)
+    {
+        const std::string path = testing::TempDir() + "veldrane_shader_" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+// Counts the driver lookups behind the cache.
+int driverLookups = 0;
+PFNGLGETUNIFORMLOCATIONPROC realGetUniformLocation = nullptr;
+GLint APIENTRY countingGetUniformLocation(GLuint program, const GLchar* name)
+{
+    ++driverLookups;
+    return realGetUniformLocation(program, name);
+}
+
+TEST_F(ShaderTest, GoodFilesLinkAndCacheEveryNameOnce)
+{
+    Shader shader(write("good.vert", goodVertex), write("good.frag", goodFragment));
+    GLint linked = 0;
+    glGetProgramiv(shader.programHandle, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    EXPECT_NE(shader.vertexHandle, 0u);
+    EXPECT_NE(shader.fragmentHandle, 0u);
+
+    realGetUniformLocation = __glewGetUniformLocation;
+    __glewGetUniformLocation = countingGetUniformLocation;
+    driverLookups = 0;
+    const GLint color = shader.getUniformLocation("color");
+    const GLint missing = shader.getUniformLocation("notDeclared");
+    EXPECT_EQ(shader.getUniformLocation("color"), color);
+    EXPECT_EQ(shader.getUniformLocation("notDeclared"), -1);
+    EXPECT_EQ(shader.getUniformLocation("modelMat"), realGetUniformLocation(shader.programHandle, "modelMat"));
+    __glewGetUniformLocation = realGetUniformLocation;
+
+    EXPECT_GE(color, 0);
+    EXPECT_EQ(missing, -1);
+    EXPECT_EQ(driverLookups, 3);   // color, notDeclared, modelMat: once each
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+TEST_F(ShaderTest, MissingVertexFileStopsBeforeTheFragmentFile)
+{
+    const std::string vertexPath = testing::TempDir() + "veldrane_missing.vert";
+    const std::string fragmentPath = testing::TempDir() + "veldrane_missing_too.frag";
+    std::remove(vertexPath.c_str());
+    std::remove(fragmentPath.c_str());
+    // Both files are missing: only the vertex file may be named.
+    EXPECT_EXIT(Shader(vertexPath, fragmentPath), testing::ExitedWithCode(1),
+                "^ERROR in Shader::loadShader: Could not read shader file " + vertexPath + "\n$");
+}
+
+TEST_F(ShaderTest, MissingFragmentFileIsFatal)
+{
+    const std::string vertexPath = write("ok.vert", goodVertex);
+    const std::string fragmentPath = testing::TempDir() + "veldrane_absent.frag";
+    std::remove(fragmentPath.c_str());
+    EXPECT_EXIT(Shader(vertexPath, fragmentPath), testing::ExitedWithCode(1),
+                "^ERROR in Shader::loadShader: Could not read shader file " + fragmentPath + "\n$");
+}
+
+TEST_F(ShaderTest, CompileAndLinkFailuresPrintTheDriverLog)
+{
+    const std::string vertex = write("v.vert", goodVertex);
+    EXPECT_EXIT(Shader(write("empty.vert", ""), write("f.frag", goodFragment)), testing::ExitedWithCode(1),
+                "^GLSL ERROR: .+");
+    EXPECT_EXIT(Shader(vertex, write("broken.frag", brokenSource)), testing::ExitedWithCode(1),
+                "^GLSL ERROR: .*error.*");
+    EXPECT_EXIT(Shader(vertex, write("mismatch.frag", mismatchedFragment)), testing::ExitedWithCode(1),
+                "^GLSL ERROR: .*somethingElse.*");
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "resources/TextRenderer.h"
+
+#include "TextCanvas.h"
+#include "resources/Shader.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char* const fontPath = "data/fonts/cliff.ttf";
+const int canvasWidth = 400;
+const int canvasHeight = 100;
+
+// One renderer for the suite, its projection matching the canvas pixel for pixel.
+class TextRendererTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sharedGlWindow();
+        renderer = new TextRenderer(fontPath, canvasWidth, canvasHeight);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete renderer;
+        renderer = nullptr;
+    }
+
+    void SetUp() override
+    {
+        // The state the overlay sets around its text.
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        takeGlError();
+    }
+
+    std::vector<glm::u8vec4> draw(const std::string& text, float x, float y, float scale, const glm::vec3& color)
+    {
+        TextCanvas canvas(canvasWidth, canvasHeight);
+        renderer->renderText(text, x, y, scale, color);
+        return canvas.readPixels();
+    }
+
+    static TextRenderer* renderer;
+};
+
+TextRenderer* TextRendererTest::renderer = nullptr;
+
+TEST_F(TextRendererTest, LoadsEveryAsciiCodeAsARedBitmapOfItsSize)
+{
+    ASSERT_EQ(renderer->glyphs.size(), 128u);
+    for (const auto& [code, glyph] : renderer->glyphs) {
+        SCOPED_TRACE(static_cast<int>(code));
+        ASSERT_NE(glyph.texture, 0u);
+        GLint width = -1, height = -1, format = 0;
+        glBindTexture(GL_TEXTURE_2D, glyph.texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(width, glyph.size.x);
+        EXPECT_EQ(height, glyph.size.y);
+        if (width > 0)
+            EXPECT_EQ(format, GL_R8);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // Capitals of a 48-pixel font stand on the baseline and are a good deal smaller than 48.
+    const Glyph& capital = renderer->glyphs.at('H');
+    EXPECT_EQ(capital.bearing.y, capital.size.y);
+    EXPECT_GT(capital.size.y, 24);
+    EXPECT_LT(capital.size.y, 48);
+    EXPECT_GT(capital.advance >> 6, static_cast<unsigned>(capital.size.x));
+
+    const Glyph& space = renderer->glyphs.at(' ');
+    EXPECT_EQ(space.size, glm::ivec2(0, 0));
+    EXPECT_GT(space.advance >> 6, 0u);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+TEST_F(TextRendererTest, DrawsTextInItsColourWhereTheGlyphsPlaceIt)
+{
+    const std::string text = "VELDRANE";
+    const float penX = 10.0f;
+    const float baseline = 30.0f;
+    const std::vector<glm::u8vec4> pixels = draw(text, penX, baseline, 1.0f, glm::vec3(1.0f, 0.5f, 0.25f));
+    ASSERT_EQ(takeGlError(), 0u);
+
+    // Expected extent from the font's metrics: the pen walks whole-pixel advances.
+    int lastPen = static_cast<int>(penX);
+    int tallest = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        lastPen += static_cast<int>(renderer->glyphs.at(text[i]).advance >> 6);
+    for (const char character : text)
+        tallest = std::max(tallest, renderer->glyphs.at(character).bearing.y);
+    const Glyph& first = renderer->glyphs.at(text.front());
+    const Glyph& last = renderer->glyphs.at(text.back());
+
+    const TextCanvas::InkBox box = TextCanvas(canvasWidth, canvasHeight).inkBox(pixels);
+    ASSERT_GT(box.count, 100);
+    EXPECT_NEAR(box.left, penX + first.bearing.x, 1);
+    EXPECT_NEAR(box.right, lastPen + last.bearing.x + last.size.x - 1, 1);
+    EXPECT_NEAR(box.bottom, baseline, 1);
+    EXPECT_NEAR(box.top, baseline + tallest - 1, 1);
+
+    // Fully covered pixels carry the text colour; blending scales it down at the edges.
+    glm::u8vec4 brightest(0);
+    bool partlyCovered = false;
+    for (const glm::u8vec4& pixel : pixels) {
+        if (pixel.r > brightest.r)
+            brightest = pixel;
+        partlyCovered |= pixel.r > 0 && pixel.r < 255;
+    }
+    EXPECT_EQ(brightest.r, 255);
+    EXPECT_NEAR(brightest.g, 128, 1);
+    EXPECT_NEAR(brightest.b, 64, 1);
+    EXPECT_TRUE(partlyCovered);
+}
+
+TEST_F(TextRendererTest, GlyphsStandUpright)
+{
+    const std::vector<glm::u8vec4> pixels = draw("V", 20.0f, 20.0f, 1.0f, glm::vec3(1.0f));
+    TextCanvas sizing(canvasWidth, canvasHeight);
+    const TextCanvas::InkBox whole = sizing.inkBox(pixels);
+    ASSERT_GT(whole.count, 0);
+
+    // A V is wide at the top and narrow at the bottom.
+    const TextCanvas::InkBox top = sizing.inkBox(pixels, whole.top - 2, whole.top);
+    const TextCanvas::InkBox bottom = sizing.inkBox(pixels, whole.bottom, whole.bottom + 2);
+    EXPECT_GT(top.right - top.left, 3 * (bottom.right - bottom.left));
+}
+
+TEST_F(TextRendererTest, BytesOutsideTheTableAddEmptyGlyphsAndLeaveThePen)
+{
+    const std::vector<glm::u8vec4> plain = draw("VE", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
+    const std::vector<glm::u8vec4> withUnknown = draw("V\x80\xff" "E", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
+    EXPECT_EQ(takeGlError(), 0u);
+    EXPECT_TRUE(plain == withUnknown);
+
+    for (const char code : {'\x80', '\xff'}) {
+        const auto entry = renderer->glyphs.find(code);
+        ASSERT_NE(entry, renderer->glyphs.end());
+        EXPECT_EQ(entry->second.texture, 0u);
+        EXPECT_EQ(entry->second.size, glm::ivec2(0, 0));
+        EXPECT_EQ(entry->second.bearing, glm::ivec2(0, 0));
+        EXPECT_EQ(entry->second.advance, 0u);
+    }
+}
+
+TEST_F(TextRendererTest, SetsTheColourAndLeavesNothingBound)
+{
+    const glm::vec3 color(0.25f, 0.5f, 0.75f);
+    for (const std::string text : {"", "VELDRANE"}) {
+        SCOPED_TRACE(text);
+        const std::vector<glm::u8vec4> pixels = draw(text, 10.0f, 30.0f, 1.0f, color);
+        EXPECT_EQ(TextCanvas(canvasWidth, canvasHeight).inkBox(pixels).count > 0, !text.empty());
+
+        GLint program = 0, vertexArray = -1, texture = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        EXPECT_EQ(static_cast<GLuint>(program), renderer->shader->programHandle);
+        EXPECT_EQ(vertexArray, 0);
+        EXPECT_EQ(texture, 0);
+        glm::vec3 textColor(0.0f);
+        glGetUniformfv(renderer->shader->programHandle, renderer->shader->getUniformLocation("textColor"),
+                       &textColor.x);
+        EXPECT_EQ(textColor, color);
+        EXPECT_EQ(takeGlError(), 0u);
+    }
+}
+
+// A font that cannot be read leaves an empty table; the renderer still sets the global state
+// the rest of the program expects and draws nothing.
+TEST(TextRendererFontFailure, PrintsOneLineAndDrawsNothing)
+{
+    sharedGlWindow();
+    for (const std::string path : {"data/fonts/no_such_font.ttf", "shaders/text.frag"}) {
+        SCOPED_TRACE(path);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+        testing::internal::CaptureStderr();
+        const auto renderer = std::make_unique<TextRenderer>(path, canvasWidth, canvasHeight);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR FREETYPE: Failed to load font '" + path + "'.\n");
+        EXPECT_TRUE(renderer->glyphs.empty());
+
+        GLint source = 0, destination = 0, alignment = 0;
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(source, GL_SRC_ALPHA);
+        EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+        EXPECT_EQ(alignment, 1);
+
+        TextCanvas canvas(canvasWidth, canvasHeight);
+        renderer->renderText("VELDRANE", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
+        EXPECT_EQ(canvas.inkBox(canvas.readPixels()).count, 0);
+        EXPECT_EQ(takeGlError(), 0u);
+    }
+}
+
+}

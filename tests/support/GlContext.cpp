@@ -1,0 +1,46 @@
+#include "support/GlContext.h"
+
+#include "app/Application.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+GLFWwindow* sharedGlWindow()
+{
+    static GLFWwindow* testWindow = nullptr;
+    if (testWindow)
+        return testWindow;
+    if (!glfwInit()) {
+        ADD_FAILURE() << "GLFW could not start; is DISPLAY set to a running X server?";
+        std::abort();
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    testWindow = glfwCreateWindow(windowWidth, windowHeight, "VELDRANE test", nullptr, nullptr);
+    if (!testWindow) {
+        ADD_FAILURE() << "no OpenGL 4.5 core window";
+        std::abort();
+    }
+    glfwMakeContextCurrent(testWindow);
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) {
+        ADD_FAILURE() << "GLEW failed";
+        std::abort();
+    }
+    takeGlError();
+    window = testWindow;
+    return testWindow;
+}
+
+unsigned int takeGlError()
+{
+    const GLenum first = glGetError();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return first;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+struct GLFWwindow;
+
+// A hidden window with an OpenGL 4.5 core context, created once per test process and current
+// on the calling thread, with the GL entry points loaded. It also becomes the application's
+// `window`, so code that polls keys or the cursor works on it. Fails the test when no
+// display is available.
+GLFWwindow* sharedGlWindow();
+
+// Drains the GL error queue; returns the first error seen (0 when none).
+unsigned int takeGlError();

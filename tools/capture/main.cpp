@@ -1,0 +1,175 @@
+// Runs the real scene for a number of frames at a fixed frame time and saves chosen frames
+// of the window as PNG files. Keys are applied through the program's own key actions.
+//
+//   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
+//                    [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
+//
+// KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
+// as if pressed between frames. --time starts the clock (and the sun) that far into the day.
+
+#include "app/Application.h"
+#include "app/Controls.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "app/SceneUpdate.h"
+#include "render/FrameComposition.h"
+
+#include <FreeImage.h>
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScheduledKey {
+    int frame;
+    int key;
+};
+
+struct Shot {
+    int frame;
+    std::string path;
+};
+
+struct CaptureOptions {
+    int width = 1440;
+    int height = 900;
+    int frames = 1;
+    double frameTime = 1.0 / 60.0;
+    double startTime = 0.0;
+    std::vector<ScheduledKey> keys;
+    std::vector<Shot> shots;
+};
+
+const std::map<std::string, int> keyNames = {
+    {"TAB", GLFW_KEY_TAB}, {"BACKSPACE", GLFW_KEY_BACKSPACE}, {"P", GLFW_KEY_P},
+    {"F1", GLFW_KEY_F1},   {"F2", GLFW_KEY_F2},   {"F3", GLFW_KEY_F3},   {"F4", GLFW_KEY_F4},
+    {"F5", GLFW_KEY_F5},   {"F6", GLFW_KEY_F6},   {"F7", GLFW_KEY_F7},   {"F8", GLFW_KEY_F8},
+    {"F9", GLFW_KEY_F9},   {"F10", GLFW_KEY_F10}, {"F11", GLFW_KEY_F11},
+};
+
+bool splitFrameValue(const std::string& text, int& frame, std::string& value)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return false;
+    try {
+        frame = std::stoi(text.substr(0, colon));
+    } catch (const std::exception&) {
+        return false;
+    }
+    value = text.substr(colon + 1);
+    return frame >= 0 && !value.empty();
+}
+
+bool parseOptions(int argc, char** argv, CaptureOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        int frame = 0;
+        std::string rest;
+        if (option == "--size") {
+            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
+                return false;
+        } else if (option == "--frames") {
+            options.frames = std::atoi(value.c_str());
+        } else if (option == "--dt") {
+            options.frameTime = std::atof(value.c_str());
+        } else if (option == "--time") {
+            options.startTime = std::atof(value.c_str());
+        } else if (option == "--key" && splitFrameValue(value, frame, rest) && keyNames.count(rest)) {
+            options.keys.push_back({frame, keyNames.at(rest)});
+        } else if (option == "--shot" && splitFrameValue(value, frame, rest)) {
+            options.shots.push_back({frame, rest});
+        } else {
+            return false;
+        }
+    }
+    return options.width > 0 && options.height > 0 && options.frames > 0 && options.frameTime >= 0.0;
+}
+
+bool savePng(const std::string& path, int width, int height)
+{
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, rgb.data());
+    // Both GL and the image library keep the bottom row first.
+    FIBITMAP* image = FreeImage_ConvertFromRawBits(rgb.data(), width, height, width * 3, 24, FI_RGBA_RED_MASK,
+                                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+    const bool saved = image && FreeImage_Save(FIF_PNG, image, path.c_str(), PNG_DEFAULT);
+    FreeImage_Unload(image);
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CaptureOptions options;
+    if (!parseOptions(argc, argv, options)) {
+        std::cerr << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
+                     "[--key FRAME:KEY]... [--shot FRAME:FILE.png]..."
+                  << std::endl;
+        return 2;
+    }
+    std::cout << std::unitbuf;
+
+    LaunchOptions launch;
+    launch.width = windowWidth = options.width;
+    launch.height = windowHeight = options.height;
+    if (!glfwInit() || !openWindow(launch))
+        return 1;
+    initScene();
+
+    // Fast-forward the day in fixed steps without drawing.
+    for (double elapsed = 0.0; elapsed + options.frameTime <= options.startTime && options.frameTime > 0.0;
+         elapsed += options.frameTime)
+        updateScene(static_cast<float>(options.frameTime));
+
+    double clock = options.startTime;
+    bool allSaved = true;
+    for (int frame = 0; frame < options.frames; ++frame) {
+        glfwSetTime(clock);
+        for (const ScheduledKey& scheduled : options.keys) {
+            if (scheduled.frame == frame)
+                applyKeyAction(scheduled.key);
+        }
+        if (glfwGetTime() < clock)   // a restart set the clock back
+            clock = 0.0;
+        glfwSetTime(clock);
+
+        deltaTime = options.frameTime;
+        if (!paused)
+            updateScene(static_cast<float>(deltaTime));
+        composeFrame();
+        for (const Shot& shot : options.shots) {
+            if (shot.frame != frame)
+                continue;
+            if (savePng(shot.path, windowWidth, windowHeight)) {
+                std::cout << "captured frame " << frame << ": " << shot.path << std::endl;
+            } else {
+                std::cerr << "could not write " << shot.path << std::endl;
+                allSaved = false;
+            }
+        }
+        glfwSwapBuffers(window);
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR)
+            std::cerr << "ERROR: OpenGL Error " << error << std::endl;
+        glfwPollEvents();
+        clock += options.frameTime;
+    }
+
+    cleanupScene();
+    glfwTerminate();
+    return allSaved ? 0 : 1;
+}

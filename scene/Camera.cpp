@@ -10,6 +10,7 @@
 #include <cmath>
 
 double scrollOffset = 0.0;
+bool pointerEnteredWindow = false;
 
 namespace {
 
@@ -71,8 +72,10 @@ Camera::Camera(GLFWwindow* window, float fieldOfView, float aspectRatio, float n
     , lastMode(freeCameraMode)
     , otherModeMatrix(cameraStartTransform)
 {
-    if (window)
+    if (window) {
         glfwSetScrollCallback(window, scrollCallback);
+        glfwSetCursorEnterCallback(window, cursorEnterCallback);
+    }
 }
 
 Camera::~Camera()
@@ -84,6 +87,12 @@ Camera::~Camera()
 void Camera::scrollCallback(GLFWwindow*, double, double yOffset)
 {
     scrollOffset += yOffset;
+}
+
+void Camera::cursorEnterCallback(GLFWwindow*, int entered)
+{
+    if (entered)
+        pointerEnteredWindow = true;
 }
 
 void Camera::update(float deltaTime, float pathSpeed)
@@ -141,6 +150,13 @@ FlightInput Camera::readFlightInput() const
     // The cursor is disabled and put back at (0, 0) every free-flight frame, so its position
     // is the movement since then.
     glfwGetCursorPos(window, &input.cursorX, &input.cursorY);
+    // With the cursor disabled, the pointer entering the window reports its absolute position
+    // as if it were movement; that reading would spin the view.
+    if (pointerEnteredWindow) {
+        input.cursorX = 0.0;
+        input.cursorY = 0.0;
+        pointerEnteredWindow = false;
+    }
     return input;
 }
 

@@ -12,6 +12,8 @@ using PathSegment = std::array<glm::vec3, 3>;
 
 // Wheel offsets summed since free flight last consumed them.
 extern double scrollOffset;
+// Set when the pointer enters the window; the next free-flight frame ignores the cursor.
+extern bool pointerEnteredWindow;
 
 // What free flight reads from the window in one frame. Of two opposite keys held together,
 // the first one of the pair wins (forward, left, up).
@@ -51,6 +53,7 @@ public:
     glm::mat4 getProjectionMatrix() const;
 
     static void scrollCallback(GLFWwindow* window, double xOffset, double yOffset);
+    static void cursorEnterCallback(GLFWwindow* window, int entered);
 
     GLFWwindow* window;
     float fieldOfView;

@@ -109,8 +109,9 @@ std::shared_ptr<Texture> Geometry::loadMaterialTexture(const aiMaterial* materia
         return nullptr;
     const std::string fullPath = directory + "/" + texturePath.C_Str();
 
-    const auto cached = std::find_if(loadedTextures.begin(), loadedTextures.end(),
-                                     [&](const std::shared_ptr<Texture>& texture) { return texture->getPath() == fullPath; });
+    const auto cached =
+        std::find_if(loadedTextures.begin(), loadedTextures.end(),
+                     [&fullPath](const std::shared_ptr<Texture>& texture) { return texture->getPath() == fullPath; });
     if (cached != loadedTextures.end())
         return *cached;
 

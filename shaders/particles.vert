@@ -13,8 +13,11 @@ out float fade;
 
 const float birthSize = 0.4;
 const float deathSize = 1.5;
+// Many young sprites overlap above the fire and the blend adds them all up; a low peak
+// opacity keeps the column soft instead of burning out to white.
+const float peakOpacity = 0.35;
 // Share of the life spent fading in right after birth, and fading out before death.
-const float fadeInShare = 0.1;
+const float fadeInShare = 0.25;
 const float fadeOutShare = 0.4;
 
 void main()
@@ -26,7 +29,7 @@ void main()
     vec4 viewPosition = modelViewMat * vec4(particleData.xyz, 1.0);
     viewPosition.xy += corner.xy * size;
 
-    fade = smoothstep(0.0, fadeInShare, age) * smoothstep(0.0, fadeOutShare, lifeFraction);
+    fade = peakOpacity * smoothstep(0.0, fadeInShare, age) * smoothstep(0.0, fadeOutShare, lifeFraction);
     spriteCoord = corner.zw;
     gl_ClipDistance[0] = 1.0;
     gl_Position = projMat * viewPosition;

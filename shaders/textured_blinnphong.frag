@@ -36,10 +36,117 @@ uniform sampler2D ssaoTexture;
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec3 viewPositionOut;
 
+uniform mat4 lightVPMat;
+
+// Percentage-closer filter: a 4 x 4 grid of bilinear comparisons, 1.5 texels apart, covering
+// about as wide a footprint as the variance blur.
+const int pcfGridSize = 4;
+const float pcfTapSpacing = 1.5;
+// Variance test: the least spread of occluder depth assumed (world units), and the share of
+// the Chebyshev bound cut away so overlapping occluders do not leak light.
+const float vsmMinDeviation = 0.15;
+const float vsmBleedReduction = 0.3;
+// Distances in world units that keep lit surfaces from shadowing themselves.
+const float shadowDepthBias = 0.05;
+const float receiverSlopeLimit = 10.0;   // tangent of the steepest receiver slope taken as true
+
+// Shadow-map texture coordinates and depth of a point in the light's clip space. The light's
+// projection is orthographic, so w is 1.
+vec3 shadowMapCoordinates(vec4 lightClip)
+{
+    return lightClip.xyz * 0.5 + 0.5;
+}
+
+float worldUnitsPerShadowTexel()
+{
+    float ndcPerWorldUnit = length(vec3(lightVPMat[0][0], lightVPMat[1][0], lightVPMat[2][0]));
+    return 2.0 / (ndcPerWorldUnit * float(textureSize(shadowMap, 0).x));
+}
+
+float shadowDepthPerWorldUnit()
+{
+    return 0.5 * length(vec3(lightVPMat[0][2], lightVPMat[1][2], lightVPMat[2][2]));
+}
+
+// Change of the receiver's shadow-map depth per texel along the map's two axes, from how its
+// shadow-map coordinates change across the screen: lets every filter tap compare against the
+// receiver's own plane instead of one depth for the whole footprint.
+vec2 receiverDepthSlope(vec3 coordinates, float maxSlope)
+{
+    vec2 mapSize = vec2(textureSize(shadowMap, 0));
+    vec3 dx = dFdx(coordinates) * vec3(mapSize, 1.0);
+    vec3 dy = dFdy(coordinates) * vec3(mapSize, 1.0);
+    float determinant = dx.x * dy.y - dx.y * dy.x;
+    // Edge-on to the sun: no usable plane, and such a surface gets no direct light anyway.
+    if (abs(determinant) < 1e-6)
+        return vec2(0.0);
+    vec2 slope = vec2(dy.y * dx.z - dx.y * dy.z, dx.x * dy.z - dy.x * dx.z) / determinant;
+    float steepness = length(slope);
+    return steepness > maxSlope ? slope * (maxSlope / steepness) : slope;
+}
+
+float percentageCloserVisibility(vec3 coordinates, vec2 depthSlope)
+{
+    vec2 mapSize = vec2(textureSize(shadowMap, 0));
+    float lit = 0.0;
+    for (int row = 0; row < pcfGridSize; ++row) {
+        for (int column = 0; column < pcfGridSize; ++column) {
+            vec2 tapOffset = (vec2(column, row) - 0.5 * float(pcfGridSize - 1)) * pcfTapSpacing;
+            vec2 texelPosition = coordinates.xy * mapSize + tapOffset - 0.5;
+            vec2 lowerTexel = floor(texelPosition);
+            vec2 blend = texelPosition - lowerTexel;
+            // Gathering at the shared corner of the four texels leaves no doubt which they are;
+            // components come as (left, top), (right, top), (right, bottom), (left, bottom).
+            vec4 occluderDepths = textureGather(shadowMap, (lowerTexel + 1.0) / mapSize, 0);
+            vec2 lowerLeftCentre = tapOffset - blend;
+            vec4 receiverDepths = coordinates.z + vec4(dot(depthSlope, lowerLeftCentre + vec2(0.0, 1.0)),
+                                                       dot(depthSlope, lowerLeftCentre + vec2(1.0, 1.0)),
+                                                       dot(depthSlope, lowerLeftCentre + vec2(1.0, 0.0)),
+                                                       dot(depthSlope, lowerLeftCentre));
+            vec4 texelLit = step(receiverDepths, occluderDepths);
+            lit += mix(mix(texelLit.w, texelLit.z, blend.x), mix(texelLit.x, texelLit.y, blend.x), blend.y);
+        }
+    }
+    return lit / float(pcfGridSize * pcfGridSize);
+}
+
+float varianceVisibility(vec3 coordinates, float depthPerWorldUnit)
+{
+    vec2 moments = texture(shadowMap, coordinates.xy).rg;
+    if (coordinates.z <= moments.x)
+        return 1.0;
+    float minVariance = vsmMinDeviation * depthPerWorldUnit;
+    float variance = max(moments.y - moments.x * moments.x, minVariance * minVariance);
+    float distanceToMean = coordinates.z - moments.x;
+    float upperBound = variance / (variance + distanceToMean * distanceToMean);
+    return clamp((upperBound - vsmBleedReduction) / (1.0 - vsmBleedReduction), 0.0, 1.0);
+}
+
 // Share of the sun's light that reaches this point: 1 lit, 0 in full shadow.
 float sunVisibility(vec3 normal, vec3 toLight)
 {
-    return 1.0;
+    if (useShadows == 0)
+        return 1.0;
+    float texelSize = worldUnitsPerShadowTexel();
+    float depthPerWorldUnit = shadowDepthPerWorldUnit();
+    vec3 coordinates = shadowMapCoordinates(vertexIn.lightSpacePosition);
+    // Screen-space derivatives are taken before any branch that differs between fragments.
+    vec2 depthSlope = receiverDepthSlope(coordinates, receiverSlopeLimit * texelSize * depthPerWorldUnit);
+
+    // Look up from a point lifted off the surface, further where the sun grazes it, so the
+    // surface's own texels do not shade it.
+    float cosine = clamp(dot(normal, toLight), 0.0, 1.0);
+    float sine = sqrt(1.0 - cosine * cosine);
+    vec3 normalOffset = normal * texelSize * (0.5 + 1.5 * sine);
+    coordinates += 0.5 * (lightVPMat * vec4(normalOffset, 0.0)).xyz;
+    coordinates.z -= shadowDepthBias * depthPerWorldUnit;
+
+    // Nothing outside the light's box was drawn into the map, so nothing there casts a shadow.
+    if (any(lessThan(coordinates, vec3(0.0))) || any(greaterThan(coordinates, vec3(1.0))))
+        return 1.0;
+    if (useVSM == 1)
+        return varianceVisibility(coordinates, depthPerWorldUnit);
+    return percentageCloserVisibility(coordinates, depthSlope);
 }
 
 // Share of the ambient light that reaches this point.

@@ -51,7 +51,7 @@ protected:
 // Counts the driver lookups behind the cache.
 int driverLookups = 0;
 PFNGLGETUNIFORMLOCATIONPROC realGetUniformLocation = nullptr;
-GLint APIENTRY countingGetUniformLocation(GLuint program, const GLchar* name)
+GLint GLAPIENTRY countingGetUniformLocation(GLuint program, const GLchar* name)
 {
     ++driverLookups;
     return realGetUniformLocation(program, name);

@@ -6,6 +6,42 @@
 #include <algorithm>
 #include <vector>
 
+// The bounds of the non-black pixels of an image region; count 0 when there are none.
+struct InkBox {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+    int count = 0;
+};
+
+// Pixels read back from a canvas, rows from the bottom up as the text renderer's
+// coordinates run.
+struct TextImage {
+    int width;
+    int height;
+    std::vector<glm::u8vec4> pixels;
+
+    InkBox inkBox(int firstRow, int lastRow) const
+    {
+        InkBox box{width, height, -1, -1, 0};
+        for (int y = std::max(firstRow, 0); y <= std::min(lastRow, height - 1); ++y)
+            for (int x = 0; x < width; ++x) {
+                const glm::u8vec4 pixel = pixels[static_cast<size_t>(y) * width + x];
+                if (pixel.r == 0 && pixel.g == 0 && pixel.b == 0)
+                    continue;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.bottom = std::min(box.bottom, y);
+                box.top = std::max(box.top, y);
+                ++box.count;
+            }
+        return box;
+    }
+
+    InkBox inkBox() const { return inkBox(0, height - 1); }
+};
+
 // An off-screen RGBA8 image with a depth buffer, cleared to black, that stays bound with a
 // matching viewport while the canvas lives, so drawn text can be read back pixel by pixel.
 class TextCanvas {
@@ -42,47 +78,17 @@ public:
     TextCanvas(const TextCanvas&) = delete;
     TextCanvas& operator=(const TextCanvas&) = delete;
 
-    // Rows from the bottom up, as the text renderer's coordinates run.
-    std::vector<glm::u8vec4> readPixels() const
+    TextImage read() const
     {
-        std::vector<glm::u8vec4> pixels(static_cast<size_t>(width) * height);
+        TextImage image{width, height, std::vector<glm::u8vec4>(static_cast<size_t>(width) * height)};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+        return image;
     }
-
-    // The bounds of all non-black pixels within rows [firstRow, lastRow]; count 0 when none.
-    struct InkBox {
-        int left = 0;
-        int bottom = 0;
-        int right = 0;
-        int top = 0;
-        int count = 0;
-    };
-
-    InkBox inkBox(const std::vector<glm::u8vec4>& pixels, int firstRow, int lastRow) const
-    {
-        InkBox box{width, height, -1, -1, 0};
-        for (int y = std::max(firstRow, 0); y <= std::min(lastRow, height - 1); ++y)
-            for (int x = 0; x < width; ++x) {
-                const glm::u8vec4 pixel = pixels[static_cast<size_t>(y) * width + x];
-                if (pixel.r == 0 && pixel.g == 0 && pixel.b == 0)
-                    continue;
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.bottom = std::min(box.bottom, y);
-                box.top = std::max(box.top, y);
-                ++box.count;
-            }
-        return box;
-    }
-
-    InkBox inkBox(const std::vector<glm::u8vec4>& pixels) const { return inkBox(pixels, 0, height - 1); }
-
-    const int width;
-    const int height;
 
 private:
+    const int width;
+    const int height;
     GLint previousViewport[4] = {};
     GLuint colorTexture = 0;
     GLuint depthBuffer = 0;

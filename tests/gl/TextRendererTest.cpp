@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -38,11 +39,11 @@ protected:
         takeGlError();
     }
 
-    std::vector<glm::u8vec4> draw(const std::string& text, float x, float y, float scale, const glm::vec3& color)
+    TextImage draw(const std::string& text, float x, float y, float scale, const glm::vec3& color)
     {
         TextCanvas canvas(canvasWidth, canvasHeight);
         renderer->renderText(text, x, y, scale, color);
-        return canvas.readPixels();
+        return canvas.read();
     }
 
     static TextRenderer* renderer;
@@ -63,8 +64,10 @@ TEST_F(TextRendererTest, LoadsEveryAsciiCodeAsARedBitmapOfItsSize)
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
         EXPECT_EQ(width, glyph.size.x);
         EXPECT_EQ(height, glyph.size.y);
-        if (width > 0)
-            EXPECT_EQ(format, GL_R8);
+        // A bitmap without pixels (the space) leaves the level undefined.
+        if (width > 0) {
+            EXPECT_EQ(format, GL_RED);
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
@@ -86,7 +89,7 @@ TEST_F(TextRendererTest, DrawsTextInItsColourWhereTheGlyphsPlaceIt)
     const std::string text = "VELDRANE";
     const float penX = 10.0f;
     const float baseline = 30.0f;
-    const std::vector<glm::u8vec4> pixels = draw(text, penX, baseline, 1.0f, glm::vec3(1.0f, 0.5f, 0.25f));
+    const TextImage image = draw(text, penX, baseline, 1.0f, glm::vec3(1.0f, 0.5f, 0.25f));
     ASSERT_EQ(takeGlError(), 0u);
 
     // Expected extent from the font's metrics: the pen walks whole-pixel advances.
@@ -99,7 +102,7 @@ TEST_F(TextRendererTest, DrawsTextInItsColourWhereTheGlyphsPlaceIt)
     const Glyph& first = renderer->glyphs.at(text.front());
     const Glyph& last = renderer->glyphs.at(text.back());
 
-    const TextCanvas::InkBox box = TextCanvas(canvasWidth, canvasHeight).inkBox(pixels);
+    const InkBox box = image.inkBox();
     ASSERT_GT(box.count, 100);
     EXPECT_NEAR(box.left, penX + first.bearing.x, 1);
     EXPECT_NEAR(box.right, lastPen + last.bearing.x + last.size.x - 1, 1);
@@ -109,7 +112,7 @@ TEST_F(TextRendererTest, DrawsTextInItsColourWhereTheGlyphsPlaceIt)
     // Fully covered pixels carry the text colour; blending scales it down at the edges.
     glm::u8vec4 brightest(0);
     bool partlyCovered = false;
-    for (const glm::u8vec4& pixel : pixels) {
+    for (const glm::u8vec4& pixel : image.pixels) {
         if (pixel.r > brightest.r)
             brightest = pixel;
         partlyCovered |= pixel.r > 0 && pixel.r < 255;
@@ -122,23 +125,23 @@ TEST_F(TextRendererTest, DrawsTextInItsColourWhereTheGlyphsPlaceIt)
 
 TEST_F(TextRendererTest, GlyphsStandUpright)
 {
-    const std::vector<glm::u8vec4> pixels = draw("V", 20.0f, 20.0f, 1.0f, glm::vec3(1.0f));
-    TextCanvas sizing(canvasWidth, canvasHeight);
-    const TextCanvas::InkBox whole = sizing.inkBox(pixels);
+    const TextImage image = draw("V", 20.0f, 20.0f, 1.0f, glm::vec3(1.0f));
+    const InkBox whole = image.inkBox();
     ASSERT_GT(whole.count, 0);
 
     // A V is wide at the top and narrow at the bottom.
-    const TextCanvas::InkBox top = sizing.inkBox(pixels, whole.top - 2, whole.top);
-    const TextCanvas::InkBox bottom = sizing.inkBox(pixels, whole.bottom, whole.bottom + 2);
+    const InkBox top = image.inkBox(whole.top - 2, whole.top);
+    const InkBox bottom = image.inkBox(whole.bottom, whole.bottom + 2);
     EXPECT_GT(top.right - top.left, 3 * (bottom.right - bottom.left));
 }
 
 TEST_F(TextRendererTest, BytesOutsideTheTableAddEmptyGlyphsAndLeaveThePen)
 {
-    const std::vector<glm::u8vec4> plain = draw("VE", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
-    const std::vector<glm::u8vec4> withUnknown = draw("V\x80\xff" "E", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
+    const TextImage plain = draw("VE", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
+    const TextImage withUnknown = draw("V\x80\xff" "E", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
     EXPECT_EQ(takeGlError(), 0u);
-    EXPECT_TRUE(plain == withUnknown);
+    ASSERT_GT(plain.inkBox().count, 0);
+    EXPECT_TRUE(plain.pixels == withUnknown.pixels);
 
     for (const char code : {'\x80', '\xff'}) {
         const auto entry = renderer->glyphs.find(code);
@@ -155,8 +158,7 @@ TEST_F(TextRendererTest, SetsTheColourAndLeavesNothingBound)
     const glm::vec3 color(0.25f, 0.5f, 0.75f);
     for (const std::string text : {"", "VELDRANE"}) {
         SCOPED_TRACE(text);
-        const std::vector<glm::u8vec4> pixels = draw(text, 10.0f, 30.0f, 1.0f, color);
-        EXPECT_EQ(TextCanvas(canvasWidth, canvasHeight).inkBox(pixels).count > 0, !text.empty());
+        EXPECT_EQ(draw(text, 10.0f, 30.0f, 1.0f, color).inkBox().count > 0, !text.empty());
 
         GLint program = 0, vertexArray = -1, texture = -1;
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -202,7 +204,7 @@ TEST(TextRendererFontFailure, PrintsOneLineAndDrawsNothing)
 
         TextCanvas canvas(canvasWidth, canvasHeight);
         renderer->renderText("VELDRANE", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
-        EXPECT_EQ(canvas.inkBox(canvas.readPixels()).count, 0);
+        EXPECT_EQ(canvas.read().inkBox().count, 0);
         EXPECT_EQ(takeGlError(), 0u);
     }
 }

@@ -95,27 +95,29 @@ std::string savedImage(const TemporaryDirectory& files, const std::string& name,
     return path;
 }
 
+// Loads the file as a texture and checks its sRGB format, its texels (B, G, R(, A), rows
+// unpadded, bottom first) and whether it was announced as having alpha.
+void expectTextureOf(const std::string& path, bool withAlpha, const Bytes& expectedTexels)
+{
+    testing::internal::CaptureStdout();
+    const Texture texture(path);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(levelParameter(texture.handle, 0, GL_TEXTURE_INTERNAL_FORMAT),
+              static_cast<GLint>(withAlpha ? GL_SRGB_ALPHA : GL_SRGB));
+    EXPECT_EQ(readLevelZero(texture.handle, withAlpha ? GL_BGRA : GL_BGR, withAlpha ? 4 : 3), expectedTexels);
+    EXPECT_EQ(printed, withAlpha ? "found texture with alpha channel: " + path + "\n" : "");
+    EXPECT_EQ(takeGlError(), GL_NO_ERROR);
+}
+
 TEST_F(TextureTest, StoresOpaqueAndTransparentImagesInSrgbFormats)
 {
-    struct Case {
-        unsigned bitsPerPixel;
-        GLenum storedFormat;
-        GLenum readFormat;
-        bool announced;
-    };
-    for (const Case& entry : {Case{24, GL_SRGB8, GL_BGR, false}, Case{32, GL_SRGB8_ALPHA8, GL_BGRA, true}}) {
-        SCOPED_TRACE(entry.bitsPerPixel);
-        fipImage image = patternImage(4, 2, entry.bitsPerPixel);
-        const std::string path = savedImage(files, "image" + std::to_string(entry.bitsPerPixel) + ".png", image);
+    for (unsigned bitsPerPixel : {24u, 32u}) {
+        SCOPED_TRACE(bitsPerPixel);
+        fipImage image = patternImage(4, 2, bitsPerPixel);
+        const std::string path = savedImage(files, "image" + std::to_string(bitsPerPixel) + ".png", image);
 
-        testing::internal::CaptureStdout();
-        const Texture texture(path);
-        const std::string printed = testing::internal::GetCapturedStdout();
-
-        EXPECT_EQ(levelParameter(texture.handle, 0, GL_TEXTURE_INTERNAL_FORMAT), static_cast<GLint>(entry.storedFormat));
-        EXPECT_EQ(readLevelZero(texture.handle, entry.readFormat, entry.bitsPerPixel / 8), unpaddedPixels(image));
-        EXPECT_EQ(printed, entry.announced ? "found texture with alpha channel: " + path + "\n" : "");
-        EXPECT_EQ(takeGlError(), GL_NO_ERROR);
+        expectTextureOf(path, bitsPerPixel == 32, unpaddedPixels(image));
     }
 }
 
@@ -128,10 +130,9 @@ TEST_F(TextureTest, RowsOfAnyWidthLandRightWhateverTheUnpackAlignment)
     for (GLint alignment : {1, 2, 4, 8}) {
         SCOPED_TRACE(alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        const Texture texture(path);
 
+        expectTextureOf(path, false, unpaddedPixels(image));
         EXPECT_EQ(integerState(GL_UNPACK_ALIGNMENT), alignment);
-        EXPECT_EQ(readLevelZero(texture.handle, GL_BGR, 3), unpaddedPixels(image));
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, startAlignment);
 }
@@ -184,6 +185,16 @@ TEST_F(TextureTest, OtherPixelLayoutsArriveAsTheirColours)
              return image;
          },
          true, Bytes{0, 0, 255, 255, 0, 255, 0, 0, 255, 0, 0, 128, 30, 20, 10, 255, 255, 0, 0, 128, 0, 255, 0, 0}},
+        {"rgb565.bmp",
+         [] {
+             fipImage image;
+             image.setSize(FIT_BITMAP, 3, 2, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK);
+             const unsigned short colours[2][3] = {{0xF800, 0x07E0, 0x001F}, {0xFFFF, 0x0000, 0xF81F}};
+             for (unsigned y = 0; y < 2; ++y)
+                 std::memcpy(image.getScanLine(y), colours[y], sizeof colours[y]);
+             return image;
+         },
+         false, Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 255}},
         // 16 bits a channel keep their high byte; FreeImage keeps these as R, G, B(, A).
         {"grey16.png", [&] { return sixteenBitChannels(FIT_UINT16, 1); }, false,
          Bytes{0x10, 0x10, 0x10, 0x18, 0x18, 0x18, 0x20, 0x20, 0x20, 0x28, 0x28, 0x28, 0x30, 0x30, 0x30, 0x38, 0x38,
@@ -201,15 +212,7 @@ TEST_F(TextureTest, OtherPixelLayoutsArriveAsTheirColours)
         fipImage image = entry.makeImage();
         const std::string path = savedImage(files, entry.name, image);
 
-        testing::internal::CaptureStdout();
-        const Texture texture(path);
-        const std::string printed = testing::internal::GetCapturedStdout();
-
-        EXPECT_EQ(levelParameter(texture.handle, 0, GL_TEXTURE_INTERNAL_FORMAT),
-                  static_cast<GLint>(entry.withAlpha ? GL_SRGB8_ALPHA8 : GL_SRGB8));
-        EXPECT_EQ(readLevelZero(texture.handle, entry.withAlpha ? GL_BGRA : GL_BGR, entry.withAlpha ? 4 : 3),
-                  entry.expected);
-        EXPECT_EQ(printed, entry.withAlpha ? "found texture with alpha channel: " + path + "\n" : "");
+        expectTextureOf(path, entry.withAlpha, entry.expected);
     }
 }
 
@@ -229,6 +232,7 @@ TEST_F(TextureTest, UnreadableFileLeavesAnEmptyUsableTexture)
         EXPECT_TRUE(glIsTexture(texture.handle));
         EXPECT_EQ(levelParameter(texture.handle, 0, GL_TEXTURE_WIDTH), 0);
         EXPECT_EQ(textureParameter(texture.handle, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+        EXPECT_EQ(takeGlError(), GL_NO_ERROR);
     }
 }
 

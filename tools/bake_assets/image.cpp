@@ -11,6 +11,18 @@ namespace bake {
 Image::Image(int width, int height, bool withAlpha)
     : w(width), h(height), alpha(withAlpha), pixels(size_t(width) * size_t(height), glm::vec4(0, 0, 0, 1)) {}
 
+glm::vec4 Image::sampleRepeating(glm::vec2 uv) const {
+    glm::vec2 t = uv * glm::vec2(float(w), float(h)) - 0.5f;
+    glm::vec2 cell = glm::floor(t);
+    glm::vec2 f = t - cell;
+    auto wrapped = [](int i, int n) { return ((i % n) + n) % n; };
+    int x0 = wrapped(int(cell.x), w), x1 = wrapped(int(cell.x) + 1, w);
+    int y0 = wrapped(int(cell.y), h), y1 = wrapped(int(cell.y) + 1, h);
+    glm::vec4 bottom = glm::mix(texel(x0, y0), texel(x1, y0), f.x);
+    glm::vec4 top = glm::mix(texel(x0, y1), texel(x1, y1), f.x);
+    return glm::mix(bottom, top, f.y);
+}
+
 namespace {
 
 BYTE toByte(float value) { return BYTE(std::lround(glm::clamp(value, 0.0f, 1.0f) * 255.0f)); }

@@ -24,6 +24,8 @@ public:
 
     glm::vec4 texel(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
     void setTexel(int x, int y, glm::vec4 value) { pixels[size_t(y) * size_t(w) + size_t(x)] = value; }
+    // Bilinear lookup at texture coordinates uv, repeating the image outside [0, 1).
+    glm::vec4 sampleRepeating(glm::vec2 uv) const;
 
     // Sets every texel to shade(x, y). Rows are shared out between threads; each texel depends
     // only on its coordinates, so the result does not depend on the scheduling.

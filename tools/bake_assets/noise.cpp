@@ -58,27 +58,21 @@ struct GradientTables {
     }
 };
 
-const GradientTables& gradients() {
-    static const GradientTables tables;
-    return tables;
-}
+const GradientTables kGradients;
 
 float quintic(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
 }  // namespace
 
 uint32_t hashInts(uint32_t seed, int32_t x, int32_t y, int32_t z) {
-    uint32_t h = mix32(seed ^ 0x9E3779B9u);
-    h = mix32(h ^ uint32_t(x));
-    h = mix32(h ^ uint32_t(y));
-    h = mix32(h ^ uint32_t(z));
-    return h;
+    // Large odd multipliers spread neighbouring lattice points apart before the final mix.
+    return mix32(mix32(seed) + uint32_t(x) * 0x8DA6B343u + uint32_t(y) * 0xD8163841u + uint32_t(z) * 0xCB1AB31Fu);
 }
 
 float hashToUnit(uint32_t hash) { return float(hash >> 8) * (1.0f / 16777216.0f); }
 
 float gradientNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
-    const auto& table = gradients().circle;
+    const auto& table = kGradients.circle;
     glm::vec2 cell = glm::floor(p);
     glm::vec2 f = p - cell;
     int x0 = int(cell.x), y0 = int(cell.y);
@@ -93,7 +87,7 @@ float gradientNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
 }
 
 float gradientNoise(glm::vec3 p, uint32_t seed) {
-    const auto& table = gradients().sphere;
+    const auto& table = kGradients.sphere;
     glm::vec3 cell = glm::floor(p);
     glm::vec3 f = p - cell;
     int x0 = int(cell.x), y0 = int(cell.y), z0 = int(cell.z);

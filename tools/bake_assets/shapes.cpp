@@ -121,6 +121,32 @@ MeshBuilder cylinder(glm::vec3 a, glm::vec3 b, float radiusA, float radiusB, int
                 capUv);
 }
 
+MeshBuilder grid(glm::ivec2 cells, glm::vec2 minCorner, glm::vec2 maxCorner, const GridVertexFunction& vertexAt,
+                 const std::function<bool(glm::vec2 cellCenter)>& skipCell) {
+    MeshBuilder mesh;
+    glm::vec2 step = (maxCorner - minCorner) / glm::vec2(cells);
+    for (int j = 0; j <= cells.y; ++j) {
+        for (int i = 0; i <= cells.x; ++i) {
+            // The last row and column land exactly on maxCorner, so neighbouring grids meet.
+            glm::vec2 xz(i == cells.x ? maxCorner.x : minCorner.x + step.x * float(i),
+                         j == cells.y ? maxCorner.y : minCorner.y + step.y * float(j));
+            glm::vec3 position, normal;
+            glm::vec2 uv;
+            vertexAt(xz, position, normal, uv);
+            mesh.addVertex(position, normal, uv);
+        }
+    }
+    const uint32_t row = uint32_t(cells.x) + 1;
+    for (int j = 0; j < cells.y; ++j) {
+        for (int i = 0; i < cells.x; ++i) {
+            if (skipCell && skipCell(minCorner + step * (glm::vec2(i, j) + 0.5f))) continue;
+            uint32_t a = uint32_t(j) * row + uint32_t(i);  // (x0, z0); the quad a, (x0, z1), (x1, z1), (x1, z0) faces up
+            mesh.addQuad(a, a + row, a + row + 1, a + 1);
+        }
+    }
+    return mesh;
+}
+
 MeshBuilder uvSphere(float radius, int slices, int stacks) {
     MeshBuilder sphere;
     for (int j = 0; j <= stacks; ++j) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -32,6 +33,13 @@ std::vector<glm::vec3> ringAround(glm::vec3 center, glm::vec3 axis, float radius
 // Capped cylinder (or cone frustum) from a to b.
 MeshBuilder cylinder(glm::vec3 a, glm::vec3 b, float radiusA, float radiusB, int sides, UvRect sideUv,
                      UvRect capUv = kWholeTexture);
+
+// A grid of quads over the rectangle [minCorner, maxCorner] of the xz plane, `cells` quads along
+// each side, facing up. vertexAt fills position, normal and texture coordinate of the vertex at
+// xz; cells for which skipCell(cell centre) is true are left out.
+using GridVertexFunction = std::function<void(glm::vec2 xz, glm::vec3& position, glm::vec3& normal, glm::vec2& uv)>;
+MeshBuilder grid(glm::ivec2 cells, glm::vec2 minCorner, glm::vec2 maxCorner, const GridVertexFunction& vertexAt,
+                 const std::function<bool(glm::vec2 cellCenter)>& skipCell = nullptr);
 
 // Sphere from slices and stacks, with per-vertex normals and longitude/latitude texture coordinates.
 MeshBuilder uvSphere(float radius, int slices, int stacks);

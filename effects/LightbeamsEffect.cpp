@@ -1,0 +1,104 @@
+#include "effects/LightbeamsEffect.h"
+
+#include "app/Application.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "effects/WaterEffect.h"
+#include "render/FrameComposition.h"
+#include "render/SceneDrawing.h"
+#include "resources/Shader.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+
+#include <iostream>
+
+glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
+{
+    const glm::vec4 clip = viewProjection * glm::vec4(sunPosition, 1.0f);
+    if (clip.z < 0.0f)
+        return glm::vec2(0.0f);
+    return (glm::vec2(clip) / clip.w + 1.0f) * 0.5f;
+}
+
+LightbeamsEffect::LightbeamsEffect(int width, int height) : occlusionWidth(width), occlusionHeight(height)
+{
+    glGenFramebuffers(1, &occlusionFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, occlusionFramebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    occlusionTexture = createColorTextureAttachment(width, height);
+
+    glGenRenderbuffers(1, &occlusionDepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, occlusionDepthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, occlusionDepthBuffer);
+
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::cerr << "ERROR in LightbeamsEffect: Occlusion Framebuffer not complete" << std::endl;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+
+    lightbeamsShader = new Shader("shaders/lightbeams.vert", "shaders/lightbeams.frag");
+}
+
+LightbeamsEffect::~LightbeamsEffect()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &occlusionFramebuffer);
+    glDeleteTextures(1, &occlusionTexture);
+    glDeleteRenderbuffers(1, &occlusionDepthBuffer);
+    delete lightbeamsShader;
+}
+
+Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
+{
+    glUseProgram(lightbeamsShader->programHandle);
+    glUniform1i(lightbeamsShader->getUniformLocation("occludedSkyTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, occlusionTexture);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+
+    const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
+    glUniform2f(lightbeamsShader->getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
+    glUniform1f(lightbeamsShader->getUniformLocation("sampleDensityBias"), sampleDensityBias);
+    glUniform1f(lightbeamsShader->getUniformLocation("sampleWeight"), sampleWeight);
+    glUniform1f(lightbeamsShader->getUniformLocation("decayFactor"), decayFactor);
+    glUniform1f(lightbeamsShader->getUniformLocation("exposure"), exposure);
+    glUniform1i(lightbeamsShader->getUniformLocation("numSamples"), numSamples);
+    return lightbeamsShader;
+}
+
+void renderLightbeamOcclusion()
+{
+    currentShader = flatColorShader;
+    glUseProgram(flatColorShader->programHandle);
+    glEnable(GL_DEPTH_TEST);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, lightbeamsEffect->occlusionFramebuffer);
+    glViewport(0, 0, lightbeamsEffect->occlusionWidth, lightbeamsEffect->occlusionHeight);
+    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glUniform3f(flatColorShader->getUniformLocation("color"), 0.0f, 0.0f, 0.0f);
+    drawSceneGeometry();
+    glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
+    drawModel(*sun);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+}
+
+void composeLightbeams()
+{
+    glEnable(GL_BLEND);
+    if (debugLightbeams)
+        glBlendFunc(GL_ONE, GL_ZERO);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+
+    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
+    drawScreenQuad();
+    glDisable(GL_BLEND);
+}

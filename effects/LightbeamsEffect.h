@@ -1,0 +1,46 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+class Shader;
+
+// The sun's place on screen for a view-projection, (0, 0) at the lower left and (1, 1) at the
+// upper right, unclamped. A sun behind the camera gives exactly (0, 0).
+glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
+
+// Renders the occlusion image: scene geometry black, the sun sphere white, the rest in the
+// sun's colour. Leaves the one-colour program current and in use, the texture units as it
+// finds them, framebuffer 0 bound and the viewport at the window size.
+void renderLightbeamOcclusion();
+
+// Adds the light beams to the default framebuffer, or, with the light-beam debug view on,
+// replaces the frame with them.
+void composeLightbeams();
+
+// Light beams from the sun past the silhouettes of the scene: a radial blur of the occlusion
+// image toward the sun's position on screen.
+class LightbeamsEffect {
+public:
+    // width and height: the framebuffer size; the image keeps its size after a resize.
+    LightbeamsEffect(int width, int height);
+    ~LightbeamsEffect();
+    LightbeamsEffect(const LightbeamsEffect&) = delete;
+    LightbeamsEffect& operator=(const LightbeamsEffect&) = delete;
+
+    // Puts the beam program in use with the occlusion image on unit 0 and every uniform set,
+    // binds framebuffer 0 with the window viewport; returns the program.
+    Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
+
+    int occlusionWidth = 0;
+    int occlusionHeight = 0;
+    int numSamples = 100;
+    float sampleDensityBias = 0.85f;
+    float sampleWeight = 5.0f;
+    float decayFactor = 0.98f;
+    float exposure = 0.0035f;
+    GLuint occlusionFramebuffer = 0;
+    GLuint occlusionTexture = 0;
+    GLuint occlusionDepthBuffer = 0;
+    Shader* lightbeamsShader = nullptr;
+};

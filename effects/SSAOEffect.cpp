@@ -1,0 +1,240 @@
+#include "effects/SSAOEffect.h"
+
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "render/SceneDrawing.h"
+#include "resources/Shader.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/UnitRandom.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <iostream>
+
+namespace {
+
+// The position image sits on this unit while the blur reads it, clear of units 0 to 2,
+// which the scene shader reads in the main pass.
+const GLint blurPositionUnit = 3;
+
+// x, y, u, v of two triangles covering the viewport.
+const float quadVertices[] = {
+    -1.0f, 1.0f, 0.0f, 1.0f,
+    -1.0f, -1.0f, 0.0f, 0.0f,
+    1.0f, -1.0f, 1.0f, 0.0f,
+    -1.0f, 1.0f, 0.0f, 1.0f,
+    1.0f, -1.0f, 1.0f, 0.0f,
+    1.0f, 1.0f, 1.0f, 1.0f,
+};
+
+struct ImageFormat {
+    GLint internalFormat;
+    GLenum format;
+    GLenum type;
+    GLint filter;
+};
+
+const ImageFormat colorImage = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR};
+const ImageFormat positionImage = {GL_RGB16F, GL_BGR, GL_FLOAT, GL_NEAREST};
+const ImageFormat occlusionImage = {GL_RED, GL_RED, GL_FLOAT, GL_NEAREST};
+
+GLuint createScreenTexture(int width, int height, const ImageFormat& image)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, image.filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, image.filter);
+    glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, width, height, 0, image.format, image.type, nullptr);
+    return texture;
+}
+
+void reportIfIncomplete(const char* framebufferName)
+{
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::cerr << "ERROR in SSAOEffect: " << framebufferName << " Framebuffer not complete" << std::endl;
+}
+
+float randomSigned()
+{
+    return unitRandom() * 2.0f - 1.0f;
+}
+
+} // namespace
+
+std::vector<glm::vec3> ssaoSampleKernel(unsigned int count)
+{
+    std::vector<glm::vec3> kernel;
+    kernel.reserve(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        // Three separate statements: the draws must happen in x, y, z order.
+        const float x = randomSigned();
+        const float y = randomSigned();
+        const float z = randomSigned();
+        const float fraction = static_cast<float>(i) / static_cast<float>(count);
+        const float scale = 0.5f * fraction * fraction + 0.5f;
+        kernel.push_back(scale * glm::vec3(x, y, z));
+    }
+    return kernel;
+}
+
+SSAOEffect::SSAOEffect(int width, int height)
+{
+    glGenVertexArrays(1, &quadVertexArray);
+    glGenBuffers(1, &quadVertexBuffer);
+    glBindVertexArray(quadVertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+
+    resize(width, height);
+
+    ssaoShader = new Shader("shaders/ssao.vert", "shaders/ssao.frag");
+    ssaoBlurShader = new Shader("shaders/blur.vert", "shaders/blur.frag");
+
+    // Packed x, y, z triples (12-byte stride); the shader unpacks them from vec4s.
+    const std::vector<glm::vec3> kernel = ssaoSampleKernel(kernelSize);
+    const GLsizeiptr kernelBytes = static_cast<GLsizeiptr>(kernel.size() * sizeof(glm::vec3));
+
+    const GLuint blockIndex = glGetUniformBlockIndex(ssaoShader->programHandle, "RandomVectors");
+    glUniformBlockBinding(ssaoShader->programHandle, blockIndex, kernelBindingPoint);
+
+    glGenBuffers(1, &kernelBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, kernelBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, kernelBytes, glm::value_ptr(kernel.front()), GL_STATIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferRange(GL_UNIFORM_BUFFER, kernelBindingPoint, kernelBuffer, 0, kernelBytes);
+}
+
+SSAOEffect::~SSAOEffect()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    deleteImages();
+    glDeleteBuffers(1, &quadVertexBuffer);
+    glDeleteVertexArrays(1, &quadVertexArray);
+    glDeleteBuffers(1, &kernelBuffer);
+    delete ssaoShader;
+    delete ssaoBlurShader;
+}
+
+void SSAOEffect::deleteImages()
+{
+    const GLuint framebuffers[] = {screenDataFramebuffer, ssaoFramebuffer, ssaoBlurFramebuffer};
+    const GLuint textures[] = {screenColorTexture, viewPositionTexture, ssaoResultTexture, ssaoBlurTexture};
+    glDeleteFramebuffers(3, framebuffers);
+    glDeleteTextures(4, textures);
+    glDeleteRenderbuffers(1, &screenDepthBuffer);
+}
+
+void SSAOEffect::resize(int width, int height)
+{
+    deleteImages();
+
+    screenColorTexture = createScreenTexture(width, height, colorImage);
+    viewPositionTexture = createScreenTexture(width, height, positionImage);
+    glGenRenderbuffers(1, &screenDepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, screenDepthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
+
+    glGenFramebuffers(1, &screenDataFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, screenDataFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenColorTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, viewPositionTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepthBuffer);
+    reportIfIncomplete("ScreenData");
+
+    ssaoResultTexture = createScreenTexture(width, height, occlusionImage);
+    glGenFramebuffers(1, &ssaoFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ssaoResultTexture, 0);
+    reportIfIncomplete("SSAO");
+
+    glGenFramebuffers(1, &ssaoBlurFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFramebuffer);
+    ssaoBlurTexture = createScreenTexture(width, height, occlusionImage);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ssaoBlurTexture, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SSAOEffect::drawQuad()
+{
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(quadVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void SSAOEffect::computeSSAO(const glm::mat4& projection)
+{
+    glUseProgram(ssaoShader->programHandle);
+    glUniformMatrix4fv(ssaoShader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform1i(ssaoShader->getUniformLocation("random_vector_array_size"), static_cast<GLint>(kernelSize));
+    glUniform1i(ssaoShader->getUniformLocation("viewPosTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFramebuffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawQuad();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SSAOEffect::blurSSAO()
+{
+    glUseProgram(ssaoBlurShader->programHandle);
+    glUniform1i(ssaoBlurShader->getUniformLocation("viewPosTexture"), blurPositionUnit);
+    glActiveTexture(GL_TEXTURE0 + blurPositionUnit);
+    glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
+
+    const struct {
+        GLuint target;
+        GLuint source;
+        GLint horizontal;
+    } passes[] = {{ssaoBlurFramebuffer, ssaoResultTexture, 1}, {ssaoFramebuffer, ssaoBlurTexture, 0}};
+    for (const auto& pass : passes) {
+        glBindFramebuffer(GL_FRAMEBUFFER, pass.target);
+        glUniform1i(ssaoBlurShader->getUniformLocation("ssaoTexture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, pass.source);
+        glUniform1i(ssaoBlurShader->getUniformLocation("filterHorizontally"), pass.horizontal);
+        drawQuad();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void renderSSAOPass()
+{
+    glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoEffect->screenDataFramebuffer);
+    const GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, drawBuffers);
+    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+    glUniform1i(sceneShader->getUniformLocation("useShadows"), 0);
+    glUniform1i(sceneShader->getUniformLocation("useSSAO"), 0);
+    glUniform1i(sceneShader->getUniformLocation("useVSM"), 0);
+    drawSceneGeometry();
+
+    ssaoEffect->computeSSAO(camera->getProjectionMatrix());
+    if (ssaoBlurEnabled)
+        ssaoEffect->blurSSAO();
+
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+}

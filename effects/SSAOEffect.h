@@ -1,0 +1,58 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include <vector>
+
+class Shader;
+
+// The sample vectors of the occlusion estimate: count vectors drawn from rand() (three values
+// each, mapped to [-1, 1]), the i-th scaled by 0.5 * (i / count)^2 + 0.5, so the samples
+// gather near the centre.
+std::vector<glm::vec3> ssaoSampleKernel(unsigned int count);
+
+// Screen-space ambient occlusion at window resolution: the scene's view-space positions are
+// drawn into an image, each pixel is compared with points sampled around it, and the share
+// not hemmed in by nearby geometry (1 = open) lands in ssaoResultTexture, which the scene
+// shader reads on texture unit 2.
+class SSAOEffect {
+public:
+    // The uniform-buffer binding point of the sample kernel; 0 and 1 hold the scene uniforms.
+    static constexpr GLuint kernelBindingPoint = 2;
+
+    SSAOEffect(int width, int height);
+    ~SSAOEffect();
+    SSAOEffect(const SSAOEffect&) = delete;
+    SSAOEffect& operator=(const SSAOEffect&) = delete;
+
+    // Recreates every image at the new framebuffer size.
+    void resize(int width, int height);
+    // Occlusion from viewPositionTexture into ssaoResultTexture, drawn with the current viewport.
+    void computeSSAO(const glm::mat4& projection);
+    // Smooths the sampling noise of ssaoResultTexture without blurring across depth edges.
+    void blurSSAO();
+
+    GLuint screenDataFramebuffer = 0;
+    GLuint screenColorTexture = 0;
+    GLuint viewPositionTexture = 0;
+    GLuint screenDepthBuffer = 0;
+    GLuint ssaoFramebuffer = 0;
+    GLuint ssaoResultTexture = 0;
+    GLuint ssaoBlurFramebuffer = 0;
+    GLuint ssaoBlurTexture = 0;
+    GLuint quadVertexArray = 0;
+    GLuint quadVertexBuffer = 0;
+    Shader* ssaoShader = nullptr;
+    Shader* ssaoBlurShader = nullptr;
+    unsigned int kernelSize = 32;
+    GLuint kernelBuffer = 0;
+
+private:
+    void deleteImages();
+    void drawQuad();
+};
+
+// The per-frame occlusion: the scene's positions from the camera, the occlusion image and,
+// when ssaoBlurEnabled, its blur. Leaves sceneShader current and in use.
+void renderSSAOPass();

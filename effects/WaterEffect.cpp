@@ -1,0 +1,172 @@
+#include "effects/WaterEffect.h"
+
+#include "app/Application.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "effects/Skybox.h"
+#include "render/SceneDrawing.h"
+#include "resources/Shader.h"
+#include "resources/Texture.h"
+#include "scene/Camera.h"
+#include "scene/Geometry.h"
+#include "scene/Light.h"
+
+#include <iostream>
+
+namespace {
+
+int scaledSize(int size, float scale)
+{
+    return static_cast<int>(static_cast<float>(size) * scale);
+}
+
+void reportIncompleteFramebuffer(const char* name)
+{
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::cerr << "ERROR in WaterEffect: " << name << " Framebuffer not complete" << std::endl;
+}
+
+void beginWaterImage(GLuint framebuffer, int width, int height)
+{
+    glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void drawSkyIfEnabled()
+{
+    if (drawSkybox)
+        skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
+}
+
+void drawSceneWithSceneShader()
+{
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+    drawSceneGeometry();
+}
+
+} // namespace
+
+GLuint createColorTextureAttachment(int width, int height)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return texture;
+}
+
+GLuint createDepthTextureAttachment(int width, int height)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    return texture;
+}
+
+WaterEffect::WaterEffect(int width, int height, float reflectionScale, float refractionScale,
+                         const std::string& dudvPath, float waveAmplitude, float waveSpeed)
+    : reflectionWidth(scaledSize(width, reflectionScale)),
+      reflectionHeight(scaledSize(height, reflectionScale)),
+      refractionWidth(scaledSize(width, refractionScale)),
+      refractionHeight(scaledSize(height, refractionScale)),
+      waveAmplitude(waveAmplitude),
+      waveSpeed(waveSpeed)
+{
+    glGenFramebuffers(1, &reflectionFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, reflectionFramebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    reflectionColorTexture = createColorTextureAttachment(reflectionWidth, reflectionHeight);
+    glGenRenderbuffers(1, &reflectionDepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, reflectionDepthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, reflectionWidth, reflectionHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, reflectionDepthBuffer);
+    reportIncompleteFramebuffer("Reflection");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+
+    glGenFramebuffers(1, &refractionFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, refractionFramebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    refractionColorTexture = createColorTextureAttachment(refractionWidth, refractionHeight);
+    refractionDepthTexture = createDepthTextureAttachment(refractionWidth, refractionHeight);
+    reportIncompleteFramebuffer("Refraction");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+
+    waterShader = new Shader("shaders/water.vert", "shaders/water.frag");
+    dudvTexture = new Texture(dudvPath);
+    std::cout << "loaded texture: " << dudvPath << std::endl;
+}
+
+WaterEffect::~WaterEffect()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &reflectionFramebuffer);
+    glDeleteFramebuffers(1, &refractionFramebuffer);
+    glDeleteTextures(1, &reflectionColorTexture);
+    glDeleteTextures(1, &refractionColorTexture);
+    glDeleteRenderbuffers(1, &reflectionDepthBuffer);
+    glDeleteTextures(1, &refractionDepthTexture);
+    delete waterShader;
+    delete dudvTexture;
+}
+
+Shader* WaterEffect::prepareDraw()
+{
+    glUseProgram(waterShader->programHandle);
+    glUniform1i(waterShader->getUniformLocation("reflectionTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, reflectionColorTexture);
+    glUniform1i(waterShader->getUniformLocation("refractionTexture"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, refractionColorTexture);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+
+    glUniform1i(waterShader->getUniformLocation("waterDistortionDuDvMap"), 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, dudvTexture->handle);
+
+    glUniform1f(waterShader->getUniformLocation("waveAmplitude"), waveAmplitude);
+    glUniform1f(waterShader->getUniformLocation("waveTimeBasedShift"), wavePhase);
+    return waterShader;
+}
+
+void renderWaterTextures()
+{
+    const float waterHeight = waterModel->modelMatrix[3].y;
+
+    // Reflection: the world mirrored at the water plane, keeping what lies above the water.
+    beginWaterImage(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth, waterEffect->reflectionHeight);
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, -1.0f, 0.0f, waterHeight);
+    glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 1.0f, waterHeight);
+    drawSkyIfEnabled();
+    // The mirror reverses the winding on screen; culled models must still show their outsides.
+    glFrontFace(GL_CW);
+    drawSceneWithSceneShader();
+    glFrontFace(GL_CCW);
+    glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 0.0f, waterHeight);
+
+    // Refraction: the normal view, keeping what lies below the water.
+    beginWaterImage(waterEffect->refractionFramebuffer, waterEffect->refractionWidth, waterEffect->refractionHeight);
+    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 1.0f, 0.0f, -waterHeight);
+    drawSkyIfEnabled();
+    drawSceneWithSceneShader();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+}

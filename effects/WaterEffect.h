@@ -1,0 +1,52 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <string>
+
+class Shader;
+class Texture;
+
+// Makes an RGB8 colour texture of the given size, linear filtering, and attaches it at
+// GL_COLOR_ATTACHMENT0 of the framebuffer bound to GL_FRAMEBUFFER. Leaves it bound to
+// GL_TEXTURE_2D on the active unit.
+GLuint createColorTextureAttachment(int width, int height);
+// The same for a 32-bit float depth texture at GL_DEPTH_ATTACHMENT.
+GLuint createDepthTextureAttachment(int width, int height);
+
+// Renders the water's reflection image (the world mirrored at the water plane, what lies above
+// the water) and refraction image (what lies below it) from the main camera. Leaves the
+// texture units as it finds them, framebuffer 0 bound and the viewport at the window size.
+void renderWaterTextures();
+
+// Reflection and refraction images of the water surface and the program that mixes them,
+// distorted by a scrolling DuDv map.
+class WaterEffect {
+public:
+    // width and height: the framebuffer size; the images keep their sizes after a resize.
+    WaterEffect(int width, int height, float reflectionScale, float refractionScale, const std::string& dudvPath,
+                float waveAmplitude, float waveSpeed);
+    ~WaterEffect();
+    WaterEffect(const WaterEffect&) = delete;
+    WaterEffect& operator=(const WaterEffect&) = delete;
+
+    // Puts the water program in use with the reflection, refraction and DuDv textures on units
+    // 0, 1 and 2, binds framebuffer 0 with the window viewport; returns the program.
+    Shader* prepareDraw();
+
+    int reflectionWidth = 0;
+    int reflectionHeight = 0;
+    int refractionWidth = 0;
+    int refractionHeight = 0;
+    GLuint reflectionFramebuffer = 0;
+    GLuint reflectionColorTexture = 0;
+    GLuint reflectionDepthBuffer = 0;
+    GLuint refractionFramebuffer = 0;
+    GLuint refractionColorTexture = 0;
+    GLuint refractionDepthTexture = 0;
+    Shader* waterShader = nullptr;
+    Texture* dudvTexture = nullptr;
+    float waveAmplitude = 0.0f;
+    float waveSpeed = 0.0f;
+    float wavePhase = 0.0f;   // in [0, 1), advanced by the scene update
+};

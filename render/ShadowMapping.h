@@ -1,0 +1,42 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+class Shader;
+
+// The sun's shadow map: the scene drawn from the sun into a 2048 x 2048 RGBA32F image holding
+// the depth and its square, read by the scene shader on texture unit 1. In variance mode the
+// image is blurred in place (through shadowBlurTexture) before the scene reads it.
+extern Shader* shadowDepthShader;
+extern Shader* shadowBlurShader;
+extern Shader* shadowDebugShader;
+extern GLuint shadowFramebuffer;
+extern GLuint shadowTexture;
+// Keeps the surface nearest to the sun in each texel while the casters are drawn.
+extern GLuint shadowDepthRenderbuffer;
+extern GLuint shadowBlurFramebuffer;
+extern GLuint shadowBlurTexture;
+
+constexpr GLsizei shadowMapSize = 2048;
+
+// The sun's orthographic view of the 200 x 200 unit box around the world origin, from 0.5 to
+// 500 units in front of the sun.
+glm::mat4 lightViewProjection(const glm::vec3& sunPosition);
+
+// Builds the three programs and both framebuffers with their images.
+void initShadowMapping();
+
+// Draws the scene from the sun into shadowTexture and stores the light's view-projection of
+// this frame in lightVPMatrix. Ends with framebuffer 0 and the window viewport.
+void renderShadowMap(glm::mat4& lightVPMatrix);
+
+// The shadow pass with any set of casters: drawCasters draws them with currentShader, which
+// is the depth program in use with "lightVPMat" set. Blurs the result in variance mode.
+void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)());
+
+// Separable Gaussian blur of shadowTexture for the variance test, one pass per axis.
+void blurShadowMap();
+
+// Shows the shadow map's depth as grey over the whole viewport.
+void drawShadowMapDebug();

@@ -1,0 +1,16 @@
+#version 450 core
+// The depth seen from the sun and its square: the comparison depth of the percentage-closer
+// test and the two moments of the variance test. The light's projection is orthographic, so
+// window depth is linear in the distance from the sun.
+
+layout(location = 0) out vec4 moments;
+
+void main()
+{
+    float depth = gl_FragCoord.z;
+    // The spread of depth across the texel keeps sloped surfaces from shadowing themselves
+    // once the moments are filtered.
+    float dx = dFdx(depth);
+    float dy = dFdy(depth);
+    moments = vec4(depth, depth * depth + 0.25 * (dx * dx + dy * dy), 0.0, 1.0);
+}

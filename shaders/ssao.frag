@@ -1,0 +1,115 @@
+#version 450 core
+// Ambient occlusion from the scene's view-space positions: points sampled in the hemisphere
+// above each surface point are projected back onto the screen; a sample counts as occluded
+// when the visible surface there lies in front of it and close enough to matter. Writes the
+// share left open: 1 where nothing hems the point in.
+
+in vec2 uv;
+
+// The sample vectors as packed x, y, z triples. A std140 array of vec4 has the same tight
+// 16-byte stride as the packed floats, where an array of float or vec3 would not.
+layout(std140) uniform RandomVectors {
+    vec4 packedVectors[24];
+};
+
+uniform mat4 projMat;
+uniform int random_vector_array_size;
+uniform sampler2D viewPosTexture;
+
+layout(location = 0) out float openness;
+
+const int maxKernelSize = 32;          // what packedVectors holds
+const float sampleRadius = 1.5;        // world units
+const float contrast = 2.0;            // deepens creases, leaves open surfaces near 1
+const float twoPi = 6.28318530718;
+
+// The pre-pass clears with the sun's colour, so empty pixels hold a small or positive z;
+// visible geometry lies at least the camera's near distance (0.2) in front of the camera.
+bool isEmpty(vec3 position)
+{
+    return position.z > -0.1;
+}
+
+float packedComponent(int index)
+{
+    return packedVectors[index / 4][index % 4];
+}
+
+vec3 kernelVector(int index)
+{
+    int first = 3 * index;
+    return vec3(packedComponent(first), packedComponent(first + 1), packedComponent(first + 2));
+}
+
+vec3 positionAt(ivec2 pixel)
+{
+    ivec2 lastPixel = textureSize(viewPosTexture, 0) - 1;
+    return texelFetch(viewPosTexture, clamp(pixel, ivec2(0), lastPixel), 0).xyz;
+}
+
+// The surface's normal from its neighbours; on each axis the neighbour nearer in depth is
+// used, so a silhouette next to the pixel does not tilt it.
+vec3 surfaceNormal(ivec2 pixel, vec3 centre)
+{
+    vec3 toRight = positionAt(pixel + ivec2(1, 0)) - centre;
+    vec3 fromLeft = centre - positionAt(pixel - ivec2(1, 0));
+    vec3 toTop = positionAt(pixel + ivec2(0, 1)) - centre;
+    vec3 fromBottom = centre - positionAt(pixel - ivec2(0, 1));
+    vec3 alongX = abs(toRight.z) < abs(fromLeft.z) ? toRight : fromLeft;
+    vec3 alongY = abs(toTop.z) < abs(fromBottom.z) ? toTop : fromBottom;
+    vec3 normal = cross(alongX, alongY);
+    // A lone pixel has no usable neighbours: let it face the camera.
+    return dot(normal, normal) > 1e-12 ? normalize(normal) : normalize(-centre);
+}
+
+// Interleaved gradient noise: neighbouring pixels get well spread values, which the blur
+// then averages away.
+float pixelNoise(vec2 pixel)
+{
+    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+}
+
+vec3 rotateAbout(vec3 axis, vec3 vector, float angle)
+{
+    float c = cos(angle);
+    float s = sin(angle);
+    return vector * c + cross(axis, vector) * s + axis * dot(axis, vector) * (1.0 - c);
+}
+
+void main()
+{
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec3 position = positionAt(pixel);
+    if (isEmpty(position)) {
+        openness = 1.0;
+        return;
+    }
+    vec3 normal = surfaceNormal(pixel, position);
+    // Half floats lose precision with distance; the bias grows with it.
+    float bias = 0.02 + 0.002 * abs(position.z);
+    float angle = twoPi * pixelNoise(gl_FragCoord.xy);
+    vec2 imageSize = vec2(textureSize(viewPosTexture, 0));
+
+    int sampleCount = clamp(random_vector_array_size, 0, maxKernelSize);
+    float occlusion = 0.0;
+    for (int i = 0; i < sampleCount; ++i) {
+        vec3 offset = rotateAbout(normal, kernelVector(i), angle);
+        if (dot(offset, normal) < 0.0)
+            offset = -offset;
+        vec3 samplePoint = position + normal * bias + offset * sampleRadius;
+
+        vec4 clip = projMat * vec4(samplePoint, 1.0);
+        if (clip.w <= 0.0)
+            continue;
+        vec2 sampleUv = clip.xy / clip.w * 0.5 + 0.5;
+        if (any(lessThan(sampleUv, vec2(0.0))) || any(greaterThan(sampleUv, vec2(1.0))))
+            continue;
+        vec3 surface = positionAt(ivec2(sampleUv * imageSize));
+        if (isEmpty(surface))
+            continue;
+        // Surfaces far in front of the point (a nearer object's silhouette) do not hem it in.
+        float inRange = smoothstep(0.0, 1.0, sampleRadius / abs(position.z - surface.z));
+        occlusion += (surface.z >= samplePoint.z + bias ? 1.0 : 0.0) * inRange;
+    }
+    openness = sampleCount > 0 ? pow(1.0 - occlusion / float(sampleCount), contrast) : 1.0;
+}

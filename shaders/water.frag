@@ -1,0 +1,83 @@
+#version 450 core
+// Water: the reflection and refraction images at this fragment's place on screen, shifted by
+// two scrolling samples of the DuDv map, mixed by a Fresnel term, tinted, with the sun's
+// highlight on the rippled surface.
+
+in VertexData {
+    vec4 clipPosition;
+    vec3 worldPosition;
+    vec2 distortionCoords;
+} vertexIn;
+
+layout(std140, binding = 1) uniform LightValues {
+    vec4 lightPosition;
+    vec4 lightAmbient;
+    vec4 lightDiffuse;
+    vec4 lightSpecular;
+    vec4 cameraPosition;
+};
+
+uniform sampler2D reflectionTexture;
+uniform sampler2D refractionTexture;
+uniform sampler2D waterDistortionDuDvMap;
+uniform float waveAmplitude;
+uniform float waveTimeBasedShift;   // wave phase in [0, 1)
+
+layout(location = 0) out vec4 fragColor;
+
+const vec3 waterTint = vec3(0.0, 0.25, 0.35);
+const float tintShare = 0.15;
+// Larger: the ripples tilt the normal less.
+const float rippleFlatness = 4.0;
+// Larger: the water turns into a mirror only at flatter view angles.
+const float fresnelPower = 1.5;
+const float highlightShininess = 40.0;
+const float highlightStrength = 0.6;
+// Keeps distorted lookups off the images' edges, where the repeat wrap would fetch the
+// opposite side.
+const float edgeMargin = 0.001;
+
+// The DuDv map is an sRGB texture, so sampling decodes it; encoding again gives back the
+// offsets stored in the file.
+vec2 storedOffsets(vec2 decoded)
+{
+    vec2 low = decoded * 12.92;
+    vec2 high = 1.055 * pow(decoded, vec2(1.0 / 2.4)) - 0.055;
+    return mix(high, low, lessThanEqual(decoded, vec2(0.0031308)));
+}
+
+// A ripple direction in [-1, 1]^2 from two samples scrolling in different directions at
+// different scales, so the pattern never simply slides.
+vec2 ripple()
+{
+    vec2 coords = vertexIn.distortionCoords;
+    vec2 first = storedOffsets(texture(waterDistortionDuDvMap,
+                                       vec2(coords.x + waveTimeBasedShift, coords.y)).rg);
+    vec2 second = storedOffsets(texture(waterDistortionDuDvMap,
+                                        vec2(-coords.x * 0.8, coords.y * 0.8 + waveTimeBasedShift)).rg);
+    return (first + second) - 1.0;
+}
+
+void main()
+{
+    // The reflection image shows the mirrored world through the same camera, so both images
+    // are addressed with the fragment's own screen position.
+    vec2 screenCoords = vertexIn.clipPosition.xy / vertexIn.clipPosition.w * 0.5 + 0.5;
+    vec2 rippleDirection = ripple();
+    vec2 lookup = clamp(screenCoords + rippleDirection * waveAmplitude, edgeMargin, 1.0 - edgeMargin);
+    vec3 reflection = texture(reflectionTexture, lookup).rgb;
+    vec3 refraction = texture(refractionTexture, lookup).rgb;
+
+    vec3 toEye = normalize(cameraPosition.xyz - vertexIn.worldPosition);
+    float refractiveShare = pow(clamp(abs(toEye.y), 0.0, 1.0), 1.0 / fresnelPower);
+    vec3 color = mix(reflection, refraction, refractiveShare);
+    color = mix(color, waterTint, tintShare);
+
+    vec3 normal = normalize(vec3(rippleDirection.x, rippleFlatness, rippleDirection.y));
+    vec3 fromLight = normalize(vertexIn.worldPosition - lightPosition.xyz);
+    vec3 mirrored = reflect(fromLight, normal);
+    float highlight = pow(max(dot(mirrored, toEye), 0.0), highlightShininess) * highlightStrength;
+    color += lightSpecular.rgb * highlight;
+
+    fragColor = vec4(color, 1.0);
+}

@@ -1,0 +1,302 @@
+#include "scene/Geometry.h"
+
+#include "gl/ModelTestFiles.h"
+#include "resources/Shader.h"
+#include "resources/Texture.h"
+#include "scene/Camera.h"
+#include "scene/Surface.h"
+#include "support/GlContext.h"
+
+#include <assimp/Exporter.hpp>
+#include <assimp/scene.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// One triangle of a model fixture and its material.
+struct MeshFixture {
+    glm::vec3 centre;
+    std::string diffuseTexture;   // a file name next to the model; empty for none
+    bool withNormalsAndTexCoords = true;
+};
+
+const glm::vec3 fixtureNormal(0.0f, 0.0f, 1.0f);
+const glm::vec2 fixtureTexCoords[3] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}};
+
+std::vector<glm::vec3> trianglePositions(const glm::vec3& centre)
+{
+    return {centre + glm::vec3(-1, -1, 0), centre + glm::vec3(1, -1, 0), centre + glm::vec3(0, 1, 0)};
+}
+
+// Writes a Collada file with one triangle mesh and one material per fixture, all on the root.
+void writeCollada(const std::string& path, const std::vector<MeshFixture>& meshes)
+{
+    const auto count = static_cast<unsigned int>(meshes.size());
+    auto scene = std::make_unique<aiScene>();
+    scene->mRootNode = new aiNode("root");
+    scene->mRootNode->mNumMeshes = count;
+    scene->mRootNode->mMeshes = new unsigned int[count];
+    scene->mNumMeshes = count;
+    scene->mMeshes = new aiMesh*[count];
+    scene->mNumMaterials = count;
+    scene->mMaterials = new aiMaterial*[count];
+
+    for (unsigned int i = 0; i < count; ++i) {
+        const MeshFixture& fixture = meshes[i];
+        auto* mesh = new aiMesh();
+        mesh->mName = aiString("mesh" + std::to_string(i));
+        mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+        mesh->mMaterialIndex = i;
+        mesh->mNumVertices = 3;
+        mesh->mVertices = new aiVector3D[3];
+        const std::vector<glm::vec3> positions = trianglePositions(fixture.centre);
+        for (unsigned int v = 0; v < 3; ++v)
+            mesh->mVertices[v] = aiVector3D(positions[v].x, positions[v].y, positions[v].z);
+        if (fixture.withNormalsAndTexCoords) {
+            mesh->mNormals = new aiVector3D[3];
+            mesh->mTextureCoords[0] = new aiVector3D[3];
+            mesh->mNumUVComponents[0] = 2;
+            for (unsigned int v = 0; v < 3; ++v) {
+                mesh->mNormals[v] = aiVector3D(fixtureNormal.x, fixtureNormal.y, fixtureNormal.z);
+                mesh->mTextureCoords[0][v] = aiVector3D(fixtureTexCoords[v].x, fixtureTexCoords[v].y, 0.0f);
+            }
+        }
+        mesh->mNumFaces = 1;
+        mesh->mFaces = new aiFace[1];
+        mesh->mFaces[0].mNumIndices = 3;
+        mesh->mFaces[0].mIndices = new unsigned int[3]{0, 1, 2};
+        scene->mMeshes[i] = mesh;
+        scene->mRootNode->mMeshes[i] = i;
+
+        auto* material = new aiMaterial();
+        const aiString materialName("material" + std::to_string(i));
+        material->AddProperty(&materialName, AI_MATKEY_NAME);
+        if (!fixture.diffuseTexture.empty()) {
+            const aiString texture(fixture.diffuseTexture);
+            material->AddProperty(&texture, AI_MATKEY_TEXTURE_DIFFUSE(0));
+        }
+        scene->mMaterials[i] = material;
+    }
+
+    Assimp::Exporter exporter;
+    ASSERT_EQ(exporter.Export(scene.get(), "collada", path), aiReturn_SUCCESS) << exporter.GetErrorString();
+}
+
+// Runs `load` and returns what it printed on standard output and standard error.
+template <typename Load>
+std::pair<std::string, std::string> printedBy(Load load)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    load();
+    std::string errors = testing::internal::GetCapturedStderr();
+    return {testing::internal::GetCapturedStdout(), errors};
+}
+
+// Makes a folder the working directory until the end of the scope.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(previous); }
+
+private:
+    std::filesystem::path previous;
+};
+
+std::string loadSummary(size_t surfaceCount, size_t textureCount)
+{
+    return "loaded " + std::to_string(surfaceCount) + " surfaces.\nloaded " + std::to_string(textureCount) +
+           " textures.\n";
+}
+
+class GeometryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sharedGlWindow();
+        takeGlError();
+    }
+
+    TemporaryDirectory files;
+    const glm::mat4 identity = glm::mat4(1.0f);
+};
+
+TEST_F(GeometryTest, MeshesNamingOneTextureShareIt)
+{
+    writeSolidImage(files.filePath("shared.png"), 200, 100, 50);
+    const std::string path = files.filePath("two_meshes.dae");
+    writeCollada(path, {{glm::vec3(0.0f), "shared.png"}, {glm::vec3(5.0f, 0.0f, 0.0f), "shared.png"}});
+    const size_t texturesBefore = loadedTextures.size();
+
+    std::unique_ptr<Geometry> model;
+    const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
+
+    EXPECT_EQ(printed, "LOADING MODEL " + path + "\nloaded texture: " + files.path + "/shared.png\n" +
+                           loadSummary(2, texturesBefore + 1));
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(model->surfaces.size(), 2u);
+    ASSERT_EQ(loadedTextures.size(), texturesBefore + 1);
+    EXPECT_EQ(loadedTextures.back()->getPath(), files.path + "/shared.png");
+    for (const std::shared_ptr<Surface>& surface : model->surfaces) {
+        EXPECT_EQ(surface->diffuseTexture, loadedTextures.back());
+        EXPECT_EQ(surface->specularTexture, nullptr);
+        EXPECT_EQ(surface->normalTexture, nullptr);
+    }
+}
+
+TEST_F(GeometryTest, TextureCountCoversEveryModelLoaded)
+{
+    writeSolidImage(files.filePath("first.png"), 10, 20, 30);
+    writeSolidImage(files.filePath("second.png"), 40, 50, 60);
+    writeCollada(files.filePath("first.dae"), {{glm::vec3(0.0f), "first.png"}});
+    writeCollada(files.filePath("second.dae"), {{glm::vec3(0.0f), "first.png"}, {glm::vec3(3.0f), "second.png"}});
+    const size_t texturesBefore = loadedTextures.size();
+
+    std::unique_ptr<Geometry> first;
+    std::unique_ptr<Geometry> second;
+    printedBy([&] { first = std::make_unique<Geometry>(identity, files.filePath("first.dae")); });
+    const auto [printed, errors] =
+        printedBy([&] { second = std::make_unique<Geometry>(identity, files.filePath("second.dae")); });
+
+    EXPECT_EQ(printed, "LOADING MODEL " + files.filePath("second.dae") + "\nloaded texture: " + files.path +
+                           "/second.png\n" + loadSummary(2, texturesBefore + 2));
+    ASSERT_EQ(second->surfaces.size(), 2u);
+    EXPECT_EQ(second->surfaces[0]->diffuseTexture, first->surfaces[0]->diffuseTexture);
+    EXPECT_EQ(loadedTextures.size(), texturesBefore + 2);
+}
+
+TEST_F(GeometryTest, MeshWithoutNormalsOrTexCoordsGetsZeros)
+{
+    const glm::vec3 bareCentre(0.0f, 0.0f, 0.0f);
+    const glm::vec3 fullCentre(0.0f, 10.0f, 0.0f);
+    const std::string path = files.filePath("mixed.dae");
+    writeCollada(path, {{bareCentre, "", false}, {fullCentre, "", true}});
+
+    std::unique_ptr<Geometry> model;
+    printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
+
+    ASSERT_EQ(model->surfaces.size(), 2u);
+    for (const std::shared_ptr<Surface>& surface : model->surfaces) {
+        const bool bare = surface->boundingCenter.y < 5.0f;
+        SCOPED_TRACE(bare ? "without normals and texture coordinates" : "with both");
+        const std::vector<glm::vec3> positions = trianglePositions(bare ? bareCentre : fullCentre);
+        ASSERT_EQ(surface->vertices.size(), 3u);
+        EXPECT_EQ(surface->indices, (std::vector<GLuint>{0, 1, 2}));
+        for (size_t v = 0; v < 3; ++v) {
+            EXPECT_EQ(surface->vertices[v].position, positions[v]);
+            EXPECT_EQ(surface->vertices[v].normal, bare ? glm::vec3(0.0f) : fixtureNormal);
+            EXPECT_EQ(surface->vertices[v].texCoords, bare ? glm::vec2(0.0f) : fixtureTexCoords[v]);
+        }
+    }
+}
+
+TEST_F(GeometryTest, PathWithoutSlashIsItsOwnDirectory)
+{
+    // A plain file name is resolved in the working directory, so the test works inside its own.
+    const WorkingDirectory insideFiles(files.path);
+    const std::string modelName = files.name() + ".dae";
+    writeCollada(modelName, {{glm::vec3(0.0f), "bare.png"}});
+    const std::string texturePath = modelName + "/bare.png";
+
+    std::unique_ptr<Geometry> model;
+    const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, modelName); });
+
+    EXPECT_EQ(model->directory, modelName);
+    EXPECT_NE(printed.find("\nloaded texture: " + texturePath + "\n"), std::string::npos) << printed;
+    // The texture cannot exist under a file; its entry is made all the same.
+    EXPECT_EQ(errors, "ERROR: FreeImage could not load image file '" + texturePath + "'.\n");
+    ASSERT_EQ(model->surfaces.size(), 1u);
+    EXPECT_EQ(model->surfaces[0]->diffuseTexture->getPath(), texturePath);
+    EXPECT_EQ(loadedTextures.back(), model->surfaces[0]->diffuseTexture);
+}
+
+TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
+{
+    const std::string brokenPath = files.filePath("broken.dae");
+    std::ofstream(brokenPath) << "<COLLADA>this is not a model";
+    const glm::mat4 placement = glm::scale(glm::rotate(glm::translate(identity, glm::vec3(1, 2, 3)), 0.5f,
+                                                       glm::vec3(0, 1, 0)),
+                                           glm::vec3(1, 2, 4));
+    const glm::mat4 expectedModel = placement;
+    const glm::mat3 expectedNormal = glm::transpose(glm::mat3(glm::inverse(placement)));
+    Shader shader(meshProbeVertexShader, meshProbeFragmentShader);
+    glUseProgram(shader.programHandle);
+    Camera camera(nullptr, 1.0f, 1.0f, 0.1f, 100.0f);
+
+    for (const std::string& path : {files.filePath("absent.dae"), brokenPath}) {
+        SCOPED_TRACE(path);
+        const glm::mat4 cleared(0.0f);
+        glUniformMatrix4fv(shader.getUniformLocation("modelMat"), 1, GL_FALSE, glm::value_ptr(cleared));
+        glUniformMatrix3fv(shader.getUniformLocation("normalMat"), 1, GL_FALSE, glm::value_ptr(glm::mat3(cleared)));
+
+        std::unique_ptr<Geometry> model;
+        const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(placement, path); });
+        const int countBefore = drawnSurfaceCount;
+        model->draw(&shader, &camera, false, 5, identity);
+
+        EXPECT_EQ(printed, "LOADING MODEL " + path + "\n");
+        EXPECT_EQ(errors.rfind("ERROR ASSIMP: ", 0), 0u) << errors;
+        EXPECT_GT(errors.size(), std::string("ERROR ASSIMP: \n").size()) << "the importer's message is missing";
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_TRUE(model->surfaces.empty());
+        EXPECT_EQ(drawnSurfaceCount, countBefore);
+        glm::mat4 modelMat(0.0f);
+        glm::mat3 normalMat(0.0f);
+        glGetUniformfv(shader.programHandle, shader.getUniformLocation("modelMat"), glm::value_ptr(modelMat));
+        glGetUniformfv(shader.programHandle, shader.getUniformLocation("normalMat"), glm::value_ptr(normalMat));
+        for (int column = 0; column < 4; ++column)
+            EXPECT_LT(glm::distance(modelMat[column], expectedModel[column]), 1e-5f) << "modelMat column " << column;
+        for (int column = 0; column < 3; ++column)
+            EXPECT_LT(glm::distance(normalMat[column], expectedNormal[column]), 1e-5f) << "normalMat column " << column;
+    }
+    glUseProgram(0);
+}
+
+TEST_F(GeometryTest, DrawnSurfaceCountFollowsFrustumCulling)
+{
+    // Seen from z = 10 towards the origin, the triangle at the origin is in view and the one at
+    // x = 500 far to the right; moved 1000 away along -z, both lie past the far plane.
+    const std::string path = files.filePath("near_and_far.dae");
+    writeCollada(path, {{glm::vec3(0.0f), ""}, {glm::vec3(500.0f, 0.0f, 0.0f), ""}});
+    const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+    const glm::mat4 pushedAway = glm::translate(identity, glm::vec3(0, 0, -1000));
+    Camera camera(nullptr, glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+    Shader shader(meshProbeVertexShader, meshProbeFragmentShader);
+    glUseProgram(shader.programHandle);
+
+    struct Case {
+        const char* name;
+        bool frustumCulling;
+        glm::mat4 placement;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"no culling", false, identity, 2},
+        {"no culling, out of view", false, pushedAway, 2},
+        {"culling", true, identity, 1},
+        {"culling, out of view", true, pushedAway, 0},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::unique_ptr<Geometry> model;
+        printedBy([&] { model = std::make_unique<Geometry>(entry.placement, path); });
+        const int countBefore = drawnSurfaceCount;
+
+        model->draw(&shader, &camera, entry.frustumCulling, 5, view);
+
+        EXPECT_EQ(drawnSurfaceCount - countBefore, entry.drawn);
+    }
+    glUseProgram(0);
+    EXPECT_EQ(takeGlError(), GL_NO_ERROR);
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+#include "effects/WaterEffect.h"
+
+#include "app/Application.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "effects/Skybox.h"
+#include "gl/EffectTestSupport.h"
+#include "render/SceneDrawing.h"
+#include "render/SceneUniforms.h"
+#include "resources/Shader.h"
+#include "resources/Texture.h"
+#include "scene/Camera.h"
+#include "scene/Geometry.h"
+#include "scene/Light.h"
+#include "scene/Surface.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+GLint integerState(GLenum parameter)
+{
+    GLint value = 0;
+    glGetIntegerv(parameter, &value);
+    return value;
+}
+
+std::array<GLint, 4> viewport()
+{
+    std::array<GLint, 4> value{};
+    glGetIntegerv(GL_VIEWPORT, value.data());
+    return value;
+}
+
+GLuint textureOnUnit(GLenum unit)
+{
+    glActiveTexture(unit);
+    return static_cast<GLuint>(integerState(GL_TEXTURE_BINDING_2D));
+}
+
+GLint textureSize(GLuint texture, GLenum dimension)
+{
+    GLint value = 0;
+    glGetTextureLevelParameteriv(texture, 0, dimension, &value);
+    return value;
+}
+
+GLint renderbufferSize(GLuint renderbuffer, GLenum dimension)
+{
+    GLint value = 0;
+    glGetNamedRenderbufferParameteriv(renderbuffer, dimension, &value);
+    return value;
+}
+
+class WaterEffectTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sharedGlWindow();
+        takeGlError();
+        writeSolidTga(dudvPath, 4, {128, 128, 128});
+    }
+
+    std::unique_ptr<WaterEffect> makeWater(int width, int height)
+    {
+        return std::make_unique<WaterEffect>(width, height, 0.5f, 0.8f, dudvPath, 0.02f, 0.03f);
+    }
+
+    TemporaryDirectory files;
+    const std::string dudvPath = files.filePath("dudv.tga");
+};
+
+TEST_F(WaterEffectTest, ImagesTakeTheirShareOfTheWindowAndFramebuffersAreComplete)
+{
+    struct Case {
+        int width, height, reflectionWidth, reflectionHeight, refractionWidth, refractionHeight;
+    };
+    for (const Case& size : {Case{1440, 900, 720, 450, 1152, 720}, Case{800, 600, 400, 300, 640, 480}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        testing::internal::CaptureStdout();
+        const auto water = makeWater(size.width, size.height);
+        const std::string output = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(textureSize(water->reflectionColorTexture, GL_TEXTURE_WIDTH), size.reflectionWidth);
+        EXPECT_EQ(textureSize(water->reflectionColorTexture, GL_TEXTURE_HEIGHT), size.reflectionHeight);
+        EXPECT_EQ(renderbufferSize(water->reflectionDepthBuffer, GL_RENDERBUFFER_WIDTH), size.reflectionWidth);
+        EXPECT_EQ(renderbufferSize(water->reflectionDepthBuffer, GL_RENDERBUFFER_HEIGHT), size.reflectionHeight);
+        EXPECT_EQ(textureSize(water->refractionColorTexture, GL_TEXTURE_WIDTH), size.refractionWidth);
+        EXPECT_EQ(textureSize(water->refractionColorTexture, GL_TEXTURE_HEIGHT), size.refractionHeight);
+        EXPECT_EQ(textureSize(water->refractionDepthTexture, GL_TEXTURE_WIDTH), size.refractionWidth);
+        EXPECT_EQ(textureSize(water->refractionDepthTexture, GL_TEXTURE_HEIGHT), size.refractionHeight);
+        for (GLuint framebuffer : {water->reflectionFramebuffer, water->refractionFramebuffer})
+            EXPECT_EQ(glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER),
+                      static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_NE(output.find("loaded texture: " + dudvPath + "\n"), std::string::npos) << output;
+        EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
+        EXPECT_EQ(takeGlError(), 0u);
+    }
+}
+
+TEST_F(WaterEffectTest, IncompleteFramebuffersAreReportedAndTheEffectStillWorks)
+{
+    testing::internal::CaptureStderr();
+    const auto water = makeWater(0, 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(errors,
+              "ERROR in WaterEffect: Reflection Framebuffer not complete\n"
+              "ERROR in WaterEffect: Refraction Framebuffer not complete\n");
+    EXPECT_EQ(water->prepareDraw(), water->waterShader);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+TEST_F(WaterEffectTest, PrepareDrawBindsTheImagesOnTheirUnitsAndSetsTheWaves)
+{
+    const auto water = makeWater(800, 600);
+    water->wavePhase = 0.25f;
+    const int savedWidth = windowWidth;
+    const int savedHeight = windowHeight;
+    windowWidth = 320;
+    windowHeight = 200;
+    ImageTarget elsewhere(8, 8);
+    glActiveTexture(GL_TEXTURE5);
+
+    Shader* shader = water->prepareDraw();
+
+    EXPECT_EQ(shader, water->waterShader);
+    EXPECT_EQ(static_cast<GLuint>(integerState(GL_CURRENT_PROGRAM)), shader->programHandle);
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 320, 200}));
+    struct Binding {
+        const char* sampler;
+        GLenum unit;
+        GLuint texture;
+    };
+    for (const Binding& binding : {Binding{"reflectionTexture", GL_TEXTURE0, water->reflectionColorTexture},
+                                   Binding{"refractionTexture", GL_TEXTURE1, water->refractionColorTexture},
+                                   Binding{"waterDistortionDuDvMap", GL_TEXTURE2, water->dudvTexture->handle}}) {
+        GLint unitIndex = -1;
+        glGetUniformiv(shader->programHandle, glGetUniformLocation(shader->programHandle, binding.sampler),
+                       &unitIndex);
+        EXPECT_EQ(static_cast<GLenum>(GL_TEXTURE0 + unitIndex), binding.unit) << binding.sampler;
+        EXPECT_EQ(textureOnUnit(binding.unit), binding.texture) << binding.sampler;
+    }
+    GLfloat amplitude = 0.0f;
+    GLfloat phase = 0.0f;
+    glGetUniformfv(shader->programHandle, glGetUniformLocation(shader->programHandle, "waveAmplitude"), &amplitude);
+    glGetUniformfv(shader->programHandle, glGetUniformLocation(shader->programHandle, "waveTimeBasedShift"), &phase);
+    EXPECT_FLOAT_EQ(amplitude, 0.02f);
+    EXPECT_FLOAT_EQ(phase, 0.25f);
+    EXPECT_EQ(takeGlError(), 0u);
+
+    windowWidth = savedWidth;
+    windowHeight = savedHeight;
+}
+
+// The camera stands 3 units above the water and looks level along -Z at a point 10 units ahead.
+class WaterSceneTest : public EffectSceneTest {
+protected:
+    const glm::vec3 aboveWaterCentre{0.0f, waterHeight + 2.0f, 0.0f};
+    const glm::vec3 belowWaterCentre{4.0f, waterHeight - 2.5f, 0.0f};
+
+    // Vertical quads facing the camera, centred on the points; the one above the water is
+    // drawn with back faces culled.
+    void placeQuadsAboveAndBelowTheWater()
+    {
+        campfireModel->surfaces.push_back(facingQuad(aboveWaterCentre));
+        islandModel->surfaces.push_back(facingQuad(belowWaterCentre));
+    }
+
+    static std::shared_ptr<Surface> facingQuad(const glm::vec3& centre)
+    {
+        return quadSurface({centre + glm::vec3(-1.0f, -1.0f, 0.0f), centre + glm::vec3(1.0f, -1.0f, 0.0f),
+                            centre + glm::vec3(1.0f, 1.0f, 0.0f), centre + glm::vec3(-1.0f, 1.0f, 0.0f)});
+    }
+
+    Rgb sunColorLevels() const
+    {
+        return {storedLevel(sun->color.r), storedLevel(sun->color.g), storedLevel(sun->color.b)};
+    }
+};
+
+TEST_F(WaterSceneTest, ReflectionMirrorsWhatIsAboveTheWaterAndRefractionShowsWhatIsBelow)
+{
+    placeQuadsAboveAndBelowTheWater();
+    renderWaterTextures();
+    const TexelImage reflection = readTexture(waterEffect->reflectionColorTexture);
+    const TexelImage refraction = readTexture(waterEffect->refractionColorTexture);
+
+    // The quads have no texture, so they come out nearly black against the sun's colour.
+    const Rgb background = sunColorLevels();
+    const auto expectQuad = [](const Rgb& color, const std::string& where) {
+        EXPECT_LT(color[0] + color[1] + color[2], 60) << where;
+    };
+    expectQuad(reflection.atPosition(imagePosition(mirrored(aboveWaterCentre))), "mirrored quad above the water");
+    expectColorNear(reflection.atPosition(imagePosition(aboveWaterCentre)), background, 1,
+                    "unmirrored place in the reflection");
+    expectColorNear(reflection.atPosition(imagePosition(mirrored(belowWaterCentre))), background, 1,
+                    "quad below the water, clipped from the reflection");
+    expectQuad(refraction.atPosition(imagePosition(belowWaterCentre)), "quad below the water");
+    expectColorNear(refraction.atPosition(imagePosition(aboveWaterCentre)), background, 1,
+                    "quad above the water, clipped from the refraction");
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+TEST_F(WaterSceneTest, PassesLeaveShadowUnitWindingAndWindowTargetAsTheyFoundThem)
+{
+    placeQuadsAboveAndBelowTheWater();
+    GLuint shadowStandIn = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &shadowStandIn);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowStandIn);
+
+    renderWaterTextures();
+
+    EXPECT_EQ(textureOnUnit(GL_TEXTURE1), shadowStandIn);
+    EXPECT_EQ(integerState(GL_FRONT_FACE), GL_CCW);
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, viewWidth, viewHeight}));
+    // The main pass draws unmirrored.
+    EXPECT_EQ(currentShader, sceneShader);
+    GLfloat mirror[2] = {-1.0f, -1.0f};
+    glGetUniformfv(sceneShader->programHandle, sceneShader->getUniformLocation("useYMirroredCamera"), mirror);
+    EXPECT_EQ(mirror[0], 0.0f);
+    EXPECT_EQ(mirror[1], waterHeight);
+    EXPECT_EQ(takeGlError(), 0u);
+    glDeleteTextures(1, &shadowStandIn);
+}
+
+TEST_F(WaterSceneTest, UncoveredPartsShowTheSkyOrWithoutItTheSunColour)
+{
+    const Rgb skyLevels{40, 90, 160};
+    std::vector<std::string> facePaths;
+    for (int face = 0; face < 6; ++face) {
+        facePaths.push_back(files.filePath("sky" + std::to_string(face) + ".tga"));
+        writeSolidTga(facePaths.back(), 2, skyLevels);
+    }
+    testing::internal::CaptureStdout();
+    skybox = new Skybox(facePaths);
+    testing::internal::GetCapturedStdout();
+    // The images hold linear colour: the sky as the sRGB faces decode, the clear colour as is.
+    const Rgb linearSky{storedLevel(linearFromSrgbLevel(skyLevels[0])), storedLevel(linearFromSrgbLevel(skyLevels[1])),
+                        storedLevel(linearFromSrgbLevel(skyLevels[2]))};
+
+    for (bool withSky : {false, true}) {
+        drawSkybox = withSky;
+        renderWaterTextures();
+        const Rgb expected = withSky ? linearSky : sunColorLevels();
+        const std::string setting = withSky ? "with the sky" : "without the sky";
+        expectFilledWith(readTexture(waterEffect->reflectionColorTexture), expected, 1, "reflection " + setting);
+        expectFilledWith(readTexture(waterEffect->refractionColorTexture), expected, 1, "refraction " + setting);
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// The water surface alone, drawn with a red reflection image and a blue refraction image and
+// no sun highlight.
+TEST_F(WaterSceneTest, SurfaceShowsRefractionFromAboveAndReflectionAtGrazingAngles)
+{
+    constexpr float reach = 500.0f;
+    waterModel->surfaces.push_back(quadSurface({glm::vec3(-reach, 0.0f, reach), glm::vec3(reach, 0.0f, reach),
+                                                glm::vec3(reach, 0.0f, -reach), glm::vec3(-reach, 0.0f, -reach)}));
+    const auto fillImage = [](GLuint framebuffer, const glm::vec3& color) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearColor(color.r, color.g, color.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    fillImage(waterEffect->reflectionFramebuffer, glm::vec3(1.0f, 0.0f, 0.0f));
+    fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 0.0f, 1.0f));
+    sun->color = glm::vec3(0.0f);
+
+    struct View {
+        const char* description;
+        glm::vec3 eye;
+        glm::vec3 target;
+        glm::vec3 probe;   // the water point whose pixel is read
+        bool reflectionWins;
+    };
+    const View views[] = {
+        {"straight down", glm::vec3(0.0f, waterHeight + 10.0f, 0.0f), glm::vec3(0.0f, waterHeight, 0.0f),
+         glm::vec3(0.0f, waterHeight, 0.0f), false},
+        {"level, far ahead", glm::vec3(0.0f, waterHeight + 3.0f, 10.0f), glm::vec3(0.0f, waterHeight + 3.0f, 0.0f),
+         glm::vec3(0.0f, waterHeight, -40.0f), true},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.description);
+        placeCamera(view.eye, view.target);
+        Shader* shader = waterEffect->prepareDraw();
+        ImageTarget target(viewWidth, viewHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        waterModel->draw(shader, camera, false, textureFilterMode, camera->getViewMatrix());
+
+        const Rgb color = target.read().atPosition(imagePosition(view.probe));
+        const int reflected = color[0];
+        const int refracted = color[2];
+        if (view.reflectionWins)
+            EXPECT_GT(reflected, 3 * refracted) << reflected << " against " << refracted;
+        else
+            EXPECT_GT(refracted, 3 * reflected) << refracted << " against " << reflected;
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+#include "assets.h"
+namespace bake { void bakeEagle(BakeOutput&) {} }

@@ -167,7 +167,7 @@ void ParticleSystem::uploadInstances()
 void ParticleSystem::draw(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& color)
 {
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glUseProgram(shader->programHandle);
 
     const glm::mat4 modelView = view * modelMatrix;

@@ -82,8 +82,12 @@ TEST(ProgramTest, RunsKeysResizeAndQuits)
     xdotool("windowsize " + windowId + " 800 600");
     EXPECT_TRUE(child.waitForOutput("FRAMEBUFFER RESIZED: 800, 600\n", 20.0));
 
-    sendKey(windowId, "Escape");
-    ASSERT_TRUE(child.waitForExit(30.0));
+    // The loop reads Escape's state after each frame, so the key is held, not tapped.
+    xdotool("windowfocus --sync " + windowId);
+    xdotool("keydown Escape");
+    const bool ended = child.waitForExit(30.0);
+    xdotool("keyup Escape");
+    ASSERT_TRUE(ended);
     EXPECT_EQ(child.exitStatus(), 0);
     EXPECT_EQ(child.standardError().find("ERROR: OpenGL Error"), std::string::npos) << child.standardError();
 }

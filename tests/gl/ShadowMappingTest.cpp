@@ -382,19 +382,32 @@ Rectangle receiverPlane(float tiltDegrees)
     return {glm::vec3(0.0f), glm::vec3(20, 0, 0), 20.0f * glm::vec3(0.0f, -std::sin(tilt), -std::cos(tilt))};
 }
 
-TEST_F(ShadowLookupTest, LitPlanesDoNotShadowThemselves)
+// Two 20-unit wide strips rising at the given angle from a crease along the x axis, one towards
+// the sun and one away from it: a shallow valley that the low sun still lights throughout.
+std::vector<Rectangle> valley(float riseDegrees)
+{
+    const float rise = glm::radians(riseDegrees);
+    const glm::vec3 towardsSun(0.0f, std::sin(rise), -std::cos(rise));
+    const glm::vec3 awayFromSun(0.0f, std::sin(rise), std::cos(rise));
+    return {{10.0f * towardsSun, glm::vec3(20, 0, 0), 10.0f * towardsSun},
+            {10.0f * awayFromSun, glm::vec3(20, 0, 0), -10.0f * awayFromSun}};
+}
+
+TEST_F(ShadowLookupTest, LitSurfacesDoNotShadowThemselves)
 {
     const struct {
         const char* name;
-        float tiltDegrees;
-    } planes[] = {{"flat ground", 0.0f}, {"slope facing the sun", 35.0f}, {"slope grazed by the sun", -10.0f}};
+        std::vector<Rectangle> rectangles;
+    } surfaces[] = {{"flat ground", {receiverPlane(0.0f)}},
+                    {"slope facing the sun", {receiverPlane(35.0f)}},
+                    {"slope grazed by the sun", {receiverPlane(-10.0f)}},
+                    {"shallow valley", valley(8.0f)}};
 
-    for (const auto& plane : planes) {
-        const std::vector<Rectangle> scene = {receiverPlane(plane.tiltDegrees)};
-        const std::vector<unsigned char> unshadowed = renderLit(scene, false, false);
+    for (const auto& surface : surfaces) {
+        const std::vector<unsigned char> unshadowed = renderLit(surface.rectangles, false, false);
         for (const bool variance : shadowModes) {
-            SCOPED_TRACE(std::string(plane.name) + (variance ? ", variance" : ", percentage-closer"));
-            const std::vector<unsigned char> shadowed = renderLit(scene, true, variance);
+            SCOPED_TRACE(std::string(surface.name) + (variance ? ", variance" : ", percentage-closer"));
+            const std::vector<unsigned char> shadowed = renderLit(surface.rectangles, true, variance);
             int darkened = 0;
             int covered = 0;
             for (size_t i = 0; i < shadowed.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 GLFWwindow* sharedGlWindow()
@@ -13,6 +14,9 @@ GLFWwindow* sharedGlWindow()
     static GLFWwindow* testWindow = nullptr;
     if (testWindow)
         return testWindow;
+    glfwSetErrorCallback([](int code, const char* description) {
+        std::fprintf(stderr, "GLFW error %d: %s\n", code, description);
+    });
     if (!glfwInit()) {
         ADD_FAILURE() << "GLFW could not start; is DISPLAY set to a running X server?";
         std::abort();

@@ -28,8 +28,8 @@ constexpr int kTerrainTextureSize = 2048;
 constexpr float kSeaFloor = -12.5f;
 // Flat sea floor around the terrain grid, out to the edge of the scene.
 constexpr float kSkirtHalfExtent = 100.0f;
-constexpr float kSeabedTileSize = 16.0f;  // units of sea floor per repeat of the seabed texture
-constexpr int kSeabedPeriod = 6;          // pattern units per repeat
+constexpr float kSeabedTileSize = 24.0f;  // units of sea floor per repeat of the seabed texture
+constexpr int kSeabedPeriod = 8;          // pattern units per repeat
 
 constexpr float kRockRepeatsPerUnit = 0.25f;
 
@@ -64,19 +64,27 @@ float hillShare(glm::vec2 p) {
     return std::exp(-q * q);
 }
 
+// Rounds heights towards steps of `step` units: ledges with steep risers between them.
+float terraced(float h, float step) {
+    float level = std::floor(h / step);
+    return (level + ramp(0.3f, 0.7f, h / step - level)) * step;
+}
+
 float islandHeight(glm::vec2 p) {
     const float r = glm::length(p);
     // Noise on the distance bends the coast into bays and headlands.
-    const float d = r + 6.5f * fbm(p * 0.02f, 501, 4);
+    const float d = r + 9.0f * fbm(p * 0.018f, 501, 4);
     float h = radialProfile()(d);
 
     float inland = ramp(34.0f, 16.0f, d) * ramp(5.0f, 16.0f, r);
     h += inland * (0.8f + 1.6f * fbm(p * 0.04f, 502, 5));
 
-    // A rocky hill to the north-west, crested with crags, and a gentler rise to the north-east.
+    // A rocky hill to the north-west, stepped into ledges and crested with crags, and a gentler
+    // rise to the north-east.
     float hill = hillShare(p);
-    float crags = 1.0f - std::fabs(fbm(p * 0.09f, 503, 4));
-    h += 7.0f * hill + 2.8f * crags * crags * ramp(0.15f, 0.6f, hill);
+    float crags = 1.0f - std::fabs(fbm(p * 0.08f, 503, 4));
+    h += 8.0f * hill + 3.5f * crags * crags * ramp(0.1f, 0.5f, hill);
+    h = blend(h, terraced(h, 1.7f), 0.85f * ramp(0.12f, 0.45f, hill));
     float q = glm::length(p - glm::vec2(15.0f, -12.0f)) / 8.0f;
     h += 3.0f * std::exp(-q * q);
 
@@ -126,7 +134,10 @@ public:
     explicit IslandLayout(const HeightField& ground) : ground(ground) {
         Rng rng(0x15A1Du);
         scatterRocks(rng, 9, [&] { return kHillCenter + disc(rng, 13.0f); }, 1.1f, 2.4f, 1.0f, 30);
-        scatterRocks(rng, 12, [&] { return coastPoint(rng); }, 0.7f, 1.7f, -1.4f, 40);
+        for (int cluster = 0; cluster < 4; ++cluster) {
+            glm::vec2 headland = coastPoint(rng.range(0.0f, 6.28318531f));
+            scatterRocks(rng, 4, [&] { return headland + disc(rng, 4.0f); }, 0.7f, 2.0f, -1.6f, 40);
+        }
         scatterRocks(rng, 12, [&] { return disc(rng, 36.0f); }, 0.3f, 0.7f, 2.2f, 60);
         scatterPlants(rng, PlantKind::Conifer, 20, 4.5f, 7.5f, 500);
         scatterPlants(rng, PlantKind::Broadleaf, 6, 4.0f, 5.5f, 300);
@@ -142,13 +153,12 @@ private:
         return glm::vec2(std::cos(a), std::sin(a)) * r;
     }
 
-    // A point near the waterline, found by walking out from the centre in a random direction.
-    glm::vec2 coastPoint(Rng& rng) const {
-        float a = rng.range(0.0f, 6.28318531f);
-        glm::vec2 dir(std::cos(a), std::sin(a));
+    // The waterline in the direction of `angle`, found by walking out from the centre.
+    glm::vec2 coastPoint(float angle) const {
+        glm::vec2 dir(std::cos(angle), std::sin(angle));
         float r = 30.0f;
-        while (r < 50.0f && ground.height(dir * r) > 0.0f) r += 0.25f;
-        return dir * (r + rng.range(-2.5f, 1.5f));
+        while (r < 55.0f && ground.height(dir * r) > 0.0f) r += 0.25f;
+        return dir * r;
     }
 
     float footprintOf(glm::vec2 p, float radius) const {
@@ -181,9 +191,9 @@ private:
             glm::vec3 halfSize(size * rng.range(0.9f, 1.3f), size * rng.range(0.55f, 0.85f), size * rng.range(0.8f, 1.1f));
             float radius = std::max(halfSize.x, halfSize.z);
             if (ground.height(p) < minGround || !isClear(p, radius)) continue;
-            float base = footprintOf(p, radius * 0.8f);
-            rocks.push_back({glm::vec3(p.x, base + 0.3f * halfSize.y, p.y), halfSize, rng.range(0.0f, 6.2831f),
-                             uint32_t(rng.next())});
+            glm::vec3 center(p.x, footprintOf(p, radius * 0.8f) + 0.3f * halfSize.y, p.y);
+            if (glm::length(p) + radius > kOpenWaterRadius && center.y + halfSize.y >= kOpenWaterMaxHeight) continue;
+            rocks.push_back({center, halfSize, rng.range(0.0f, 6.2831f), uint32_t(rng.next())});
             ++placed;
         }
     }
@@ -248,8 +258,7 @@ glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayou
         {ramp(-3.0f, -1.0f, h + 0.4f * edge), [&] { return wetSandColor(p / 3.0f, endless); }},
         {ramp(0.15f, 0.55f, h + 0.15f * fine), [&] { return sandColor(p / 3.0f, endless); }},
         {ramp(grassLine - 0.15f, grassLine + 0.3f, h), [&] { return grassColor(p / 7.0f, endless); }},
-        {std::max(ramp(0.86f, 0.74f, n.y + 0.04f * fine), ramp(11.0f, 13.0f, h + edge)),
-         [&] { return rockColor(p / 4.0f, endless); }},
+        {ramp(0.84f, 0.72f, n.y + 0.05f * fine) * ramp(-1.5f, 0.5f, h), [&] { return rockColor(p / 4.0f, endless); }},
         {land * std::max(ramp(1.3f, 0.6f, distanceToTrail(p) + 0.35f * fine), ramp(5.2f, 3.4f, r + 0.8f * edge)),
          [&] { return dirtColor(p / 2.5f, endless); }},
     });

@@ -37,7 +37,7 @@ glm::vec3 sandColor(glm::vec2 p, glm::ivec2 period) {
     glm::vec3 c = glm::mix(rgb(208, 188, 146), rgb(232, 216, 178), 0.5f + 0.6f * mottle);
     // Faint wind ripples, bent by a low noise so they do not look ruled.
     float ripple = std::sin(kTwoPi * (3.0f * p.x + 2.0f * p.y + 0.7f * layer(p, period, 1, 13, 2)));
-    c *= 1.0f + 0.035f * ripple + 0.07f * grain;
+    c *= 1.0f + 0.02f * ripple + 0.07f * grain;
     float id;
     float shell = speck(p, period, 12, 14, 0.10f, 0.22f, id);
     c = glm::mix(c, id < 0.5f ? rgb(245, 240, 228) : rgb(150, 136, 112), shell * 0.8f);
@@ -71,7 +71,7 @@ glm::vec3 grassColor(glm::vec2 p, glm::ivec2 period) {
     c = glm::mix(c, rgb(64, 104, 40), ramp(0.0f, 0.55f, clump) * 0.65f);
     c *= 0.88f + 0.24f * (0.5f + 0.5f * blades);
     float id;
-    float flower = speck(p, period, 20, 44, 0.05f, 0.28f, id);
+    float flower = speck(p, period, 20, 44, 0.025f, 0.22f, id);
     c = glm::mix(c, id < 0.6f ? rgb(240, 236, 220) : rgb(236, 206, 70), flower);
     return c;
 }
@@ -81,8 +81,8 @@ glm::vec3 dirtColor(glm::vec2 p, glm::ivec2 period) {
     float grain = layer(p, period, 24, 52, 2);
     glm::vec3 c = glm::mix(rgb(104, 82, 58), rgb(136, 108, 76), 0.5f + 0.6f * mottle);
     float id;
-    float pebble = speck(p, period, 10, 53, 0.3f, 0.3f, id);
-    c = glm::mix(c, glm::mix(rgb(120, 112, 100), rgb(168, 160, 146), id), pebble * 0.85f);
+    float pebble = speck(p, period, 10, 53, 0.15f, 0.2f, id);
+    c = glm::mix(c, glm::mix(rgb(112, 102, 88), rgb(150, 140, 124), id), pebble * 0.7f);
     return c * (1.0f + 0.08f * grain);
 }
 

@@ -277,6 +277,12 @@ void verifyModelFile(const std::vector<ModelPart>& parts, const std::string& pat
 
 }  // namespace
 
+void requireClosedSolids(const std::vector<ModelPart>& parts) {
+    for (const auto& part : parts)
+        if (!part.mesh.isClosed() || part.mesh.signedVolume() <= 0.0f)
+            throw std::runtime_error("mesh '" + part.name + "' is not a closed, outward-facing solid");
+}
+
 void writeCollada(const std::vector<ModelPart>& parts, const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path directory = fs::path(path).parent_path();

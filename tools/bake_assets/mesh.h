@@ -59,6 +59,10 @@ struct ModelPart {
     std::string diffuseTexture;  // a file name next to the model, or empty for none
 };
 
+// Throws unless every part is a closed solid wound counter-clockwise seen from outside, as
+// models drawn with back-face culling need.
+void requireClosedSolids(const std::vector<ModelPart>& parts);
+
 // Exports the parts as one Y-up Collada file with Assimp, with the export timestamps fixed so
 // that the bytes depend only on the geometry. The written file is read back with the importer
 // settings the program uses and compared part by part; any difference throws.

@@ -13,11 +13,13 @@ namespace {
 // texel of every face is computed from its direction alone, so the faces meet without seams.
 glm::vec3 skyColor(glm::vec3 d) {
     const float elevation = d.y;
-    const glm::vec3 horizon = rgb(200, 218, 232), zenith = rgb(60, 116, 196), deepSea = rgb(36, 76, 96);
+    // Below the horizon the sky is only ever seen through the water, where it stands in for the
+    // sea floor beyond the island's: a murky sand colour.
+    const glm::vec3 horizon = rgb(200, 218, 232), zenith = rgb(60, 116, 196), seaFloor = rgb(120, 124, 100);
     // Towards the sun's side of the sky (-z) the haze is a little brighter and warmer.
     float sunSide = ramp(0.2f, 1.0f, -d.z) * ramp(0.5f, 0.0f, std::fabs(elevation));
     glm::vec3 haze = glm::mix(horizon, rgb(226, 226, 220), sunSide * 0.6f);
-    if (elevation < 0.0f) return glm::mix(haze, deepSea, ramp(0.0f, -0.18f, elevation));
+    if (elevation < 0.0f) return glm::mix(haze, seaFloor, ramp(0.0f, -0.18f, elevation));
 
     glm::vec3 sky = glm::mix(haze, zenith, std::pow(ramp(0.0f, 1.0f, elevation), 0.55f) * 0.85f +
                                              0.15f * ramp(0.3f, 1.0f, elevation));

@@ -78,20 +78,20 @@ void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t se
 void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t seed) {
     Rng rng(seed);
     const float h = height;
-    glm::vec3 crownCenter = base + glm::vec3(rng.range(-0.05f, 0.05f) * h, 0.68f * h, rng.range(-0.05f, 0.05f) * h);
+    glm::vec3 crownCenter = base + glm::vec3(rng.range(-0.05f, 0.05f) * h, 0.66f * h, rng.range(-0.05f, 0.05f) * h);
     glm::vec3 fork = base + glm::vec3(0.0f, 0.45f * h, 0.0f) + (crownCenter - base) * glm::vec3(0.5f, 0.0f, 0.5f);
     out.bark.append(trunk({base - glm::vec3(0.0f, 0.5f, 0.0f), base, base + glm::vec3(0.0f, 0.25f * h, 0.0f), fork},
-                          0.06f * h, 0.04f * h, 8));
+                          0.07f * h, 0.045f * h, 8));
 
-    out.leaves.append(foliageLump(crownCenter, glm::vec3(0.27f * h, 0.22f * h, 0.27f * h), seed + 1u, 2));
+    out.leaves.append(foliageLump(crownCenter, glm::vec3(0.32f * h, 0.27f * h, 0.32f * h), seed + 1u, 2));
     const int lumps = rng.rangeInt(4, 6);
     float startAngle = rng.range(0.0f, kTwoPi);
     for (int i = 0; i < lumps; ++i) {
         float a = startAngle + kTwoPi * float(i) / float(lumps) + rng.range(-0.3f, 0.3f);
         glm::vec3 dir(std::cos(a), 0.0f, std::sin(a));
-        glm::vec3 center = crownCenter + dir * (rng.range(0.17f, 0.24f) * h) +
+        glm::vec3 center = crownCenter + dir * (rng.range(0.22f, 0.3f) * h) +
                            glm::vec3(0.0f, rng.range(-0.1f, 0.12f) * h, 0.0f);
-        float r = rng.range(0.15f, 0.21f) * h;
+        float r = rng.range(0.19f, 0.25f) * h;
         out.leaves.append(foliageLump(center, glm::vec3(r, r * 0.85f, r), seed + 2u + uint32_t(i), 2));
         if (i % 2 == 0) {  // a branch reaching into every other lump
             glm::vec3 end = glm::mix(fork, center, 0.75f);

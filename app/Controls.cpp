@@ -4,6 +4,7 @@
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "effects/SSAOEffect.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -161,4 +162,6 @@ void framebufferSizeCallback(GLFWwindow*, int width, int height)
     windowWidth = width;
     windowHeight = height;
     glViewport(0, 0, width, height);
+    if (ssaoEffect)
+        ssaoEffect->resize(width, height);
 }

@@ -259,8 +259,9 @@ TEST_F(LightbeamsCompositeTest, SunBehindTheCameraOrFarBesideTheViewCastsNoBeams
     const glm::vec3 besideTheView = eye + glm::vec3(std::sin(turn), 0.0f, -std::cos(turn));
     for (const glm::vec3& target : {eye + (eye - sunAhead), besideTheView}) {
         placeCamera(eye, target);
-        if (target == besideTheView)
+        if (target == besideTheView) {
             ASSERT_LT(sunScreenPosition(sunAhead, viewProjection()).x, -0.5f);
+        }
         for (bool debugView : {false, true}) {
             debugLightbeams = debugView;
             const int expected = debugView ? 0 : frameLevel;

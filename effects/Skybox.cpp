@@ -87,8 +87,8 @@ GLuint Skybox::loadCubemap(const std::vector<std::string>& facePaths)
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
 
     if (facePaths.size() > cubeFaceCount)
-        std::cerr << "ERROR: a cubemap has " << cubeFaceCount << " faces; ignoring the "
-                  << facePaths.size() - cubeFaceCount << " image files after the sixth" << std::endl;
+        std::cerr << "ERROR: a cubemap has " << cubeFaceCount << " faces; ignoring "
+                  << facePaths.size() - cubeFaceCount << " more image file(s)" << std::endl;
 
     fipImage image;
     unsigned faceSize = 0;

@@ -138,5 +138,9 @@ void drawShadowMapDebug()
     glUniform1i(shadowDebugShader->getUniformLocation("depthMap"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    // The light-beam composite has already written the depth of a full-screen quad, which this
+    // quad at the same depth would not pass.
+    glDisable(GL_DEPTH_TEST);
     drawScreenQuad();
+    glEnable(GL_DEPTH_TEST);
 }

@@ -6,9 +6,10 @@ Light::Light(const glm::mat4& startMatrix, const std::string& path, glm::vec3 en
       endPosition(endPosition),
       direction(glm::normalize(endPosition - startPosition)),
       dayLength(dayLength),
-      travelDistance(glm::length(endPosition - startPosition)),
-      color(nightColor)
+      travelDistance(glm::length(endPosition - startPosition))
 {
+    // The colour constants are declared after `color`: assign it once they exist.
+    color = nightColor;
 }
 
 void Light::update(float deltaTime, bool colorChange)

@@ -18,6 +18,14 @@ layout(location = 0) out vec4 fragColor;
 // Beyond this margin around the screen the sun is too far off to the side to cast rays into
 // the view.
 const float offScreenMargin = 0.5;
+// The sky shines into the beams only near the sun; sky far from it would only veil the image.
+const float sunGlowRadius = 0.22;
+
+float sunGlow(vec2 position)
+{
+    vec2 offset = position - sunPosScreenSpace;
+    return exp(-dot(offset, offset) / (2.0 * sunGlowRadius * sunGlowRadius));
+}
 
 bool sunCastsBeams()
 {
@@ -40,7 +48,8 @@ void main()
     for (int i = 0; i < numSamples; ++i) {
         samplePosition -= step;
         // Past the screen's edge the occlusion image's border stands in for what is unseen.
-        gathered += texture(occludedSkyTexture, clamp(samplePosition, 0.0, 1.0)).rgb * weight;
+        vec2 clamped = clamp(samplePosition, 0.0, 1.0);
+        gathered += texture(occludedSkyTexture, clamped).rgb * (weight * sunGlow(clamped));
         weight *= decayFactor;
     }
     fragColor = vec4(gathered * exposure, 1.0);

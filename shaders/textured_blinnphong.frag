@@ -99,10 +99,13 @@ float percentageCloserVisibility(vec3 coordinates, vec2 depthSlope)
             // components come as (left, top), (right, top), (right, bottom), (left, bottom).
             vec4 occluderDepths = textureGather(shadowMap, (lowerTexel + 1.0) / mapSize, 0);
             vec2 lowerLeftCentre = tapOffset - blend;
-            vec4 receiverDepths = coordinates.z + min(vec4(0.0), vec4(dot(depthSlope, lowerLeftCentre + vec2(0.0, 1.0)),
-                                                       dot(depthSlope, lowerLeftCentre + vec2(1.0, 1.0)),
-                                                       dot(depthSlope, lowerLeftCentre + vec2(1.0, 0.0)),
-                                                       dot(depthSlope, lowerLeftCentre)));
+            vec4 planeRise = vec4(dot(depthSlope, lowerLeftCentre + vec2(0.0, 1.0)),
+                                  dot(depthSlope, lowerLeftCentre + vec2(1.0, 1.0)),
+                                  dot(depthSlope, lowerLeftCentre + vec2(1.0, 0.0)),
+                                  dot(depthSlope, lowerLeftCentre));
+            // The receiver's plane is followed only towards the sun: where it falls away, a
+            // neighbouring surface of a hollow may stand above the plane without hiding the point.
+            vec4 receiverDepths = coordinates.z + min(planeRise, vec4(0.0));
             vec4 texelLit = step(receiverDepths, occluderDepths);
             lit += mix(mix(texelLit.w, texelLit.z, blend.x), mix(texelLit.x, texelLit.y, blend.x), blend.y);
         }

@@ -1,6 +1,5 @@
 #include "effects/LightbeamsEffect.h"
 
-#include "app/Application.h"
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "gl/EffectTestSupport.h"
@@ -8,7 +7,6 @@
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
-#include "scene/Surface.h"
 #include "support/GlContext.h"
 
 #include <glm/gtc/matrix_transform.hpp>

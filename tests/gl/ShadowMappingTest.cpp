@@ -221,19 +221,26 @@ TEST_F(ShadowMappingTest, VarianceModeBlursTheMapAlongBothAxesAndRestoresTheWind
     }
 }
 
-TEST_F(ShadowMappingTest, DebugViewShowsTheDepthAsGrey)
+TEST_F(ShadowMappingTest, DebugViewShowsTheDepthAsGreyOverEverythingDrawnBefore)
 {
     useVSM = false;
     renderCasters({clipSquare({-1.0f, -1.0f}, {0.0f, 1.0f}, -0.5f)}, glm::mat4(1.0f));
 
-    GLuint framebuffer = 0, colorBuffer = 0;
+    GLuint framebuffer = 0, renderbuffers[2] = {};
     glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 32);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 64, 32);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
     glViewport(0, 0, 64, 32);
+    // What the frame holds by then: a full-screen quad at depth 0 in clip space (the light beams).
+    glClearDepth(0.5);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
     drawShadowMapDebug();
 
     unsigned char casterPixel[4] = {}, emptyPixel[4] = {};
@@ -241,12 +248,13 @@ TEST_F(ShadowMappingTest, DebugViewShowsTheDepthAsGrey)
     glReadPixels(48, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, emptyPixel);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &colorBuffer);
+    glDeleteRenderbuffers(2, renderbuffers);
 
     EXPECT_NEAR(casterPixel[0], 64, 1);
     EXPECT_EQ(casterPixel[1], casterPixel[0]);
     EXPECT_EQ(casterPixel[2], casterPixel[0]);
     EXPECT_EQ(emptyPixel[0], 255);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
 // The scene shader's shadow lookup, seen from straight above with an orthographic camera,

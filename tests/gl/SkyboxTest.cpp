@@ -113,6 +113,29 @@ TEST_F(SkyboxTest, UnusableFaceIsReportedAndFilledWithGrey)
     }
 }
 
+TEST_F(SkyboxTest, PathListOfAnotherLengthIsReportedAndTheCubeStaysWhole)
+{
+    std::vector<std::string> tooFew(facePaths.begin(), facePaths.end() - 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const Skybox shortSky(tooFew);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: no image file given for cubemap face 5\n");
+    testing::internal::GetCapturedStdout();
+    expectFace(shortSky, 5, {neutralLevel, neutralLevel, neutralLevel});
+
+    std::vector<std::string> tooMany = facePaths;
+    tooMany.push_back(facePaths[0]);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const Skybox longSky(tooMany);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ERROR: a cubemap has 6 faces; ignoring 1 more image file(s)\n");
+    testing::internal::GetCapturedStdout();
+    for (size_t i = 0; i < faceColors.size(); ++i)
+        expectFace(longSky, i, faceColors[i]);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
 // Draws into an sRGB image as the window does, with back faces culled as in the scene.
 class SkyboxDrawTest : public SkyboxTest {
 protected:

@@ -6,7 +6,6 @@
 #include "effects/Skybox.h"
 #include "gl/EffectTestSupport.h"
 #include "render/SceneDrawing.h"
-#include "render/SceneUniforms.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
@@ -254,21 +253,47 @@ TEST_F(WaterSceneTest, UncoveredPartsShowTheSkyOrWithoutItTheSunColour)
     EXPECT_EQ(takeGlError(), 0u);
 }
 
-// The water surface alone, drawn with a red reflection image and a blue refraction image and
-// no sun highlight.
-TEST_F(WaterSceneTest, SurfaceShowsRefractionFromAboveAndReflectionAtGrazingAngles)
-{
-    constexpr float reach = 500.0f;
-    waterModel->surfaces.push_back(quadSurface({glm::vec3(-reach, 0.0f, reach), glm::vec3(reach, 0.0f, reach),
-                                                glm::vec3(reach, 0.0f, -reach), glm::vec3(-reach, 0.0f, -reach)}));
-    const auto fillImage = [](GLuint framebuffer, const glm::vec3& color) {
+// The water surface alone, seen without a sun highlight.
+class WaterSurfaceTest : public WaterSceneTest {
+protected:
+    void SetUp() override
+    {
+        WaterSceneTest::SetUp();
+        constexpr float reach = 500.0f;
+        waterModel->surfaces.push_back(quadSurface({glm::vec3(-reach, 0.0f, reach), glm::vec3(reach, 0.0f, reach),
+                                                    glm::vec3(reach, 0.0f, -reach), glm::vec3(-reach, 0.0f, -reach)}));
+        sun->color = glm::vec3(0.0f);
+    }
+
+    // Fills the image, or with a width only its left part.
+    static void fillImage(GLuint framebuffer, const glm::vec3& color, int width = 0)
+    {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        if (width > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, width, 1 << 14);
+        }
         glClearColor(color.r, color.g, color.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-    };
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // The colour of the water point on screen after drawing the surface.
+    Rgb drawAndProbe(const glm::vec3& probe)
+    {
+        Shader* shader = waterEffect->prepareDraw();
+        ImageTarget target(viewWidth, viewHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        waterModel->draw(shader, camera, false, textureFilterMode, camera->getViewMatrix());
+        return target.read().atPosition(imagePosition(probe));
+    }
+};
+
+TEST_F(WaterSurfaceTest, ShowsRefractionFromAboveAndReflectionAtGrazingAngles)
+{
     fillImage(waterEffect->reflectionFramebuffer, glm::vec3(1.0f, 0.0f, 0.0f));
     fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 0.0f, 1.0f));
-    sun->color = glm::vec3(0.0f);
 
     struct View {
         const char* description;
@@ -286,13 +311,7 @@ TEST_F(WaterSceneTest, SurfaceShowsRefractionFromAboveAndReflectionAtGrazingAngl
     for (const View& view : views) {
         SCOPED_TRACE(view.description);
         placeCamera(view.eye, view.target);
-        Shader* shader = waterEffect->prepareDraw();
-        ImageTarget target(viewWidth, viewHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        waterModel->draw(shader, camera, false, textureFilterMode, camera->getViewMatrix());
-
-        const Rgb color = target.read().atPosition(imagePosition(view.probe));
+        const Rgb color = drawAndProbe(view.probe);
         const int reflected = color[0];
         const int refracted = color[2];
         if (view.reflectionWins)
@@ -300,6 +319,22 @@ TEST_F(WaterSceneTest, SurfaceShowsRefractionFromAboveAndReflectionAtGrazingAngl
         else
             EXPECT_GT(refracted, 3 * reflected) << refracted << " against " << reflected;
     }
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+TEST_F(WaterSurfaceTest, NeutralDistortionMapLeavesTheLookupInPlace)
+{
+    // The map holds mid-grey, no offset. Read as decoded sRGB it would shift every lookup by
+    // about half the image at this amplitude.
+    waterEffect->waveAmplitude = 1.0f;
+    fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 1.0f, 0.0f));
+    fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 0.0f, 1.0f), waterEffect->refractionWidth / 2);
+    placeCamera(glm::vec3(0.0f, waterHeight + 10.0f, 0.0f), glm::vec3(0.0f, waterHeight, 0.0f));
+
+    const Rgb right = drawAndProbe(glm::vec3(5.0f, waterHeight, 0.0f));
+    const Rgb left = drawAndProbe(glm::vec3(-5.0f, waterHeight, 0.0f));
+    EXPECT_GT(right[1], 3 * right[2]) << "right half: " << right[1] << " green, " << right[2] << " blue";
+    EXPECT_GT(left[2], 3 * left[1]) << "left half: " << left[2] << " blue, " << left[1] << " green";
     EXPECT_EQ(takeGlError(), 0u);
 }
 

@@ -8,7 +8,7 @@
 #include "shapes.h"
 
 // A bald eagle gliding with spread wings: dark brown body and wings, white head and tail,
-// yellow beak and feet, the slotted primaries of a soaring bird of prey at the wingtips. It
+// yellow beak, the slotted primaries of a soaring bird of prey at the wingtips. It
 // flies along its own -X, wings along +/-Z, up +Y, centred on the origin.
 namespace bake {
 
@@ -181,9 +181,9 @@ MeshBuilder wing() {
     struct WingStation {
         float z, leadingX, trailingX, thickness, y;
     };
-    const WingStation stations[] = {{0.08f, -0.3f, 0.3f, 0.1f, 0.05f},    {0.45f, -0.36f, 0.44f, 0.085f, 0.07f},
-                                    {0.9f, -0.4f, 0.47f, 0.075f, 0.1f},   {1.35f, -0.36f, 0.44f, 0.06f, 0.14f},
-                                    {1.75f, -0.28f, 0.36f, 0.05f, 0.17f}, {2.1f, -0.18f, 0.26f, 0.04f, 0.18f}};
+    const WingStation stations[] = {{0.08f, -0.32f, 0.32f, 0.1f, 0.05f},  {0.5f, -0.38f, 0.5f, 0.085f, 0.08f},
+                                    {0.95f, -0.42f, 0.52f, 0.075f, 0.11f}, {1.35f, -0.38f, 0.46f, 0.06f, 0.14f},
+                                    {1.7f, -0.3f, 0.36f, 0.048f, 0.16f},   {2.0f, -0.22f, 0.24f, 0.04f, 0.17f}};
     const int around = 12;
     std::vector<LoftSection> sections = {{{glm::vec3(0.0f, 0.05f, 0.0f)}, 0.0f}};
     for (const auto& s : stations) {
@@ -196,28 +196,28 @@ MeshBuilder wing() {
             float y = s.y + s.thickness * std::sin(a) * fullness * (std::sin(a) > 0.0f ? 1.0f : 0.5f);
             airfoil.push_back(glm::vec3(center + halfChord * std::cos(a), y, s.z));
         }
-        sections.push_back({airfoil, s.z / 2.22f});
+        sections.push_back({airfoil, s.z / 2.1f});
     }
-    sections.push_back({{glm::vec3(0.02f, 0.18f, 2.22f)}, 1.0f});
+    sections.push_back({{glm::vec3(0.0f, 0.17f, 2.1f)}, 1.0f});
     return loft(sections, inset(kWingArea));
 }
 
-// The slotted primaries fanning out from the hand, leading ones swept forward.
+// The slotted primaries fanning out from the hand, leading ones swept forward, tips curling up.
 MeshBuilder primaries() {
     MeshBuilder all;
-    const int count = 6;
+    const int count = 5;
     for (int i = 0; i < count; ++i) {
         float t = float(i) / float(count - 1);
-        float sweep = glm::mix(-0.45f, 0.5f, t);  // radians from +z, towards +x
-        float length = 0.5f + 0.14f * std::sin(3.14159265f * t);
-        glm::vec3 root(-0.13f + 0.07f * float(i), 0.18f, 2.02f);
-        glm::vec3 along(std::sin(sweep), 0.08f, std::cos(sweep));
+        float sweep = glm::mix(-0.35f, 0.45f, t);  // radians from +z, towards +x
+        float length = 0.55f + 0.15f * std::sin(3.14159265f * t);
+        glm::vec3 root(glm::mix(-0.18f, 0.16f, t), 0.17f, 1.92f);
+        glm::vec3 along(std::sin(sweep), 0.06f, std::cos(sweep));
         glm::vec3 across = glm::normalize(glm::vec3(std::cos(sweep), 0.0f, -std::sin(sweep)));
         std::vector<LoftSection> sections = {{{root}, 0.0f}};
         for (int k = 1; k <= 3; ++k) {
             float f = float(k) / 4.0f;
-            glm::vec3 center = root + along * (length * f) + glm::vec3(0.0f, 0.05f * f * f, 0.0f);
-            float halfWidth = glm::mix(0.045f, 0.022f, f), halfThickness = 0.008f;
+            glm::vec3 center = root + along * (length * f) + glm::vec3(0.0f, 0.06f * f * f, 0.0f);
+            float halfWidth = glm::mix(0.075f, 0.04f, f), halfThickness = 0.01f;
             std::vector<glm::vec3> loop;
             for (int j = 0; j < 6; ++j) {
                 float a = kTwoPi * float(j) / 6.0f;
@@ -225,7 +225,7 @@ MeshBuilder primaries() {
             }
             sections.push_back({loop, f});
         }
-        sections.push_back({{root + along * length + glm::vec3(0.0f, 0.05f, 0.0f)}, 1.0f});
+        sections.push_back({{root + along * length + glm::vec3(0.0f, 0.06f, 0.0f)}, 1.0f});
         all.append(loft(sections, inset(kPrimaryArea)));
     }
     return all;
@@ -260,9 +260,6 @@ void bakeEagle(BakeOutput& out) {
     MeshBuilder eye = ellipsoid(glm::vec3(-0.8f, 0.14f, 0.125f), glm::vec3(0.028f), kEyeArea);
     eagle.append(eye);
     eagle.append(mirroredInZ(eye));
-    MeshBuilder foot = ellipsoid(glm::vec3(0.42f, -0.17f, 0.08f), glm::vec3(0.09f, 0.04f, 0.045f), kBeakArea);
-    eagle.append(foot);
-    eagle.append(mirroredInZ(foot));
 
     std::vector<ModelPart> parts = {{"eagle", eagle, "eagle.png"}};
     requireClosedSolids(parts);

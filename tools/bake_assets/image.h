@@ -18,10 +18,6 @@ class Image {
 public:
     Image(int width, int height, bool withAlpha);
 
-    int width() const { return w; }
-    int height() const { return h; }
-    bool hasAlpha() const { return alpha; }
-
     glm::vec4 texel(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
     void setTexel(int x, int y, glm::vec4 value) { pixels[size_t(y) * size_t(w) + size_t(x)] = value; }
     // Bilinear lookup at texture coordinates uv, repeating the image outside [0, 1).

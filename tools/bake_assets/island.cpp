@@ -257,7 +257,13 @@ glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayou
         {1.0f, [&] { return seabedAt(p, seabedTile); }},
         {ramp(-3.0f, -1.0f, h + 0.4f * edge), [&] { return wetSandColor(p / 3.0f, endless); }},
         {ramp(0.15f, 0.55f, h + 0.15f * fine), [&] { return sandColor(p / 3.0f, endless); }},
-        {ramp(grassLine - 0.15f, grassLine + 0.3f, h), [&] { return grassColor(p / 7.0f, endless); }},
+        {ramp(grassLine - 0.15f, grassLine + 0.3f, h),
+         [&] {
+             // Broad swathes of lusher and drier meadow across the island.
+             float meadow = fbm(p * 0.03f, 513, 3);
+             return grassColor(p / 7.0f, endless) * (0.92f + 0.16f * ramp(-0.5f, 0.5f, meadow)) *
+                    glm::mix(glm::vec3(1.0f), glm::vec3(1.08f, 1.02f, 0.85f), ramp(0.0f, 0.6f, -meadow));
+         }},
         {ramp(0.84f, 0.72f, n.y + 0.05f * fine) * ramp(-1.5f, 0.5f, h), [&] { return rockColor(p / 4.0f, endless); }},
         {land * std::max(ramp(1.3f, 0.6f, distanceToTrail(p) + 0.35f * fine), ramp(5.2f, 3.4f, r + 0.8f * edge)),
          [&] { return dirtColor(p / 2.5f, endless); }},
@@ -280,8 +286,9 @@ glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayou
             continue;
         }
         if (plant.kind == PlantKind::Conifer)
-            c = glm::mix(c, rgb(104, 86, 62) * (0.9f + 0.2f * fine), 0.8f * ramp(plant.size * 0.34f, plant.size * 0.12f, d + edge));
-        shade = std::max(shade, 0.35f * ramp(plant.size * 0.3f, 0.0f, d));
+            c = glm::mix(c, rgb(112, 96, 66) * (0.9f + 0.2f * fine),
+                         0.5f * ramp(plant.size * 0.34f, plant.size * 0.1f, d + 1.5f * edge + 0.6f * fine));
+        shade = std::max(shade, 0.25f * ramp(plant.size * 0.3f, 0.0f, d));
     }
     for (const auto& rock : layout.rocks) {
         glm::vec2 offset = p - glm::vec2(rock.center.x, rock.center.z);

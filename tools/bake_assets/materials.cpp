@@ -95,12 +95,12 @@ glm::vec3 rockColor(glm::vec2 p, glm::ivec2 period) {
     c *= 0.9f + 0.2f * ramp(-0.4f, 0.4f, grain);  // granite speckle
     CellDistances crack = cells(p, period, glm::ivec2(3), 64);
     float crackLine = ramp(0.06f, 0.0f, crack.secondNearest - crack.nearest);
-    c = glm::mix(c, rgb(66, 62, 58), crackLine * 0.75f);
+    c = glm::mix(c, rgb(74, 70, 66), crackLine * 0.55f);
     float lichen = ramp(0.28f, 0.5f, layer(p, period, 2, 65, 4));
     c = glm::mix(c, rgb(158, 160, 116), lichen * 0.75f);
     float id;
-    float orange = speck(p, period, 7, 66, 0.12f, 0.3f, id);
-    c = glm::mix(c, rgb(196, 146, 70), orange * 0.6f);
+    float orange = speck(p, period, 9, 66, 0.08f, 0.22f, id);
+    c = glm::mix(c, rgb(190, 148, 80), orange * 0.45f);
     return c;
 }
 

@@ -60,14 +60,17 @@ struct GradientTables {
 
 const GradientTables kGradients;
 
+// Large odd multipliers spread neighbouring lattice points apart before the final mix. The
+// seed comes pre-mixed so the noise functions can mix it once per call, not once per corner.
+inline uint32_t latticeHash(uint32_t mixedSeed, int32_t x, int32_t y, int32_t z = 0) {
+    return mix32(mixedSeed + uint32_t(x) * 0x8DA6B343u + uint32_t(y) * 0xD8163841u + uint32_t(z) * 0xCB1AB31Fu);
+}
+
 float quintic(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
 }  // namespace
 
-uint32_t hashInts(uint32_t seed, int32_t x, int32_t y, int32_t z) {
-    // Large odd multipliers spread neighbouring lattice points apart before the final mix.
-    return mix32(mix32(seed) + uint32_t(x) * 0x8DA6B343u + uint32_t(y) * 0xD8163841u + uint32_t(z) * 0xCB1AB31Fu);
-}
+uint32_t hashInts(uint32_t seed, int32_t x, int32_t y, int32_t z) { return latticeHash(mix32(seed), x, y, z); }
 
 float hashToUnit(uint32_t hash) { return float(hash >> 8) * (1.0f / 16777216.0f); }
 
@@ -76,8 +79,9 @@ float gradientNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
     glm::vec2 cell = glm::floor(p);
     glm::vec2 f = p - cell;
     int x0 = int(cell.x), y0 = int(cell.y);
+    const uint32_t mixedSeed = mix32(seed);
     auto corner = [&](int dx, int dy) {
-        uint32_t h = hashInts(seed, wrap(x0 + dx, period.x), wrap(y0 + dy, period.y));
+        uint32_t h = latticeHash(mixedSeed, wrap(x0 + dx, period.x), wrap(y0 + dy, period.y));
         return glm::dot(table[h & (kGradientCount - 1)], f - glm::vec2(dx, dy));
     };
     float u = quintic(f.x), v = quintic(f.y);
@@ -91,8 +95,9 @@ float gradientNoise(glm::vec3 p, uint32_t seed) {
     glm::vec3 cell = glm::floor(p);
     glm::vec3 f = p - cell;
     int x0 = int(cell.x), y0 = int(cell.y), z0 = int(cell.z);
+    const uint32_t mixedSeed = mix32(seed);
     auto corner = [&](int dx, int dy, int dz) {
-        uint32_t h = hashInts(seed, x0 + dx, y0 + dy, z0 + dz);
+        uint32_t h = latticeHash(mixedSeed, x0 + dx, y0 + dy, z0 + dz);
         return glm::dot(table[h & (kGradientCount - 1)], f - glm::vec3(dx, dy, dz));
     };
     float u = quintic(f.x), v = quintic(f.y), w = quintic(f.z);
@@ -129,10 +134,11 @@ float fbm(glm::vec3 p, uint32_t seed, int octaves, float gain) {
 CellDistances cellNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
     glm::vec2 cell = glm::floor(p);
     int x0 = int(cell.x), y0 = int(cell.y);
+    const uint32_t mixedSeed = mix32(seed);
     CellDistances result{1e9f, 1e9f, 0u};
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-            uint32_t h = hashInts(seed, wrap(x0 + dx, period.x), wrap(y0 + dy, period.y));
+            uint32_t h = latticeHash(mixedSeed, wrap(x0 + dx, period.x), wrap(y0 + dy, period.y));
             glm::vec2 jitter(hashToUnit(h), hashToUnit(mix32(h)));
             glm::vec2 point = glm::vec2(float(x0 + dx), float(y0 + dy)) + 0.1f + 0.8f * jitter;
             float d = glm::length(point - p);

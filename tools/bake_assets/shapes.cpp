@@ -42,13 +42,14 @@ MeshBuilder capFan(const std::vector<glm::vec3>& loop, bool reversed, UvRect uv)
     return cap;
 }
 
-}  // namespace
-
+// An orthonormal pair perpendicular to the unit vector `axis`.
 void perpendicularBasis(glm::vec3 axis, glm::vec3& tangent, glm::vec3& bitangent) {
     glm::vec3 helper = std::fabs(axis.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
     tangent = glm::normalize(glm::cross(helper, axis));
     bitangent = glm::cross(axis, tangent);
 }
+
+}  // namespace
 
 MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect capUv) {
     if (sections.size() < 2) throw std::logic_error("loft needs at least two sections");
@@ -113,12 +114,6 @@ std::vector<glm::vec3> ringAround(glm::vec3 center, glm::vec3 axis, float radius
         ring.push_back(center + radius * (std::cos(a) * tangent + std::sin(a) * bitangent));
     }
     return ring;
-}
-
-MeshBuilder cylinder(glm::vec3 a, glm::vec3 b, float radiusA, float radiusB, int sides, UvRect sideUv, UvRect capUv) {
-    glm::vec3 axis = b - a;
-    return loft({{ringAround(a, axis, radiusA, sides), 0.0f}, {ringAround(b, axis, radiusB, sides), 1.0f}}, sideUv,
-                capUv);
 }
 
 MeshBuilder grid(glm::ivec2 cells, glm::vec2 minCorner, glm::vec2 maxCorner, const GridVertexFunction& vertexAt,

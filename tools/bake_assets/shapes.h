@@ -8,7 +8,7 @@
 
 #include "mesh.h"
 
-// Closed primitive shapes, all wound counter-clockwise seen from outside.
+// Primitive shapes. The solids are closed and wound counter-clockwise seen from outside.
 namespace bake {
 
 // A rectangle of texture space: (u0, v0, u1, v1).
@@ -27,12 +27,8 @@ struct LoftSection {
 // each cap maps its loop onto the ellipse inscribed in `capUv`.
 MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect capUv = kWholeTexture);
 
-// A loop of `count` points around `axis` through `center`; `radiusAt(angle)` may vary the radius.
+// A loop of `count` points at `radius` around `axis` through `center`, starting at startAngle.
 std::vector<glm::vec3> ringAround(glm::vec3 center, glm::vec3 axis, float radius, int count, float startAngle = 0.0f);
-
-// Capped cylinder (or cone frustum) from a to b.
-MeshBuilder cylinder(glm::vec3 a, glm::vec3 b, float radiusA, float radiusB, int sides, UvRect sideUv,
-                     UvRect capUv = kWholeTexture);
 
 // A grid of quads over the rectangle [minCorner, maxCorner] of the xz plane, `cells` quads along
 // each side, facing up. vertexAt fills position, normal and texture coordinate of the vertex at
@@ -53,8 +49,5 @@ MeshBuilder boulder(uint32_t seed, int subdivisions);
 
 // A lumpy ball of about unit radius for foliage and bushes, smooth normals.
 MeshBuilder blob(uint32_t seed, int subdivisions, float lumpiness);
-
-// An orthonormal pair perpendicular to the unit vector `axis`.
-void perpendicularBasis(glm::vec3 axis, glm::vec3& tangent, glm::vec3& bitangent);
 
 }  // namespace bake

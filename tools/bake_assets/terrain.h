@@ -14,8 +14,6 @@ class HeightField {
 public:
     HeightField(int cells, float halfExtent, const std::function<float(glm::vec2 xz)>& heightAt);
 
-    int cells() const { return cellCount; }
-    float halfExtent() const { return extent; }
     glm::vec2 gridPoint(int i, int j) const;
     float vertexHeight(int i, int j) const { return heights[index(i, j)]; }
     glm::vec3 vertexNormal(int i, int j) const { return normals[index(i, j)]; }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,24 +176,36 @@ protected:
     const glm::mat4 projection =
         perspectiveProjection(1.5707964f, float(imageWidth) / float(imageHeight), 0.2f, 600.0f);
 
-    std::vector<float> occlusionOf(const std::vector<ViewSample>& samples, bool blur)
+    // An effect with the program's kernel (its rand() sequence is never seeded) and the
+    // scene's positions in its position image, ready to draw at the image size.
+    static std::unique_ptr<SSAOEffect> effectSeeing(const std::vector<ViewSample>& samples)
     {
-        // The kernel the program gets: its rand() sequence is never seeded.
         std::srand(1);
-        SSAOEffect effect(imageWidth, imageHeight);
+        auto effect = std::make_unique<SSAOEffect>(imageWidth, imageHeight);
         std::vector<glm::vec3> positions;
         for (const ViewSample& sample : samples)
             positions.push_back(sample.position);
-        glTextureSubImage2D(effect.viewPositionTexture, 0, 0, 0, imageWidth, imageHeight, GL_RGB, GL_FLOAT,
+        glTextureSubImage2D(effect->viewPositionTexture, 0, 0, 0, imageWidth, imageHeight, GL_RGB, GL_FLOAT,
                             positions.data());
         glViewport(0, 0, imageWidth, imageHeight);
-        effect.computeSSAO(projection);
-        if (blur)
-            effect.blurSSAO();
-        std::vector<float> openness(samples.size());
+        return effect;
+    }
+
+    static std::vector<float> resultOf(const SSAOEffect& effect)
+    {
+        std::vector<float> openness(imageWidth * imageHeight);
         glGetTextureImage(effect.ssaoResultTexture, 0, GL_RED, GL_FLOAT,
                           static_cast<GLsizei>(openness.size() * sizeof(float)), openness.data());
         return openness;
+    }
+
+    std::vector<float> occlusionOf(const std::vector<ViewSample>& samples, bool blur) const
+    {
+        const std::unique_ptr<SSAOEffect> effect = effectSeeing(samples);
+        effect->computeSSAO(projection);
+        if (blur)
+            effect->blurSSAO();
+        return resultOf(*effect);
     }
 
     // Mean openness over the pixels a predicate picks; fails when it picks too few.
@@ -213,6 +226,10 @@ protected:
 };
 
 const Plane floorPlane{{0, 1, 0}, -2.0f};
+// The left half of a wall 6 units ahead, in front of a wall 30 units ahead; the near wall's
+// edge runs down the middle column.
+const std::vector<Plane> nearWallBeforeFarWall = {{{0, 0, 1}, -6.0f, 0.0f}, {{0, 0, 1}, -30.0f}};
+const int silhouetteColumn = imageWidth / 2;
 
 bool withinReach(const ViewSample& sample)
 {
@@ -254,10 +271,7 @@ TEST_F(SSAOOcclusionTest, CreaseDarkensWhileTheOpenFloorAroundItDoesNot)
 
 TEST_F(SSAOOcclusionTest, NearSilhouetteCastsNoHaloOnTheBackground)
 {
-    // The left half of a wall 6 units ahead, in front of a wall 30 units ahead.
-    const std::vector<ViewSample> samples =
-        traceScene({{{0, 0, 1}, -6.0f, 0.0f}, {{0, 0, 1}, -30.0f}}, projection);
-    const int silhouetteColumn = imageWidth / 2;
+    const std::vector<ViewSample> samples = traceScene(nearWallBeforeFarWall, projection);
     for (const bool blur : {false, true}) {
         SCOPED_TRACE(blur ? "blurred" : "raw");
         const std::vector<float> openness = occlusionOf(samples, blur);
@@ -276,37 +290,25 @@ TEST_F(SSAOOcclusionTest, NearSilhouetteCastsNoHaloOnTheBackground)
 
 TEST_F(SSAOOcclusionTest, BlurSmoothsNoiseAlongBothAxesButNotAcrossDepthEdges)
 {
-    // Noise on the near wall (left half), open background (right half).
-    const std::vector<ViewSample> samples =
-        traceScene({{{0, 0, 1}, -6.0f, 0.0f}, {{0, 0, 1}, -30.0f}}, projection);
+    // Noise on the near wall, open background.
+    const std::vector<ViewSample> samples = traceScene(nearWallBeforeFarWall, projection);
     const struct {
         const char* name;
         bool (*dark)(int x, int y);
     } patterns[] = {{"alternating columns", [](int x, int) { return x % 2 == 0; }},
                     {"alternating rows", [](int, int y) { return y % 2 == 0; }}};
-    const int silhouetteColumn = imageWidth / 2;
 
     for (const auto& pattern : patterns) {
         SCOPED_TRACE(pattern.name);
-        std::srand(1);
-        SSAOEffect effect(imageWidth, imageHeight);
-        std::vector<glm::vec3> positions;
+        const std::unique_ptr<SSAOEffect> effect = effectSeeing(samples);
         std::vector<float> noisy;
         for (int y = 0; y < imageHeight; ++y)
-            for (int x = 0; x < imageWidth; ++x) {
-                const ViewSample& sample = samples[y * imageWidth + x];
-                positions.push_back(sample.position);
-                noisy.push_back(sample.plane == 0 && pattern.dark(x, y) ? 0.0f : 1.0f);
-            }
-        glTextureSubImage2D(effect.viewPositionTexture, 0, 0, 0, imageWidth, imageHeight, GL_RGB, GL_FLOAT,
-                            positions.data());
-        glTextureSubImage2D(effect.ssaoResultTexture, 0, 0, 0, imageWidth, imageHeight, GL_RED, GL_FLOAT,
+            for (int x = 0; x < imageWidth; ++x)
+                noisy.push_back(samples[y * imageWidth + x].plane == 0 && pattern.dark(x, y) ? 0.0f : 1.0f);
+        glTextureSubImage2D(effect->ssaoResultTexture, 0, 0, 0, imageWidth, imageHeight, GL_RED, GL_FLOAT,
                             noisy.data());
-        glViewport(0, 0, imageWidth, imageHeight);
-        effect.blurSSAO();
-        std::vector<float> blurred(noisy.size());
-        glGetTextureImage(effect.ssaoResultTexture, 0, GL_RED, GL_FLOAT,
-                          static_cast<GLsizei>(blurred.size() * sizeof(float)), blurred.data());
+        effect->blurSSAO();
+        const std::vector<float> blurred = resultOf(*effect);
 
         float nearWallLow = 1.0f, nearWallHigh = 0.0f, backgroundLow = 1.0f;
         for (int y = 8; y < imageHeight - 8; ++y) {

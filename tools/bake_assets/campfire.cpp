@@ -11,8 +11,6 @@ namespace bake {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
-
 // The log texture is an atlas: bark over the left three quarters (charred towards v = 1, the
 // end in the fire), the sawn end grain in the bottom right corner.
 constexpr UvRect kBarkArea(0.0f, 0.0f, 0.75f, 1.0f);
@@ -81,7 +79,7 @@ MeshBuilder logs() {
         std::vector<LoftSection> sections;
         for (int k = 0; k <= 3; ++k) {
             float t = float(k) / 3.0f;
-            glm::vec3 center = foot + axis * t + bend * std::sin(t * 3.14159265f);
+            glm::vec3 center = foot + axis * t + bend * std::sin(t * kTwoPi * 0.5f);
             sections.push_back({ringAround(center, axis, radius * (1.0f - 0.15f * t), 9, a), t});
         }
         all.append(loft(sections, kBarkArea, kEndGrainArea));

@@ -14,7 +14,6 @@ namespace bake {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
 constexpr int kTextureSize = 512;
 
 // Texture atlas areas, one per kind of feather or skin.
@@ -209,7 +208,7 @@ MeshBuilder primaries() {
     for (int i = 0; i < count; ++i) {
         float t = float(i) / float(count - 1);
         float sweep = glm::mix(-0.35f, 0.45f, t);  // radians from +z, towards +x
-        float length = 0.55f + 0.15f * std::sin(3.14159265f * t);
+        float length = 0.55f + 0.15f * std::sin(kTwoPi * 0.5f * t);
         glm::vec3 root(glm::mix(-0.18f, 0.16f, t), 0.17f, 1.92f);
         glm::vec3 along(std::sin(sweep), 0.06f, std::cos(sweep));
         glm::vec3 across = glm::normalize(glm::vec3(std::cos(sweep), 0.0f, -std::sin(sweep)));

@@ -135,7 +135,7 @@ public:
         Rng rng(0x15A1Du);
         scatterRocks(rng, 9, [&] { return kHillCenter + disc(rng, 13.0f); }, 1.1f, 2.4f, 1.0f, 30);
         for (int cluster = 0; cluster < 4; ++cluster) {
-            glm::vec2 headland = coastPoint(rng.range(0.0f, 6.28318531f));
+            glm::vec2 headland = coastPoint(rng.range(0.0f, kTwoPi));
             scatterRocks(rng, 4, [&] { return headland + disc(rng, 4.0f); }, 0.7f, 2.0f, -1.6f, 40);
         }
         scatterRocks(rng, 12, [&] { return disc(rng, 36.0f); }, 0.3f, 0.7f, 2.2f, 60);
@@ -149,7 +149,7 @@ public:
 
 private:
     static glm::vec2 disc(Rng& rng, float radius) {
-        float a = rng.range(0.0f, 6.28318531f), r = radius * std::sqrt(rng.uniform());
+        float a = rng.range(0.0f, kTwoPi), r = radius * std::sqrt(rng.uniform());
         return glm::vec2(std::cos(a), std::sin(a)) * r;
     }
 
@@ -164,7 +164,7 @@ private:
     float footprintOf(glm::vec2 p, float radius) const {
         float lowest = ground.height(p);
         for (int k = 0; k < 8; ++k) {
-            float a = 0.785398f * float(k);
+            float a = kTwoPi / 8.0f * float(k);
             lowest = std::min(lowest, ground.height(p + radius * glm::vec2(std::cos(a), std::sin(a))));
         }
         return lowest;
@@ -193,7 +193,7 @@ private:
             if (ground.height(p) < minGround || !isClear(p, radius)) continue;
             glm::vec3 center(p.x, footprintOf(p, radius * 0.8f) + 0.3f * halfSize.y, p.y);
             if (glm::length(p) + radius > kOpenWaterRadius && center.y + halfSize.y >= kOpenWaterMaxHeight) continue;
-            rocks.push_back({center, halfSize, rng.range(0.0f, 6.2831f), uint32_t(rng.next())});
+            rocks.push_back({center, halfSize, rng.range(0.0f, kTwoPi), uint32_t(rng.next())});
             ++placed;
         }
     }

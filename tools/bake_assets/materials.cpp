@@ -8,8 +8,6 @@ namespace bake {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
-
 // Noise layers at an integer multiple of the pattern's base frequency; an integer multiple keeps
 // a periodic pattern periodic.
 float layer(glm::vec2 p, glm::ivec2 period, int scale, uint32_t seed, int octaves) {
@@ -20,13 +18,21 @@ CellDistances cells(glm::vec2 p, glm::ivec2 period, glm::ivec2 scale, uint32_t s
     return cellNoise(p * glm::vec2(scale), seed, period * scale);
 }
 
-// Sparse round specks (pebbles, shells, flowers): `amount` is the share of cells that hold one.
-// Returns the speck's coverage (0 outside) and its random id in [0, 1).
+// Sparse round specks (pebbles, shells, flowers): `amount` is the share of grid cells that
+// hold one, `radius` its size in cells. Each speck sits wholly inside its cell, so only that
+// cell needs looking at. Returns the speck's coverage (0 outside) and its random id in [0, 1).
 float speck(glm::vec2 p, glm::ivec2 period, int scale, uint32_t seed, float amount, float radius, float& id) {
-    CellDistances c = cells(p, period, glm::ivec2(scale), seed);
-    id = hashToUnit(c.nearestId * 2654435761u + 1u);
-    if (hashToUnit(c.nearestId) > amount) return 0.0f;
-    return ramp(radius, radius * 0.6f, c.nearest);
+    glm::vec2 q = p * float(scale);
+    glm::vec2 cell = glm::floor(q);
+    glm::ivec2 wrapped(cell);
+    glm::ivec2 cellPeriod = period * scale;
+    if (cellPeriod.x > 0) wrapped.x = ((wrapped.x % cellPeriod.x) + cellPeriod.x) % cellPeriod.x;
+    if (cellPeriod.y > 0) wrapped.y = ((wrapped.y % cellPeriod.y) + cellPeriod.y) % cellPeriod.y;
+    uint32_t h = hashInts(seed, wrapped.x, wrapped.y);
+    id = hashToUnit(h * 2654435761u + 1u);
+    if (hashToUnit(h) > amount) return 0.0f;
+    glm::vec2 center = cell + radius + (1.0f - 2.0f * radius) * glm::vec2(hashToUnit(h * 747796405u), hashToUnit(h * 2246822519u));
+    return ramp(radius, radius * 0.6f, glm::length(q - center));
 }
 
 }  // namespace
@@ -94,7 +100,8 @@ glm::vec3 rockColor(glm::vec2 p, glm::ivec2 period) {
     c = glm::mix(c, rgb(140, 122, 100), ramp(0.2f, 0.6f, stain) * 0.5f);
     c *= 0.9f + 0.2f * ramp(-0.4f, 0.4f, grain);  // granite speckle
     CellDistances crack = cells(p, period, glm::ivec2(3), 64);
-    float crackLine = ramp(0.06f, 0.0f, crack.secondNearest - crack.nearest);
+    // Only some cell borders split open, so the cracks wander instead of tiling the surface.
+    float crackLine = ramp(0.05f, 0.0f, crack.secondNearest - crack.nearest) * ramp(-0.05f, 0.3f, layer(p, period, 2, 67, 2));
     c = glm::mix(c, rgb(74, 70, 66), crackLine * 0.55f);
     float lichen = ramp(0.28f, 0.5f, layer(p, period, 2, 65, 4));
     c = glm::mix(c, rgb(158, 160, 116), lichen * 0.75f);

@@ -48,7 +48,7 @@ struct GradientTables {
     GradientTables() {
         const float golden = 2.39996323f;
         for (int i = 0; i < kGradientCount; ++i) {
-            float a = 6.28318531f * (float(i) + 0.5f) / float(kGradientCount);
+            float a = kTwoPi * (float(i) + 0.5f) / float(kGradientCount);
             circle[i] = glm::vec2(std::cos(a), std::sin(a));
             float y = 1.0f - 2.0f * (float(i) + 0.5f) / float(kGradientCount);
             float r = std::sqrt(1.0f - y * y);

@@ -8,6 +8,8 @@
 // seeds, never on the clock or on global state, so every bake produces the same bytes.
 namespace bake {
 
+constexpr float kTwoPi = 6.28318531f;
+
 // splitmix64: tiny, fast, and good enough for placing rocks and trees.
 class Rng {
 public:

@@ -10,8 +10,6 @@ namespace bake {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
-
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 glm::vec3 centroid(const std::vector<glm::vec3>& points) {

@@ -12,7 +12,6 @@ namespace bake {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
 constexpr float kBarkRepeatLength = 1.6f;      // units of trunk per repeat of the bark texture
 constexpr float kLeafRepeatsPerUnit = 0.6f;    // box-mapped foliage lumps
 

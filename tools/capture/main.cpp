@@ -6,6 +6,7 @@
 //
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
 // as if pressed between frames. --time starts the clock (and the sun) that far into the day.
+// Each saved frame is reported with the sun's colour and the eagle's position.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -13,6 +14,8 @@
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "render/FrameComposition.h"
+#include "scene/Eagle.h"
+#include "scene/Light.h"
 
 #include <FreeImage.h>
 #include <GL/glew.h>
@@ -155,7 +158,10 @@ int main(int argc, char** argv)
             if (shot.frame != frame)
                 continue;
             if (savePng(shot.path, windowWidth, windowHeight)) {
-                std::cout << "captured frame " << frame << ": " << shot.path << std::endl;
+                const glm::vec3 eaglePosition = eagle->worldPosition();
+                std::cout << "captured frame " << frame << ": " << shot.path << " sun colour " << sun->color.r << " "
+                          << sun->color.g << " " << sun->color.b << " eagle " << eaglePosition.x << " "
+                          << eaglePosition.y << " " << eaglePosition.z << std::endl;
             } else {
                 std::cerr << "could not write " << shot.path << std::endl;
                 allSaved = false;

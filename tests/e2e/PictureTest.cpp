@@ -19,7 +19,6 @@ namespace {
 
 constexpr int width = 800;
 constexpr int height = 500;
-constexpr double frameTime = 1.0 / 30.0;
 
 // One captured frame; pixel (x, y) counts from the lower left, as in GL.
 class Picture {
@@ -89,7 +88,7 @@ struct Shot {
 class CaptureRun {
 public:
     CaptureRun(double startTime, const std::vector<std::pair<int, std::string>>& keys,
-               const std::vector<std::pair<int, std::string>>& shots)
+               const std::vector<std::pair<int, std::string>>& shots, double frameTime = 1.0 / 30.0)
     {
         char pattern[] = "/tmp/veldrane-pictures-XXXXXX";
         directory = mkdtemp(pattern) ? pattern : "/tmp";
@@ -156,15 +155,12 @@ constexpr int islandX0 = 200, islandY0 = 60, islandX1 = 600, islandY1 = 200;
 TEST(PictureTest, DaySwitchesAndPath)
 {
     CaptureRun run(30.0,
-                   {{1, "F7"}, {2, "F8"}, {3, "F8"}, {3, "F7"}, {3, "F3"}, {4, "F3"}, {4, "F9"}, {5, "F9"},
-                    {6, "F9"}, {7, "F2"}, {8, "F2"}, {8, "F11"}, {9, "F11"}, {9, "BACKSPACE"}, {10, "TAB"}},
+                   {{1, "F7"}, {2, "F8"}, {3, "F8"}, {3, "F7"}, {3, "F3"}, {4, "F3"}, {7, "F2"}, {8, "F2"},
+                    {8, "F11"}, {9, "F11"}, {9, "BACKSPACE"}, {10, "TAB"}},
                    {{0, "noon"},
                     {1, "nosky"},
                     {2, "nosky-beams"},
                     {3, "wireframe"},
-                    {4, "noshadow"},
-                    {5, "pcf"},
-                    {6, "vsm"},
                     {7, "overlay"},
                     {8, "shadowmap"},
                     {9, "night"},
@@ -211,16 +207,6 @@ TEST(PictureTest, DaySwitchesAndPath)
                   2000);
     }
     {
-        SCOPED_TRACE("shadows darken the island in both modes, softly");
-        const Picture unshadowed = run.picture("noshadow");
-        for (const char* mode : {"pcf", "vsm"}) {
-            SCOPED_TRACE(mode);
-            const Picture shadowed = run.picture(mode);
-            EXPECT_GT(pixelsDarker(shadowed, unshadowed, islandX0, islandY0, islandX1, islandY1, 15.0f), 1500);
-            EXPECT_LT(pixelsDarker(unshadowed, shadowed, islandX0, islandY0, islandX1, islandY1, 15.0f), 100);
-        }
-    }
-    {
         SCOPED_TRACE("the overlay draws white text at the upper left");
         const Picture overlay = run.picture("overlay");
         int whiteText = 0;
@@ -248,6 +234,24 @@ TEST(PictureTest, DaySwitchesAndPath)
         EXPECT_GT(pixelsDarker(early, later, 0, 0, width, height, 20.0f) +
                       pixelsDarker(later, early, 0, 0, width, height, 20.0f),
                   width * height / 10);
+    }
+}
+
+// From the camera path north-east of the island the sun stands behind the camera, so the
+// shadows fall on lit ground. The scene is paused while the shadow mode changes.
+TEST(PictureTest, ShadowsDarkenLitGroundInBothModes)
+{
+    CaptureRun run(20.0, {{0, "TAB"}, {28, "P"}, {29, "F9"}, {30, "F9"}, {31, "F9"}},
+                   {{29, "unshadowed"}, {30, "pcf"}, {31, "vsm"}}, 0.5);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture unshadowed = run.picture("unshadowed");
+    ASSERT_TRUE(unshadowed.valid());
+    for (const char* mode : {"pcf", "vsm"}) {
+        SCOPED_TRACE(mode);
+        const Picture shadowed = run.picture(mode);
+        EXPECT_GT(pixelsDarker(shadowed, unshadowed, 0, 0, width, height, 15.0f), 300);
+        // Shadows only take light away.
+        EXPECT_LT(pixelsDarker(unshadowed, shadowed, 0, 0, width, height, 4.0f), 20);
     }
 }
 

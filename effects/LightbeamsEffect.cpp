@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
-#include "effects/WaterEffect.h"
+#include "effects/FramebufferAttachments.h"
 #include "render/FrameComposition.h"
 #include "render/SceneDrawing.h"
 #include "resources/Shader.h"
@@ -27,13 +27,8 @@ LightbeamsEffect::LightbeamsEffect(int width, int height) : occlusionWidth(width
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     occlusionTexture = createColorTextureAttachment(width, height);
 
-    glGenRenderbuffers(1, &occlusionDepthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, occlusionDepthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, occlusionDepthBuffer);
-
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::cerr << "ERROR in LightbeamsEffect: Occlusion Framebuffer not complete" << std::endl;
+    occlusionDepthBuffer = createDepthRenderbufferAttachment(width, height);
+    reportIncompleteFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
 

@@ -1,5 +1,7 @@
 #include "effects/WaterEffect.h"
 
+#include "effects/FramebufferAttachments.h"
+
 #include "app/Application.h"
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
@@ -18,12 +20,6 @@ namespace {
 int scaledSize(int size, float scale)
 {
     return static_cast<int>(static_cast<float>(size) * scale);
-}
-
-void reportIncompleteFramebuffer(const char* name)
-{
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::cerr << "ERROR in WaterEffect: " << name << " Framebuffer not complete" << std::endl;
 }
 
 void beginWaterImage(GLuint framebuffer, int width, int height)
@@ -50,30 +46,6 @@ void drawSceneWithSceneShader()
 
 } // namespace
 
-GLuint createColorTextureAttachment(int width, int height)
-{
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    return texture;
-}
-
-GLuint createDepthTextureAttachment(int width, int height)
-{
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
-    return texture;
-}
-
 WaterEffect::WaterEffect(int width, int height, float reflectionScale, float refractionScale,
                          const std::string& dudvPath, float waveAmplitude, float waveSpeed)
     : reflectionWidth(scaledSize(width, reflectionScale)),
@@ -87,11 +59,8 @@ WaterEffect::WaterEffect(int width, int height, float reflectionScale, float ref
     glBindFramebuffer(GL_FRAMEBUFFER, reflectionFramebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     reflectionColorTexture = createColorTextureAttachment(reflectionWidth, reflectionHeight);
-    glGenRenderbuffers(1, &reflectionDepthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, reflectionDepthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, reflectionWidth, reflectionHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, reflectionDepthBuffer);
-    reportIncompleteFramebuffer("Reflection");
+    reflectionDepthBuffer = createDepthRenderbufferAttachment(reflectionWidth, reflectionHeight);
+    reportIncompleteFramebuffer("ERROR in WaterEffect: Reflection Framebuffer not complete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
 
@@ -100,7 +69,7 @@ WaterEffect::WaterEffect(int width, int height, float reflectionScale, float ref
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     refractionColorTexture = createColorTextureAttachment(refractionWidth, refractionHeight);
     refractionDepthTexture = createDepthTextureAttachment(refractionWidth, refractionHeight);
-    reportIncompleteFramebuffer("Refraction");
+    reportIncompleteFramebuffer("ERROR in WaterEffect: Refraction Framebuffer not complete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
 

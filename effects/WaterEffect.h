@@ -7,13 +7,6 @@
 class Shader;
 class Texture;
 
-// Makes an RGB8 colour texture of the given size, linear filtering, and attaches it at
-// GL_COLOR_ATTACHMENT0 of the framebuffer bound to GL_FRAMEBUFFER. Leaves it bound to
-// GL_TEXTURE_2D on the active unit.
-GLuint createColorTextureAttachment(int width, int height);
-// The same for a 32-bit float depth texture at GL_DEPTH_ATTACHMENT.
-GLuint createDepthTextureAttachment(int width, int height);
-
 // Renders the water's reflection image (the world mirrored at the water plane, what lies above
 // the water) and refraction image (what lies below it) from the main camera. Leaves the
 // texture units as it finds them, framebuffer 0 bound and the viewport at the window size.

@@ -26,6 +26,21 @@ std::string infoLogText(const std::vector<GLchar>& log)
     return text;
 }
 
+// Ends the process with the driver's log when the compile or link status is 0.
+template <typename GetParameter, typename GetLog>
+void failOnDriverError(GLuint object, GLenum statusName, GetParameter getParameter, GetLog getLog)
+{
+    GLint status = 0;
+    getParameter(object, statusName, &status);
+    if (status != 0)
+        return;
+    GLint logLength = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &logLength);
+    std::vector<GLchar> log(static_cast<size_t>(std::max(logLength, 1)), '\0');
+    getLog(object, logLength, nullptr, log.data());
+    failShader("GLSL ERROR: " + infoLogText(log));
+}
+
 } // namespace
 
 Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
@@ -62,15 +77,7 @@ void Shader::loadShader(const std::string& path, GLenum stageType, GLuint& handl
     glShaderSource(handle, 1, &sourceText, nullptr);
     glCompileShader(handle);
 
-    GLint compiled = 0;
-    glGetShaderiv(handle, GL_COMPILE_STATUS, &compiled);
-    if (compiled == 0) {
-        GLint logLength = 0;
-        glGetShaderiv(handle, GL_INFO_LOG_LENGTH, &logLength);
-        std::vector<GLchar> log(static_cast<size_t>(std::max(logLength, 1)), '\0');
-        glGetShaderInfoLog(handle, logLength, nullptr, log.data());
-        failShader("GLSL ERROR: " + infoLogText(log));
-    }
+    failOnDriverError(handle, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog);
 }
 
 void Shader::link()
@@ -79,15 +86,7 @@ void Shader::link()
     glAttachShader(programHandle, fragmentHandle);
     glLinkProgram(programHandle);
 
-    GLint linked = 0;
-    glGetProgramiv(programHandle, GL_LINK_STATUS, &linked);
-    if (linked == 0) {
-        GLint logLength = 0;
-        glGetProgramiv(programHandle, GL_INFO_LOG_LENGTH, &logLength);
-        std::vector<GLchar> log(static_cast<size_t>(std::max(logLength, 1)), '\0');
-        glGetProgramInfoLog(programHandle, logLength, nullptr, log.data());
-        failShader("GLSL ERROR: " + infoLogText(log));
-    }
+    failOnDriverError(programHandle, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog);
 }
 
 GLint Shader::getUniformLocation(const std::string& name)

@@ -25,8 +25,11 @@ uniform float waveTimeBasedShift;   // wave phase in [0, 1)
 
 layout(location = 0) out vec4 fragColor;
 
-const vec3 waterTint = vec3(0.0, 0.25, 0.35);
-const float tintShare = 0.15;
+// Colour of the water itself under full noon light, and how much of the refracted sea floor
+// it swallows.
+const vec3 waterTint = vec3(0.02, 0.16, 0.22);
+const float absorbedShare = 0.45;
+const vec3 noonLight = vec3(0.7, 0.7, 0.5);
 // Larger: the ripples tilt the normal less.
 const float rippleFlatness = 4.0;
 // Larger: the water turns into a mirror only at flatter view angles.
@@ -66,12 +69,13 @@ void main()
     vec2 rippleDirection = ripple();
     vec2 lookup = clamp(screenCoords + rippleDirection * waveAmplitude, edgeMargin, 1.0 - edgeMargin);
     vec3 reflection = texture(reflectionTexture, lookup).rgb;
-    vec3 refraction = texture(refractionTexture, lookup).rgb;
+    // The water's own colour follows the daylight, as the images it mixes do.
+    vec3 waterColor = waterTint * lightDiffuse.rgb / noonLight;
+    vec3 refraction = mix(texture(refractionTexture, lookup).rgb, waterColor, absorbedShare);
 
     vec3 toEye = normalize(cameraPosition.xyz - vertexIn.worldPosition);
     float refractiveShare = pow(clamp(abs(toEye.y), 0.0, 1.0), 1.0 / fresnelPower);
     vec3 color = mix(reflection, refraction, refractiveShare);
-    color = mix(color, waterTint, tintShare);
 
     vec3 normal = normalize(vec3(rippleDirection.x, rippleFlatness, rippleDirection.y));
     vec3 fromLight = normalize(vertexIn.worldPosition - lightPosition.xyz);

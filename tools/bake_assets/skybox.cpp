@@ -9,17 +9,21 @@ namespace bake {
 namespace {
 
 // The sky seen in direction d (unit length, y up): a gradient from a pale hazy horizon to a deep
-// zenith, clouds on a flat layer overhead, and the deep sea colour below the horizon. Every
-// texel of every face is computed from its direction alone, so the faces meet without seams.
+// zenith, clouds on a flat layer overhead, and the sky's own reflection in a deep sea below the
+// horizon. Every texel of every face is computed from its direction alone, so the faces meet
+// without seams.
 glm::vec3 skyColor(glm::vec3 d) {
     const float elevation = d.y;
-    // Below the horizon the sky is only ever seen through the water, where it stands in for the
-    // sea floor beyond the island's: a murky sand colour.
-    const glm::vec3 horizon = rgb(200, 218, 232), zenith = rgb(60, 116, 196), seaFloor = rgb(120, 124, 100);
+    // Below the horizon the sky is only ever seen through the water, whose reflection pass looks
+    // along the unmirrored view: there it shows the sky above, mirrored and sunk into sea blue.
+    if (elevation < 0.0f) {
+        const glm::vec3 deepSea = rgb(34, 72, 92);
+        return glm::mix(skyColor(glm::vec3(d.x, -elevation, d.z)), deepSea, 0.35f + 0.4f * ramp(0.0f, -0.6f, elevation));
+    }
+    const glm::vec3 horizon = rgb(200, 218, 232), zenith = rgb(60, 116, 196);
     // Towards the sun's side of the sky (-z) the haze is a little brighter and warmer.
     float sunSide = ramp(0.2f, 1.0f, -d.z) * ramp(0.5f, 0.0f, std::fabs(elevation));
     glm::vec3 haze = glm::mix(horizon, rgb(226, 226, 220), sunSide * 0.6f);
-    if (elevation < 0.0f) return glm::mix(haze, seaFloor, ramp(0.0f, -0.18f, elevation));
 
     glm::vec3 sky = glm::mix(haze, zenith, std::pow(ramp(0.0f, 1.0f, elevation), 0.55f) * 0.85f +
                                              0.15f * ramp(0.3f, 1.0f, elevation));

@@ -101,6 +101,11 @@ Shader* WaterEffect::prepareDraw()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, refractionColorTexture);
 
+    // The refraction's depth tells how much water lies in front of the sea floor.
+    glUniform1i(waterShader->getUniformLocation("refractionDepthTexture"), 3);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, refractionDepthTexture);
+
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
 

@@ -9,6 +9,11 @@ in VertexData {
     vec2 distortionCoords;
 } vertexIn;
 
+layout(std140, binding = 0) uniform CameraMatrices {
+    mat4 viewMatrix;
+    mat4 projectionMatrix;
+};
+
 layout(std140, binding = 1) uniform LightValues {
     vec4 lightPosition;
     vec4 lightAmbient;
@@ -20,15 +25,17 @@ layout(std140, binding = 1) uniform LightValues {
 uniform sampler2D reflectionTexture;
 uniform sampler2D refractionTexture;
 uniform sampler2D waterDistortionDuDvMap;
+uniform sampler2D refractionDepthTexture;
 uniform float waveAmplitude;
 uniform float waveTimeBasedShift;   // wave phase in [0, 1)
 
 layout(location = 0) out vec4 fragColor;
 
-// Colour of the water itself under full noon light, and how much of the refracted sea floor
-// it swallows.
+// Colour of the water itself under full noon light; how much of the sea floor it swallows
+// right at the surface and per unit of water in front of the floor.
 const vec3 waterTint = vec3(0.02, 0.16, 0.22);
-const float absorbedShare = 0.45;
+const float surfaceAbsorption = 0.2;
+const float absorptionPerUnit = 0.15;
 const vec3 noonLight = vec3(0.7, 0.7, 0.5);
 // Larger: the ripples tilt the normal less.
 const float rippleFlatness = 4.0;
@@ -61,6 +68,13 @@ vec2 ripple()
     return (first + second) - 1.0;
 }
 
+// Distance from the eye of a window depth value, for the camera's perspective projection.
+float eyeDistance(float windowDepth)
+{
+    float ndcDepth = windowDepth * 2.0 - 1.0;
+    return projectionMatrix[3][2] / (ndcDepth + projectionMatrix[2][2]);
+}
+
 void main()
 {
     // The reflection image shows the mirrored world through the same camera, so both images
@@ -71,7 +85,10 @@ void main()
     vec3 reflection = texture(reflectionTexture, lookup).rgb;
     // The water's own colour follows the daylight, as the images it mixes do.
     vec3 waterColor = waterTint * lightDiffuse.rgb / noonLight;
-    vec3 refraction = mix(texture(refractionTexture, lookup).rgb, waterColor, absorbedShare);
+    float waterDepth = max(eyeDistance(texture(refractionDepthTexture, screenCoords).r) - eyeDistance(gl_FragCoord.z),
+                           0.0);
+    float absorbed = 1.0 - (1.0 - surfaceAbsorption) * exp(-absorptionPerUnit * waterDepth);
+    vec3 refraction = mix(texture(refractionTexture, lookup).rgb, waterColor, absorbed);
 
     vec3 toEye = normalize(cameraPosition.xyz - vertexIn.worldPosition);
     float refractiveShare = pow(clamp(abs(toEye.y), 0.0, 1.0), 1.0 / fresnelPower);

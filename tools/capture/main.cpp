@@ -2,11 +2,12 @@
 // of the window as PNG files. Keys are applied through the program's own key actions.
 //
 //   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
-//                    [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
+//                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
 //
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
 // as if pressed between frames. --time starts the clock (and the sun) that far into the day.
-// Each saved frame is reported with the sun's colour and the eagle's position.
+// --view puts the free camera at the eye point E looking at T. Each saved frame is reported
+// with the sun's colour and the eagle's position.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -14,12 +15,14 @@
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "render/FrameComposition.h"
+#include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
 
 #include <FreeImage.h>
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cstdio>
 #include <iostream>
@@ -45,6 +48,9 @@ struct CaptureOptions {
     int frames = 1;
     double frameTime = 1.0 / 60.0;
     double startTime = 0.0;
+    bool hasView = false;
+    glm::vec3 viewEye{0.0f};
+    glm::vec3 viewTarget{0.0f};
     std::vector<ScheduledKey> keys;
     std::vector<Shot> shots;
 };
@@ -88,6 +94,13 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options)
             options.frameTime = std::atof(value.c_str());
         } else if (option == "--time") {
             options.startTime = std::atof(value.c_str());
+        } else if (option == "--view") {
+            glm::vec3& eye = options.viewEye;
+            glm::vec3& target = options.viewTarget;
+            options.hasView = std::sscanf(value.c_str(), "%f,%f,%f,%f,%f,%f", &eye.x, &eye.y, &eye.z, &target.x,
+                                          &target.y, &target.z) == 6;
+            if (!options.hasView)
+                return false;
         } else if (option == "--key" && splitFrameValue(value, frame, rest) && keyNames.count(rest)) {
             options.keys.push_back({frame, keyNames.at(rest)});
         } else if (option == "--shot" && splitFrameValue(value, frame, rest)) {
@@ -120,7 +133,7 @@ int main(int argc, char** argv)
     CaptureOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
-                     "[--key FRAME:KEY]... [--shot FRAME:FILE.png]..."
+                     "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]..."
                   << std::endl;
         return 2;
     }
@@ -132,6 +145,8 @@ int main(int argc, char** argv)
     if (!glfwInit() || !openWindow(launch))
         return 1;
     initScene();
+    if (options.hasView)
+        camera->setModelMatrix(glm::inverse(glm::lookAt(options.viewEye, options.viewTarget, glm::vec3(0, 1, 0))));
 
     // Fast-forward the day in fixed steps without drawing.
     for (double elapsed = 0.0; elapsed + options.frameTime <= options.startTime && options.frameTime > 0.0;

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Renders the pictures under docs/images/ with the capture tool (after a build).
+# Usage: scripts/make-pictures.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/virtual-display.sh
+
+capture=build/tools/veldrane_capture
+work=$(mktemp -d)
+trap 'rm -rf "$work"; [ -n "${virtual_display_pid:-}" ] && kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+mkdir -p docs/images
+
+# shoot NAME [capture options...]: one frame, the last one of the run, saved as docs/images/NAME.jpg
+shoot() {
+  local name=$1
+  shift
+  local frames=1 arguments=("$@")
+  for ((i = 0; i < ${#arguments[@]}; ++i)); do
+    [ "${arguments[$i]}" = --frames ] && frames=${arguments[$((i + 1))]}
+  done
+  "$capture" --size 960x600 "$@" --shot "$((frames - 1)):$work/$name.png" > /dev/null
+  convert "$work/$name.png" -quality 88 "docs/images/$name.jpg"
+  echo "docs/images/$name.jpg"
+}
+
+# The start camera through the day.
+shoot day-night --time 2
+shoot day-morning --time 15
+shoot day-noon --time 30
+shoot day-evening --time 45
+# The camera path, paused on the north-east side of the island, and over the water at sunset.
+shoot path-noon --dt 0.5 --time 20 --frames 29 --key 0:TAB --key 28:P
+shoot path-sunset --dt 0.5 --time 30 --frames 23 --key 0:TAB --key 22:P
+# Close-ups.
+shoot campfire --time 25 --view 3,9.5,6,0,7.2,0
+shoot eagle --time 25 --view 4,32,-39,0.2,30,-45
+shoot island --time 25 --view 70,40,70,0,4,0
+shoot sky --time 25 --view 0,10,50,0,40,-30
+shoot water --time 25 --view -30,3,45,-10,0,0
+# Effects and their switches.
+shoot shadows-vsm --dt 0.5 --time 20 --frames 29 --key 0:TAB --key 28:P
+shoot shadows-pcf --dt 0.5 --time 20 --frames 31 --key 0:TAB --key 28:P --key 29:F9 --key 30:F9
+shoot shadows-off --dt 0.5 --time 20 --frames 30 --key 0:TAB --key 28:P --key 29:F9
+shoot shadow-map --time 30 --frames 2 --key 1:F11
+shoot lightbeams-image --time 30 --frames 2 --key 1:F8
+shoot sunset-beams --time 44 --view -30,4,40,10,12,-60
+shoot overlay --time 10 --frames 2 --key 1:F2
+shoot ssao-off --time 25 --view 14,12,10,0,7,0
+shoot ssao-on --time 25 --view 14,12,10,0,7,0 --frames 2 --key 1:F1

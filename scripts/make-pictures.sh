@@ -38,9 +38,10 @@ shoot island --time 25 --view 70,40,70,0,4,0
 shoot sky --time 25 --view 0,10,50,0,40,-30
 shoot water --time 25 --view -30,3,45,-10,0,0
 # Effects and their switches.
-shoot shadows-vsm --dt 0.5 --time 20 --frames 29 --key 0:TAB --key 28:P
-shoot shadows-pcf --dt 0.5 --time 20 --frames 31 --key 0:TAB --key 28:P --key 29:F9 --key 30:F9
-shoot shadows-off --dt 0.5 --time 20 --frames 30 --key 0:TAB --key 28:P --key 29:F9
+shadow_view=(--time 25 --view 24,16,-30,-6,4,6)
+shoot shadows-vsm "${shadow_view[@]}"
+shoot shadows-pcf "${shadow_view[@]}" --frames 3 --key 1:F9 --key 2:F9
+shoot shadows-off "${shadow_view[@]}" --frames 2 --key 1:F9
 shoot shadow-map --time 30 --frames 2 --key 1:F11
 shoot lightbeams-image --time 30 --frames 2 --key 1:F8
 shoot sunset-beams --time 44 --view -30,4,40,10,12,-60

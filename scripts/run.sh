@@ -18,9 +18,18 @@ seconds=${VELDRANE_PREVIEW_SECONDS:-6}
 sleep "$seconds"
 mkdir -p out
 screenshot=out/veldrane-preview.png
-if import -window root "$screenshot" 2> /dev/null; then
+window_id=$(xdotool search --name VELDRANE 2> /dev/null | head -n 1 || true)
+if import -window "${window_id:-root}" "$screenshot" 2> /dev/null; then
   echo "Screenshot after ${seconds} s: $(pwd)/${screenshot}"
 fi
-window_id=$(xdotool search --name VELDRANE 2> /dev/null | head -n 1 || true)
-[ -n "$window_id" ] && xdotool key --window "$window_id" Escape 2> /dev/null || kill "$program" 2> /dev/null || true
+# The program reads Escape after each frame, so the key is held until it has ended.
+if [ -n "$window_id" ]; then
+  xdotool windowfocus --sync "$window_id" keydown Escape 2> /dev/null || true
+  for _ in $(seq 1 100); do
+    kill -0 "$program" 2> /dev/null || break
+    sleep 0.1
+  done
+  xdotool keyup Escape 2> /dev/null || true
+fi
+kill "$program" 2> /dev/null || true
 wait "$program"

@@ -49,8 +49,11 @@ bool openWindow(const LaunchOptions& options)
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
 
-    window = glfwCreateWindow(windowWidth, windowHeight, "VELDRANE", options.fullscreen ? monitor : nullptr,
-                              nullptr);
+    // GLFW asserts on a negative size instead of failing, so such sizes never reach it.
+    const bool sizeAllowed = windowWidth > 0 && windowHeight > 0;
+    window = sizeAllowed ? glfwCreateWindow(windowWidth, windowHeight, "VELDRANE",
+                                            options.fullscreen ? monitor : nullptr, nullptr)
+                         : nullptr;
     if (!window) {
         std::cerr << "ERROR: Failed to open GLFW window.\n";
         glfwTerminate();

@@ -20,6 +20,14 @@ glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewP
     return (glm::vec2(clip) / clip.w + 1.0f) * 0.5f;
 }
 
+namespace {
+
+// Beyond this margin around the screen the sun is too far off to the side to cast rays into
+// the view.
+constexpr float offScreenMargin = 0.5f;
+
+} // namespace
+
 LightbeamsEffect::LightbeamsEffect(int width, int height) : occlusionWidth(width), occlusionHeight(height)
 {
     glGenFramebuffers(1, &occlusionFramebuffer);
@@ -44,6 +52,14 @@ LightbeamsEffect::~LightbeamsEffect()
     delete lightbeamsShader;
 }
 
+bool LightbeamsEffect::castsBeams(const glm::vec2& sunOnScreen) const
+{
+    const bool behindCamera = sunOnScreen == glm::vec2(0.0f);
+    const bool farOffScreen = glm::any(glm::lessThan(sunOnScreen, glm::vec2(-offScreenMargin))) ||
+                              glm::any(glm::greaterThan(sunOnScreen, glm::vec2(1.0f + offScreenMargin)));
+    return !behindCamera && !farOffScreen && numSamples > 0;
+}
+
 Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
 {
     glUseProgram(lightbeamsShader->programHandle);
@@ -56,6 +72,7 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     glUniform2f(lightbeamsShader->getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
+    glUniform1i(lightbeamsShader->getUniformLocation("castsBeams"), castsBeams(sunOnScreen) ? 1 : 0);
     glUniform1f(lightbeamsShader->getUniformLocation("sampleDensityBias"), sampleDensityBias);
     glUniform1f(lightbeamsShader->getUniformLocation("sampleWeight"), sampleWeight);
     glUniform1f(lightbeamsShader->getUniformLocation("decayFactor"), decayFactor);
@@ -86,13 +103,18 @@ void renderLightbeamOcclusion()
 
 void composeLightbeams()
 {
+    // Without beams the composite adds nothing; only the debug view, which replaces the frame,
+    // still has to draw.
+    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    if (!debugLightbeams && !lightbeamsEffect->castsBeams(sunScreenPosition(sun->worldPosition(), viewProjection)))
+        return;
+
     glEnable(GL_BLEND);
     if (debugLightbeams)
         glBlendFunc(GL_ONE, GL_ZERO);
     else
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 
-    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
     lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
     drawScreenQuad();
     glDisable(GL_BLEND);

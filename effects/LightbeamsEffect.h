@@ -28,6 +28,10 @@ public:
     LightbeamsEffect(const LightbeamsEffect&) = delete;
     LightbeamsEffect& operator=(const LightbeamsEffect&) = delete;
 
+    // Whether the sun, at this place on screen, casts beams into the view: not when it is
+    // behind the camera or beyond a margin around the screen.
+    bool castsBeams(const glm::vec2& sunOnScreen) const;
+
     // Puts the beam program in use with the occlusion image on unit 0 and every uniform set,
     // binds framebuffer 0 with the window viewport; returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);

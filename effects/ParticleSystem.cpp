@@ -156,9 +156,10 @@ void ParticleSystem::uploadInstances()
         records.emplace_back(particle->position, particle->life / lifetime);
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    // Orphaning gives the driver fresh storage, so this write never waits for the previous
-    // frame's draw to finish reading the old records.
-    glBufferData(GL_ARRAY_BUFFER, sizeof(InstanceRecord) * maxParticles, nullptr, GL_STREAM_DRAW);
+    // Invalidating lets the driver give the write fresh storage, so it never waits for the
+    // previous frame's draw to read the old records; re-specifying the store every frame instead
+    // kept each frame's old storage alive in the driver.
+    glInvalidateBufferData(instanceVbo);
     if (!records.empty())
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(InstanceRecord) * records.size(), records.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);

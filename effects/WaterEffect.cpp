@@ -6,6 +6,7 @@
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "effects/Skybox.h"
+#include "render/FrameComposition.h"
 #include "render/SceneDrawing.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
@@ -123,19 +124,23 @@ void renderWaterTextures()
     const float waterHeight = waterModel->modelMatrix[3].y;
 
     // Reflection: the world mirrored at the water plane, keeping what lies above the water.
-    beginWaterImage(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth, waterEffect->reflectionHeight);
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, -1.0f, 0.0f, waterHeight);
-    glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 1.0f, waterHeight);
-    drawSkyIfEnabled();
-    // The mirror reverses the winding on screen; culled models must still show their outsides.
-    glFrontFace(GL_CW);
-    drawSceneWithSceneShader();
-    glFrontFace(GL_CCW);
-    glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 0.0f, waterHeight);
+    {
+        const FramePassScope reflectionScope(FramePass::WaterReflection);
+        beginWaterImage(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth, waterEffect->reflectionHeight);
+        currentShader = sceneShader;
+        glUseProgram(sceneShader->programHandle);
+        glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, -1.0f, 0.0f, waterHeight);
+        glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 1.0f, waterHeight);
+        drawSkyIfEnabled();
+        // The mirror reverses the winding on screen; culled models must still show their outsides.
+        glFrontFace(GL_CW);
+        drawSceneWithSceneShader();
+        glFrontFace(GL_CCW);
+        glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 0.0f, waterHeight);
+    }
 
     // Refraction: the normal view, keeping what lies below the water.
+    const FramePassScope refractionScope(FramePass::WaterRefraction);
     beginWaterImage(waterEffect->refractionFramebuffer, waterEffect->refractionWidth, waterEffect->refractionHeight);
     glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 1.0f, 0.0f, -waterHeight);
     drawSkyIfEnabled();

@@ -18,6 +18,7 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/type_ptr.hpp>
 
+FramePassObserver* framePassObserver = nullptr;
 GLuint screenQuadVertexArray = 0;
 GLuint screenQuadVertexBuffer = 0;
 
@@ -61,30 +62,44 @@ void composeFrame()
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
     }
 
-    if (ssaoEnabled)
+    if (ssaoEnabled) {
+        const FramePassScope scope(FramePass::AmbientOcclusion);
         renderSSAOPass();
+    }
 
     renderWaterTextures();
-    renderLightbeamOcclusion();
+    {
+        const FramePassScope scope(FramePass::BeamOcclusion);
+        renderLightbeamOcclusion();
+    }
 
     // The visible image: background in the sun's colour, sky, scene, water, beams, debug views.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (drawSkybox)
+    if (drawSkybox) {
+        const FramePassScope scope(FramePass::Sky);
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
-
-    drawMainPass();
-
-    Shader* waterShader = waterEffect->prepareDraw();
-    waterModel->draw(waterShader, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
-
-    composeLightbeams();
-
-    if (useShadows && debugShadowMap)
+    }
+    {
+        const FramePassScope scope(FramePass::MainPass);
+        drawMainPass();
+    }
+    {
+        const FramePassScope scope(FramePass::WaterSurface);
+        Shader* waterShader = waterEffect->prepareDraw();
+        waterModel->draw(waterShader, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
+    }
+    {
+        const FramePassScope scope(FramePass::BeamComposite);
+        composeLightbeams();
+    }
+    if (useShadows && debugShadowMap) {
+        const FramePassScope scope(FramePass::ShadowDebug);
         drawShadowMapDebug();
-
+    }
+    const FramePassScope scope(FramePass::Overlay);
     drawDebugInfo();
 }
 

@@ -94,21 +94,24 @@ void renderShadowMap(glm::mat4& lightVPMatrix)
 
 void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)())
 {
-    glViewport(0, 0, shadowMapSize, shadowMapSize);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    currentShader = shadowDepthShader;
-    glUseProgram(shadowDepthShader->programHandle);
-    glUniformMatrix4fv(shadowDepthShader->getUniformLocation("lightVPMat"), 1, GL_FALSE,
-                       glm::value_ptr(lightVPMatrix));
+    {
+        const FramePassScope scope(FramePass::ShadowMap);
+        glViewport(0, 0, shadowMapSize, shadowMapSize);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        currentShader = shadowDepthShader;
+        glUseProgram(shadowDepthShader->programHandle);
+        glUniformMatrix4fv(shadowDepthShader->getUniformLocation("lightVPMat"), 1, GL_FALSE,
+                           glm::value_ptr(lightVPMatrix));
 
-    // The later passes rely on the clear colour they find (the sun's colour), so it is put back.
-    glm::vec4 previousClearColor;
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, glm::value_ptr(previousClearColor));
-    glClearColor(emptyShadowTexel.r, emptyShadowTexel.g, emptyShadowTexel.b, emptyShadowTexel.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glClearColor(previousClearColor.r, previousClearColor.g, previousClearColor.b, previousClearColor.a);
+        // The later passes rely on the clear colour they find (the sun's colour), so it is put back.
+        glm::vec4 previousClearColor;
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, glm::value_ptr(previousClearColor));
+        glClearColor(emptyShadowTexel.r, emptyShadowTexel.g, emptyShadowTexel.b, emptyShadowTexel.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(previousClearColor.r, previousClearColor.g, previousClearColor.b, previousClearColor.a);
 
-    drawCasters();
+        drawCasters();
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (useVSM)
@@ -118,6 +121,7 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)())
 
 void blurShadowMap()
 {
+    const FramePassScope scope(FramePass::ShadowBlur);
     glViewport(0, 0, shadowMapSize, shadowMapSize);
     currentShader = shadowBlurShader;
     glUseProgram(shadowBlurShader->programHandle);

@@ -24,15 +24,34 @@ bool convertToUploadLayout(fipImage& image)
     return withAlpha ? image.convertTo32Bits() : image.convertTo24Bits();
 }
 
+// Only a file whose content names its format is decoded. Otherwise FreeImage guesses the format
+// from the file name, and its TGA reader then takes an empty or foreign file's missing header
+// from uninitialised memory (seen as runs that hang or allocate at random).
+bool decodable(const std::string& path)
+{
+    return FreeImage_GetFileType(path.c_str(), 0) != FIF_UNKNOWN;
+}
+
 } // namespace
 
 bool loadImageForUpload(const std::string& path, fipImage& image)
 {
-    if (image.load(path.c_str(), 0) && convertToUploadLayout(image))
-        return true;
-    std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
-    image.clear();
-    return false;
+    if (!decodable(path) || !image.load(path.c_str(), 0) || !convertToUploadLayout(image)) {
+        std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
+        image.clear();
+        return false;
+    }
+    // The driver refuses larger levels with an error and leaves the texture undefined.
+    GLint largestSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSize);
+    const auto largest = static_cast<unsigned>(largestSize);
+    if (image.getWidth() > largest || image.getHeight() > largest) {
+        std::cerr << "ERROR: image file '" << path << "' is " << image.getWidth() << " x " << image.getHeight()
+                  << "; the largest texture is " << largestSize << " x " << largestSize << "." << std::endl;
+        image.clear();
+        return false;
+    }
+    return true;
 }
 
 bool hasAlphaChannel(const fipImage& image)

@@ -9,8 +9,8 @@ class fipImage;
 // Decodes an image file into `image` in one of the two layouts the GL uploads take: 32 bits a
 // pixel (B, G, R, A) when the image carries transparency or an alpha channel, 24 bits (B, G, R)
 // otherwise. Grey, palettised, 16-bit and 16-bit-per-channel images are converted on the way.
-// When the file cannot be decoded or converted, prints the error line, leaves `image` empty
-// and returns false.
+// When the file cannot be decoded or converted, or is larger than the driver's largest
+// texture, prints the error line, leaves `image` empty and returns false.
 bool loadImageForUpload(const std::string& path, fipImage& image);
 
 // True for an image that loadImageForUpload left at 32 bits a pixel.

@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 std::vector<std::shared_ptr<Texture>> loadedTextures;
@@ -21,6 +22,21 @@ namespace {
 glm::vec3 toVec3(const aiVector3D& vector)
 {
     return glm::vec3(vector.x, vector.y, vector.z);
+}
+
+// True when a relative path, followed part by part, ever steps above its starting folder.
+bool leavesFolder(const std::string& relativePath)
+{
+    int depth = 0;
+    for (const std::filesystem::path& part : std::filesystem::path(relativePath)) {
+        if (part == "..")
+            --depth;
+        else if (part != "." && part != "/" && !part.empty())
+            ++depth;
+        if (depth < 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -88,13 +104,21 @@ void Geometry::processMesh(const aiMesh* mesh, const aiScene* scene)
             vertices[i].texCoords = glm::vec2(mesh->mTextureCoords[0][i].x, mesh->mTextureCoords[0][i].y);
     }
 
+    // Surfaces are drawn as triangles: the indices of points and lines would join into
+    // triangles that are not in the model, and an index past the vertices would make the
+    // driver read outside the vertex buffer.
     std::vector<GLuint> indices;
     for (unsigned int i = 0; i < mesh->mNumFaces; ++i) {
         const aiFace& face = mesh->mFaces[i];
-        indices.insert(indices.end(), face.mIndices, face.mIndices + face.mNumIndices);
+        const auto isVertex = [mesh](unsigned int index) { return index < mesh->mNumVertices; };
+        const bool drawable = face.mNumIndices == 3 && std::all_of(face.mIndices, face.mIndices + 3, isVertex);
+        if (drawable)
+            indices.insert(indices.end(), face.mIndices, face.mIndices + 3);
     }
 
-    const aiMaterial* material = scene->mMaterials[mesh->mMaterialIndex];
+    // A material index past the scene's materials leaves the surface without textures.
+    const aiMaterial* material =
+        mesh->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[mesh->mMaterialIndex] : nullptr;
     std::shared_ptr<Texture> diffuseTexture = loadMaterialTexture(material, aiTextureType_DIFFUSE);
     std::shared_ptr<Texture> specularTexture = loadMaterialTexture(material, aiTextureType_SPECULAR);
     std::shared_ptr<Texture> normalTexture = loadMaterialTexture(material, aiTextureType_NORMALS);
@@ -105,9 +129,16 @@ void Geometry::processMesh(const aiMesh* mesh, const aiScene* scene)
 std::shared_ptr<Texture> Geometry::loadMaterialTexture(const aiMaterial* material, aiTextureType type)
 {
     aiString texturePath;
-    if (aiGetMaterialTexture(material, type, 0, &texturePath) != aiReturn_SUCCESS)
+    if (!material || aiGetMaterialTexture(material, type, 0, &texturePath) != aiReturn_SUCCESS)
         return nullptr;
     const std::string fullPath = directory + "/" + texturePath.C_Str();
+    // A model names textures beside itself; a reference that climbs out of the model's folder
+    // ("../../etc/passwd") could read any file the user can, so it is refused.
+    if (leavesFolder(texturePath.C_Str())) {
+        std::cerr << "ERROR: texture '" << fullPath << "' lies outside the model's folder '" << directory << "'."
+                  << std::endl;
+        return nullptr;
+    }
 
     const auto cached =
         std::find_if(loadedTextures.begin(), loadedTextures.end(),

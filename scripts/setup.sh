@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth x11-utils xdotool imagemagick mesa-utils
   libgl1-mesa-dri
+  clang libclang-rt-14-dev
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -6,6 +6,7 @@ in vec2 screenCoords;
 
 uniform sampler2D occludedSkyTexture;
 uniform vec2 sunPosScreenSpace;    // (0, 0) when the sun is behind the camera
+uniform int castsBeams;            // 0: the sun is behind the camera or too far off screen
 uniform float sampleDensityBias;   // share of the way to the sun that the samples cover
 uniform float sampleWeight;
 uniform float decayFactor;         // weight kept from one sample to the next
@@ -15,42 +16,62 @@ uniform int numSamples;
 // Alpha scales the additive blend; 0 adds nothing.
 layout(location = 0) out vec4 fragColor;
 
-// Beyond this margin around the screen the sun is too far off to the side to cast rays into
-// the view.
-const float offScreenMargin = 0.5;
 // The sky shines into the beams only near the sun; sky far from it would only veil the image.
 const float sunGlowRadius = 0.22;
+const float glowFalloff = 1.0 / (2.0 * sunGlowRadius * sunGlowRadius);
 
 float sunGlow(vec2 position)
 {
     vec2 offset = position - sunPosScreenSpace;
-    return exp(-dot(offset, offset) / (2.0 * sunGlowRadius * sunGlowRadius));
+    return exp(-dot(offset, offset) * glowFalloff);
 }
 
-bool sunCastsBeams()
+// With the sun on screen every sample lies between the pixel and the sun, inside the image,
+// and the glow of sample i, exp(-|d - i s|^2 k), is the glow of sample i - 1 times a ratio that
+// itself changes by the constant factor exp(-2 k |s|^2): two products per sample in place of
+// an exponential.
+vec3 gatherOnScreen(vec2 step)
 {
-    bool behindCamera = sunPosScreenSpace == vec2(0.0);
-    bool farOffScreen = any(lessThan(sunPosScreenSpace, vec2(-offScreenMargin)))
-                     || any(greaterThan(sunPosScreenSpace, vec2(1.0 + offScreenMargin)));
-    return !behindCamera && !farOffScreen && numSamples > 0;
-}
-
-void main()
-{
-    if (!sunCastsBeams()) {
-        fragColor = vec4(0.0);
-        return;
+    vec2 offset = screenCoords - sunPosScreenSpace;
+    float ratioChange = exp(-2.0 * glowFalloff * dot(step, step));
+    float ratio = exp(-glowFalloff * (dot(step, step) - 2.0 * dot(offset, step)));
+    float weight = sampleWeight * sunGlow(screenCoords) * ratio;
+    vec2 samplePosition = screenCoords;
+    vec3 gathered = vec3(0.0);
+    for (int i = 0; i < numSamples; ++i) {
+        samplePosition -= step;
+        gathered += texture(occludedSkyTexture, samplePosition).rgb * weight;
+        ratio *= ratioChange;
+        weight *= decayFactor * ratio;
     }
-    vec2 step = (screenCoords - sunPosScreenSpace) * sampleDensityBias / float(numSamples);
+    return gathered;
+}
+
+// With the sun off screen, samples past the screen's edge read the occlusion image's border,
+// which stands in for what is unseen.
+vec3 gatherOffScreen(vec2 step)
+{
     vec2 samplePosition = screenCoords;
     float weight = sampleWeight;
     vec3 gathered = vec3(0.0);
     for (int i = 0; i < numSamples; ++i) {
         samplePosition -= step;
-        // Past the screen's edge the occlusion image's border stands in for what is unseen.
         vec2 clamped = clamp(samplePosition, 0.0, 1.0);
         gathered += texture(occludedSkyTexture, clamped).rgb * (weight * sunGlow(clamped));
         weight *= decayFactor;
     }
+    return gathered;
+}
+
+void main()
+{
+    if (castsBeams == 0) {
+        fragColor = vec4(0.0);
+        return;
+    }
+    vec2 step = (screenCoords - sunPosScreenSpace) * sampleDensityBias / float(numSamples);
+    bool sunOnScreen = all(greaterThanEqual(sunPosScreenSpace, vec2(0.0)))
+                    && all(lessThanEqual(sunPosScreenSpace, vec2(1.0)));
+    vec3 gathered = sunOnScreen ? gatherOnScreen(step) : gatherOffScreen(step);
     fragColor = vec4(gathered * exposure, 1.0);
 }

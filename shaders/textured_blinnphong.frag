@@ -133,8 +133,10 @@ float sunVisibility(vec3 normal, vec3 toLight)
     float texelSize = worldUnitsPerShadowTexel();
     float depthPerWorldUnit = shadowDepthPerWorldUnit();
     vec3 coordinates = shadowMapCoordinates(vertexIn.lightSpacePosition);
-    // Screen-space derivatives are taken before any branch that differs between fragments.
-    vec2 depthSlope = receiverDepthSlope(coordinates, receiverSlopeLimit * texelSize * depthPerWorldUnit);
+    // Screen-space derivatives are taken before any branch that differs between fragments; the
+    // variance test has no use for the slope, and its branch is the same for all of them.
+    vec2 depthSlope = useVSM == 1 ? vec2(0.0)
+                                  : receiverDepthSlope(coordinates, receiverSlopeLimit * texelSize * depthPerWorldUnit);
 
     // Look up from a point lifted off the surface, further where the sun grazes it, so the
     // surface's own texels do not shade it.

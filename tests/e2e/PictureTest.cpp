@@ -92,7 +92,7 @@ public:
     {
         char pattern[] = "/tmp/veldrane-pictures-XXXXXX";
         directory = mkdtemp(pattern) ? pattern : "/tmp";
-        std::vector<std::string> command = {repositoryPath("build/tools/veldrane_capture"),
+        std::vector<std::string> command = {std::string(VELDRANE_CAPTURE_EXECUTABLE),
                                             "--size",
                                             std::to_string(width) + "x" + std::to_string(height),
                                             "--dt",

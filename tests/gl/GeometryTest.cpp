@@ -5,6 +5,7 @@
 #include "resources/Texture.h"
 #include "scene/Camera.h"
 #include "scene/Surface.h"
+#include "support/ColladaText.h"
 #include "support/GlContext.h"
 
 #include <assimp/Exporter.hpp>
@@ -197,6 +198,43 @@ TEST_F(GeometryTest, MeshWithoutNormalsOrTexCoordsGetsZeros)
             EXPECT_EQ(surface->vertices[v].texCoords, bare ? glm::vec2(0.0f) : fixtureTexCoords[v]);
         }
     }
+}
+
+TEST_F(GeometryTest, OnlyTrianglesReachTheIndexList)
+{
+    const std::string path = files.filePath("lines_and_triangle.dae");
+    std::ofstream(path) << colladaWithPrimitives(linesAndPointPrimitives + trianglePrimitives);
+
+    std::unique_ptr<Geometry> model;
+    const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
+
+    EXPECT_EQ(errors, "");
+    size_t triangleIndices = 0;
+    for (const std::shared_ptr<Surface>& surface : model->surfaces) {
+        EXPECT_EQ(surface->indices.size() % 3, 0u) << "a line or point joined a triangle";
+        triangleIndices += surface->indices.size();
+    }
+    EXPECT_EQ(triangleIndices, 3u);
+}
+
+TEST_F(GeometryTest, TextureReferencesLeavingTheModelFolderAreRefused)
+{
+    const std::string modelFolder = files.filePath("model");
+    std::filesystem::create_directory(modelFolder);
+    writeSolidImage(files.filePath("outside.png"), 1, 2, 3);
+    writeSolidImage(modelFolder + "/inside.png", 4, 5, 6);
+    const std::string path = modelFolder + "/model.dae";
+    writeCollada(path, {{glm::vec3(0.0f), "../outside.png"}, {glm::vec3(0.0f), "./inside.png"}});
+
+    std::unique_ptr<Geometry> model;
+    const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
+
+    EXPECT_EQ(errors, "ERROR: texture '" + modelFolder + "/../outside.png' lies outside the model's folder '" +
+                          modelFolder + "'.\n");
+    ASSERT_EQ(model->surfaces.size(), 2u);
+    EXPECT_EQ(model->surfaces[0]->diffuseTexture, nullptr);
+    ASSERT_NE(model->surfaces[1]->diffuseTexture, nullptr);
+    EXPECT_EQ(model->surfaces[1]->diffuseTexture->getPath(), modelFolder + "/./inside.png");
 }
 
 TEST_F(GeometryTest, PathWithoutSlashIsItsOwnDirectory)

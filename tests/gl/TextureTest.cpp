@@ -220,13 +220,22 @@ TEST_F(TextureTest, UnreadableFileLeavesAnEmptyUsableTexture)
 {
     const std::string garbage = files.filePath("not_an_image.png");
     std::ofstream(garbage) << "no pixels in here";
+    // TGA files carry no signature; an empty one must not reach the TGA reader by its name.
+    const std::string emptyTarga = files.filePath("empty.tga");
+    std::ofstream{emptyTarga};
+    const GLint largestSize = integerState(GL_MAX_TEXTURE_SIZE);
+    fipImage tooWide(FIT_BITMAP, static_cast<unsigned>(largestSize) + 1, 1, 24);
+    const std::string tooWidePath = savedImage(files, "too_wide.png", tooWide);
+    const std::string tooWideError = "ERROR: image file '" + tooWidePath + "' is " + std::to_string(largestSize + 1) +
+                                     " x 1; the largest texture is " + std::to_string(largestSize) + " x " +
+                                     std::to_string(largestSize) + ".\n";
 
-    for (const std::string& path : {files.filePath("missing.png"), garbage}) {
+    for (const std::string& path : {files.filePath("missing.png"), garbage, emptyTarga, tooWidePath}) {
         SCOPED_TRACE(path);
         testing::internal::CaptureStderr();
         const Texture texture(path);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "ERROR: FreeImage could not load image file '" + path + "'.\n");
+                  path == tooWidePath ? tooWideError : "ERROR: FreeImage could not load image file '" + path + "'.\n");
 
         EXPECT_EQ(texture.getPath(), path);
         EXPECT_TRUE(glIsTexture(texture.handle));

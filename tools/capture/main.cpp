@@ -3,11 +3,14 @@
 //
 //   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
+//                    [--debug-output]
 //
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
 // as if pressed between frames. --time starts the clock (and the sun) that far into the day.
 // --view puts the free camera at the eye point E looking at T. Each saved frame is reported
-// with the sun's colour and the eagle's position.
+// with the sun's colour and the eagle's position. --debug-output asks for a debug context,
+// prints each GL debug message of the error type or of high severity and, at the end, the
+// count of messages by severity and of errors, the frames run and the clock of the day.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -53,7 +56,25 @@ struct CaptureOptions {
     glm::vec3 viewTarget{0.0f};
     std::vector<ScheduledKey> keys;
     std::vector<Shot> shots;
+    bool debugOutput = false;
 };
+
+// Messages of the GL debug output by severity (high, medium, low, notification), and those
+// of the error type among them.
+std::map<GLenum, int> debugMessageCounts = {
+    {GL_DEBUG_SEVERITY_HIGH, 0}, {GL_DEBUG_SEVERITY_MEDIUM, 0}, {GL_DEBUG_SEVERITY_LOW, 0},
+    {GL_DEBUG_SEVERITY_NOTIFICATION, 0}};
+int debugErrorCount = 0;
+
+void GLAPIENTRY countDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                                  const void*)
+{
+    ++debugMessageCounts[severity];
+    if (type == GL_DEBUG_TYPE_ERROR)
+        ++debugErrorCount;
+    if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH)
+        std::cerr << "GL DEBUG: " << message << std::endl;
+}
 
 const std::map<std::string, int> keyNames = {
     {"TAB", GLFW_KEY_TAB}, {"BACKSPACE", GLFW_KEY_BACKSPACE}, {"P", GLFW_KEY_P},
@@ -80,6 +101,10 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--debug-output") {
+            options.debugOutput = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
@@ -133,7 +158,7 @@ int main(int argc, char** argv)
     CaptureOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
-                     "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]..."
+                     "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... [--debug-output]"
                   << std::endl;
         return 2;
     }
@@ -142,8 +167,17 @@ int main(int argc, char** argv)
     LaunchOptions launch;
     launch.width = windowWidth = options.width;
     launch.height = windowHeight = options.height;
-    if (!glfwInit() || !openWindow(launch))
+    if (!glfwInit())
         return 1;
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, options.debugOutput ? GLFW_TRUE : GLFW_FALSE);
+    if (!openWindow(launch))
+        return 1;
+    if (options.debugOutput) {
+        glEnable(GL_DEBUG_OUTPUT);
+        // Synchronous: a message arrives inside the call that caused it.
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(countDebugMessage, nullptr);
+    }
     initScene();
     if (options.hasView)
         camera->setModelMatrix(glm::inverse(glm::lookAt(options.viewEye, options.viewTarget, glm::vec3(0, 1, 0))));
@@ -190,6 +224,14 @@ int main(int argc, char** argv)
         clock += options.frameTime;
     }
 
+    if (options.debugOutput) {
+        std::cout << "debug messages: high " << debugMessageCounts[GL_DEBUG_SEVERITY_HIGH] << ", medium "
+                  << debugMessageCounts[GL_DEBUG_SEVERITY_MEDIUM] << ", low "
+                  << debugMessageCounts[GL_DEBUG_SEVERITY_LOW] << ", notification "
+                  << debugMessageCounts[GL_DEBUG_SEVERITY_NOTIFICATION] << "; errors " << debugErrorCount
+                  << std::endl;
+        std::cout << "frames run: " << options.frames << ", day clock: " << clock << " s" << std::endl;
+    }
     cleanupScene();
     glfwTerminate();
     return allSaved ? 0 : 1;

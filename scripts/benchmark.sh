@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds (as scripts/setup.sh does), measures the frame with tools/benchmark and writes the
+# report as Markdown tables.
+#
+#   scripts/benchmark.sh [report.md]           full report (default out/benchmark.md)
+#   scripts/benchmark.sh --memory [frames]     resident memory over many frames (800 x 600)
+#   scripts/benchmark.sh --pictures DIR        saves a fixed set of frames with the capture tool
+#   scripts/benchmark.sh --compare OLD NEW     per-pixel comparison of two such sets
+#
+# MEASURED and WARMUP set the frame counts of the timed runs (30 and 5); BUILD_DIR the build
+# (build). The pictures and the comparison tell whether a change to the passes keeps the frames.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+scripts/setup.sh "$build_dir"
+source scripts/virtual-display.sh
+
+benchmark=$build_dir/tools/veldrane_benchmark
+capture=$build_dir/tools/veldrane_capture
+measured=${MEASURED:-30}
+warmup=${WARMUP:-5}
+
+# The frames that cover every pass and switch the benchmark measures.
+save_pictures() {
+  local dir=$1
+  mkdir -p "$dir"
+  shoot() {
+    local name=$1
+    shift
+    local frames=1 arguments=("$@")
+    for ((i = 0; i < ${#arguments[@]}; ++i)); do
+      [ "${arguments[$i]}" = --frames ] && frames=${arguments[$((i + 1))]}
+    done
+    "$capture" --size 960x600 "$@" --shot "$((frames - 1)):$dir/$name.png" > /dev/null
+  }
+  shoot start --frames 3
+  shoot noon --time 30
+  shoot path-sunset --dt 0.5 --time 30 --frames 23 --key 0:TAB --key 22:P
+  shoot water --time 25 --view -30,3,45,-10,0,0
+  shoot shadows-vsm --time 25 --view 24,16,-30,-6,4,6
+  shoot shadows-pcf --time 25 --view 24,16,-30,-6,4,6 --frames 3 --key 1:F9 --key 2:F9
+  shoot shadow-map --time 30 --frames 2 --key 1:F11
+  shoot beams-image --time 30 --frames 2 --key 1:F8
+  shoot sunset-beams --time 44 --view -30,4,40,10,12,-60
+  shoot sun-behind --time 30 --view 0,10,0,0,10,50
+  shoot campfire --time 25 --view 3,9.5,6,0,7.2,0
+}
+
+# Counts the pixels of each pair that differ by more than 2 % in any channel.
+compare_pictures() {
+  local old=$1 new=$2 failed=0
+  for picture in "$old"/*.png; do
+    local name differing
+    name=$(basename "$picture")
+    differing=$(compare -metric AE -fuzz 2% "$picture" "$new/$name" null: 2>&1 || true)
+    echo "$name: $differing pixels differ by more than 2 %"
+    [ "${differing%% *}" = 0 ] || failed=1
+  done
+  return $failed
+}
+
+# The benchmark's report: what follows its "REPORT|" line.
+run_benchmark() {
+  "$benchmark" "$@" | sed -n '/^REPORT|$/,$p' | tail -n +2
+}
+
+write_report() {
+  local report=$1
+  mkdir -p "$(dirname "$report")"
+  {
+    echo "# Frame benchmark"
+    echo
+    echo "$(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
+      "$(glxinfo -B 2>/dev/null | sed -n 's/^OpenGL core profile version string: //p')."
+    echo
+    echo "## 1440 × 900, default switches"
+    echo
+    run_benchmark --size 1440x900 --warmup "$warmup" --frames "$measured" --floors
+    echo
+    echo "## The CPU side: the same frames with the no-op driver (GALLIUM_NOOP=1)"
+    echo
+    GALLIUM_NOOP=1 run_benchmark --size 1440x900 --warmup 20 --frames 200 --memory-frames 2000
+    echo
+    echo "## Scaling with window pixels and live particles"
+    echo
+    echo "| run | window | pixels | live particles | frame | update | submission |"
+    echo "|---|---|---:|---:|---:|---:|---:|"
+    for size in 800x600 1440x900 1920x1080; do
+      run_benchmark --size "$size" --warmup "$warmup" --frames "$measured" --row "$size"
+    done
+    run_benchmark --size 1440x900 --warmup "$warmup" --frames "$measured" --particles 30000 --row "30,000 particles"
+    GALLIUM_NOOP=1 run_benchmark --size 1440x900 --warmup 20 --frames 200 --particles 30000 \
+      --row "30,000 particles, no-op driver"
+  } > "$report"
+  echo "$report"
+}
+
+# Resident memory over many frames of the real renderer at the smallest size.
+memory_report() {
+  run_benchmark --size 800x600 --warmup "$warmup" --frames "$measured" --memory-frames "${1:-2000}"
+}
+
+case "${1:-}" in
+  --pictures) save_pictures "$2" ;;
+  --compare) compare_pictures "$2" "$3" ;;
+  --memory) memory_report "${2:-2000}" ;;
+  *) write_report "${1:-out/benchmark.md}" ;;
+esac

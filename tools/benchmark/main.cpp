@@ -1,0 +1,706 @@
+// Measures the real scene frame by frame and prints the figures as Markdown.
+//
+//   veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] [--time SECONDS]
+//                      [--key KEY]... [--particles N] [--floors] [--memory-frames N] [--row LABEL]
+//
+// Set-up, update and frame are the capture tool's: a fixed frame time from the start of the
+// day (or --time seconds into it), with every switch as at start except the --key actions
+// applied before the first frame. After --warmup frames, --frames frames are measured: the
+// wall time from swap to swap, the CPU time of update and submission, and the time of each
+// pass from GL timer queries read back a few frames later. --floors then times, in the same
+// run, the cheapest program that writes each pass's target, and a frame of clear and swap
+// only. --particles fills the smoke with that many lasting particles. --memory-frames runs that
+// many further frames and reports the change of resident memory. --row prints one table row
+// (size, particles, frame time) in place of the full report.
+
+#include "app/Application.h"
+#include "app/Controls.h"
+#include "app/RenderSettings.h"
+#include "app/SceneSetup.h"
+#include "app/SceneUpdate.h"
+#include "effects/LightbeamsEffect.h"
+#include "effects/ParticleSystem.h"
+#include "effects/WaterEffect.h"
+#include "render/FrameComposition.h"
+#include "render/SceneDrawing.h"
+#include "render/ShadowMapping.h"
+#include "resources/Shader.h"
+#include "scene/Camera.h"
+#include "scene/Geometry.h"
+#include "scene/Light.h"
+
+#include <FreeImagePlus.h>
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <assimp/Importer.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Time spent inside the loaders during start-up, accumulated by the wrappers below.
+double modelImportMs = 0.0;
+double imageDecodingMs = 0.0;
+double shaderCompilationMs = 0.0;
+
+} // namespace
+
+// The build links the benchmark with --wrap for these two loaders, so every call the scene
+// makes lands here first.
+bool realLoadImageForUpload(const std::string& path, fipImage& image) __asm__(
+    "__real__Z18loadImageForUploadRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEER8fipImage");
+bool timedLoadImageForUpload(const std::string& path, fipImage& image) __asm__(
+    "__wrap__Z18loadImageForUploadRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEER8fipImage");
+bool timedLoadImageForUpload(const std::string& path, fipImage& image)
+{
+    const Clock::time_point start = Clock::now();
+    const bool loaded = realLoadImageForUpload(path, image);
+    imageDecodingMs += millisecondsSince(start);
+    return loaded;
+}
+
+const aiScene* realReadFile(Assimp::Importer* importer, const char* path, unsigned flags) __asm__(
+    "__real__ZN6Assimp8Importer8ReadFileEPKcj");
+const aiScene* timedReadFile(Assimp::Importer* importer, const char* path, unsigned flags) __asm__(
+    "__wrap__ZN6Assimp8Importer8ReadFileEPKcj");
+const aiScene* timedReadFile(Assimp::Importer* importer, const char* path, unsigned flags)
+{
+    const Clock::time_point start = Clock::now();
+    const aiScene* scene = realReadFile(importer, path, flags);
+    modelImportMs += millisecondsSince(start);
+    return scene;
+}
+
+namespace {
+
+PFNGLCOMPILESHADERPROC driverCompileShader = nullptr;
+PFNGLLINKPROGRAMPROC driverLinkProgram = nullptr;
+
+void GLAPIENTRY timedCompileShader(GLuint shader)
+{
+    const Clock::time_point start = Clock::now();
+    driverCompileShader(shader);
+    shaderCompilationMs += millisecondsSince(start);
+}
+
+void GLAPIENTRY timedLinkProgram(GLuint program)
+{
+    const Clock::time_point start = Clock::now();
+    driverLinkProgram(program);
+    shaderCompilationMs += millisecondsSince(start);
+}
+
+// Routes the program's compile and link calls through the timers above.
+void timeShaderCompilation()
+{
+    driverCompileShader = glCompileShader;
+    driverLinkProgram = glLinkProgram;
+    glCompileShader = timedCompileShader;
+    glLinkProgram = timedLinkProgram;
+}
+
+// Milliseconds since the process started, at the clock tick's resolution.
+double processAgeMs()
+{
+    std::ifstream statFile("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which ends with the last ')'; starttime is field 22.
+    std::string field;
+    size_t position = stat.rfind(')') + 2;
+    for (int fieldNumber = 3; fieldNumber <= 22; ++fieldNumber) {
+        const size_t end = stat.find(' ', position);
+        field = stat.substr(position, end - position);
+        position = end + 1;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double startMs = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6 - startMs;
+}
+
+// A "VmHWM" or "VmRSS" line of /proc/self/status, in MiB.
+double residentMiB(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    }
+    return 0.0;
+}
+
+struct Spread {
+    double median = 0.0;
+    double low = 0.0;    // 10th percentile
+    double high = 0.0;   // 90th percentile
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    Spread spread;
+    if (values.empty())
+        return spread;
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double share) { return values[static_cast<size_t>(share * (values.size() - 1) + 0.5)]; };
+    spread.median = at(0.5);
+    spread.low = at(0.1);
+    spread.high = at(0.9);
+    return spread;
+}
+
+// Timer queries for named slots, a ring of them per slot so that a frame's results are read a
+// few frames later, when the driver has them, without waiting.
+class SlotTimers {
+public:
+    static constexpr int ringSize = 4;
+
+    explicit SlotTimers(int slotCount)
+        : queries(slotCount), used(slotCount), times(slotCount), finishedTimes(slotCount)
+    {
+        for (auto& ring : queries)
+            glGenQueries(ringSize, ring.data());
+    }
+    ~SlotTimers()
+    {
+        for (auto& ring : queries)
+            glDeleteQueries(ringSize, ring.data());
+    }
+    SlotTimers(const SlotTimers&) = delete;
+    SlotTimers& operator=(const SlotTimers&) = delete;
+
+    // The software rasteriser bins a framebuffer's draws and runs them all at once, so the
+    // pass is also timed on the clock between two waits for the driver to finish.
+    void begin(int slot)
+    {
+        glFinish();
+        openSlot = slot;
+        openedAt = Clock::now();
+        glBeginQuery(GL_TIME_ELAPSED, queries[slot][frame % ringSize]);
+        used[slot][frame % ringSize] = true;
+    }
+    void end()
+    {
+        glEndQuery(GL_TIME_ELAPSED);
+        glFinish();
+        if (recording)
+            finishedTimes[openSlot].push_back(millisecondsSince(openedAt));
+    }
+
+    // Opens a frame whose times are kept or dropped.
+    void startFrame(bool record)
+    {
+        recording = record;
+        recordedFrames[frame % ringSize] = record;
+    }
+    // Closes the frame and collects the query results of the frame ringSize - 1 frames back.
+    void endFrame()
+    {
+        ++frame;
+        collect(frame % ringSize);
+    }
+    // Collects what is still in flight, waiting for it.
+    void finish()
+    {
+        for (int i = 0; i < ringSize - 1; ++i) {
+            startFrame(false);
+            endFrame();
+        }
+    }
+
+    const std::vector<double>& queryTimesMs(int slot) const { return times[slot]; }
+    const std::vector<double>& finishedTimesMs(int slot) const { return finishedTimes[slot]; }
+
+private:
+    void collect(int ringIndex)
+    {
+        for (size_t slot = 0; slot < queries.size(); ++slot) {
+            if (!used[slot][ringIndex])
+                continue;
+            used[slot][ringIndex] = false;
+            GLuint64 nanoseconds = 0;
+            glGetQueryObjectui64v(queries[slot][ringIndex], GL_QUERY_RESULT, &nanoseconds);
+            if (recordedFrames[ringIndex])
+                times[slot].push_back(static_cast<double>(nanoseconds) / 1.0e6);
+        }
+    }
+
+    std::vector<std::array<GLuint, ringSize>> queries;
+    std::vector<std::array<bool, ringSize>> used;
+    std::vector<std::vector<double>> times;
+    std::vector<std::vector<double>> finishedTimes;
+    std::array<bool, ringSize> recordedFrames{};
+    int frame = 0;
+    bool recording = false;
+    int openSlot = 0;
+    Clock::time_point openedAt;
+};
+
+class PassTimers : public FramePassObserver {
+public:
+    explicit PassTimers(SlotTimers& timers) : timers(timers) {}
+    void passBegins(FramePass pass) override { timers.begin(static_cast<int>(pass)); }
+    void passEnds(FramePass) override { timers.end(); }
+
+private:
+    SlotTimers& timers;
+};
+
+const std::array<const char*, framePassCount> passNames = {
+    "shadow map", "VSM blur (2 passes)", "ambient occlusion", "water reflection", "water refraction",
+    "beam occlusion", "sky", "main pass", "water surface", "beam composite", "shadow debug", "overlay",
+};
+
+// What each floor stands for.
+const std::array<const char*, framePassCount> floorNames = {
+    "constant colour", "2 copies", "", "constant colour", "constant colour", "constant colour",
+    "copy", "constant colour", "constant colour", "same 100 fetches", "copy", "",
+};
+
+// The cheapest programs that write each pass's target, drawn with the pass's own geometry,
+// framebuffer and viewport.
+class Floors {
+public:
+    Floors()
+        : copy("tools/benchmark/shaders/floor_quad.vert", "tools/benchmark/shaders/floor_copy.frag"),
+          rays("tools/benchmark/shaders/floor_quad.vert", "tools/benchmark/shaders/floor_rays.frag"),
+          constant("tools/benchmark/shaders/floor_constant.vert", "tools/benchmark/shaders/floor_constant.frag")
+    {
+    }
+
+    // Draws the floor of the pass, timed in the pass's slot.
+    void draw(FramePass pass, SlotTimers& timers)
+    {
+        const glm::mat4 cameraViewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+        const float waterHeight = waterModel->modelMatrix[3].y;
+        timers.begin(static_cast<int>(pass));
+        switch (pass) {
+        case FramePass::ShadowMap:
+            beginTarget(shadowFramebuffer, shadowMapSize, shadowMapSize);
+            drawConstantScene(lightViewProjection(sun->worldPosition()), glm::vec4(0.0f), false);
+            break;
+        case FramePass::ShadowBlur:
+            glDisable(GL_DEPTH_TEST);
+            copyInto(shadowBlurFramebuffer, shadowMapSize, shadowMapSize, shadowTexture);
+            copyInto(shadowFramebuffer, shadowMapSize, shadowMapSize, shadowBlurTexture);
+            glEnable(GL_DEPTH_TEST);
+            break;
+        case FramePass::WaterReflection: {
+            beginTarget(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth,
+                        waterEffect->reflectionHeight);
+            const glm::mat4 mirror = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 2.0f * waterHeight, 0.0f)) *
+                                     glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
+            glFrontFace(GL_CW);
+            drawConstantScene(cameraViewProjection * mirror, glm::vec4(0.0f, -1.0f, 0.0f, waterHeight), true);
+            glFrontFace(GL_CCW);
+            break;
+        }
+        case FramePass::WaterRefraction:
+            beginTarget(waterEffect->refractionFramebuffer, waterEffect->refractionWidth,
+                        waterEffect->refractionHeight);
+            drawConstantScene(cameraViewProjection, glm::vec4(0.0f, 1.0f, 0.0f, -waterHeight), true);
+            break;
+        case FramePass::BeamOcclusion:
+            beginTarget(lightbeamsEffect->occlusionFramebuffer, lightbeamsEffect->occlusionWidth,
+                        lightbeamsEffect->occlusionHeight);
+            drawConstantScene(cameraViewProjection, glm::vec4(0.0f), false);
+            drawModel(*sun);
+            break;
+        case FramePass::Sky:
+            glDepthMask(GL_FALSE);
+            copyInto(0, windowWidth, windowHeight, lightbeamsEffect->occlusionTexture);
+            glDepthMask(GL_TRUE);
+            break;
+        case FramePass::MainPass:
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, windowWidth, windowHeight);
+            drawConstantScene(cameraViewProjection, glm::vec4(0.0f), false);
+            drawModel(*sun);
+            break;
+        case FramePass::WaterSurface:
+            useConstant(cameraViewProjection, glm::vec4(0.0f));
+            waterModel->draw(&constant, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
+            break;
+        case FramePass::BeamComposite:
+            drawRays(cameraViewProjection);
+            break;
+        case FramePass::ShadowDebug:
+            glDisable(GL_DEPTH_TEST);
+            copyInto(0, windowWidth, windowHeight, shadowTexture);
+            glEnable(GL_DEPTH_TEST);
+            break;
+        case FramePass::AmbientOcclusion:
+        case FramePass::Overlay:
+            break;
+        }
+        timers.end();
+    }
+
+private:
+    static void beginTarget(GLuint framebuffer, int width, int height)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    void useConstant(const glm::mat4& viewProjection, const glm::vec4& clippingPlane)
+    {
+        currentShader = &constant;
+        glUseProgram(constant.programHandle);
+        glUniformMatrix4fv(constant.getUniformLocation("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform4fv(constant.getUniformLocation("clippingPlane"), 1, glm::value_ptr(clippingPlane));
+    }
+
+    // The scene geometry in one colour, after a full-screen quad in place of the sky when the
+    // pass draws one.
+    void drawConstantScene(const glm::mat4& viewProjection, const glm::vec4& clippingPlane, bool withSky)
+    {
+        if (withSky && drawSkybox) {
+            useConstant(glm::mat4(1.0f), glm::vec4(0.0f));
+            glUniformMatrix4fv(constant.getUniformLocation("modelMat"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+            glDepthMask(GL_FALSE);
+            drawScreenQuad();
+            glDepthMask(GL_TRUE);
+        }
+        useConstant(viewProjection, clippingPlane);
+        drawSceneGeometry();
+    }
+
+    void copyInto(GLuint framebuffer, int width, int height, GLuint texture)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        glUseProgram(copy.programHandle);
+        glUniform1i(copy.getUniformLocation("image"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        drawScreenQuad();
+    }
+
+    void drawRays(const glm::mat4& cameraViewProjection)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glUseProgram(rays.programHandle);
+        glUniform1i(rays.getUniformLocation("image"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, lightbeamsEffect->occlusionTexture);
+        const glm::vec2 sunOnScreen = sunScreenPosition(sun->worldPosition(), cameraViewProjection);
+        glUniform2f(rays.getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
+        glUniform1f(rays.getUniformLocation("sampleDensityBias"), lightbeamsEffect->sampleDensityBias);
+        glUniform1i(rays.getUniformLocation("numSamples"), lightbeamsEffect->numSamples);
+        drawScreenQuad();
+    }
+
+    Shader copy;
+    Shader rays;
+    Shader constant;
+};
+
+struct BenchmarkOptions {
+    int width = 1440;
+    int height = 900;
+    int warmupFrames = 5;
+    int measuredFrames = 30;
+    double frameTime = 1.0 / 60.0;
+    double startTime = 0.0;
+    std::vector<int> keys;
+    int particles = 0;
+    bool floors = false;
+    int memoryFrames = 0;
+    std::string rowLabel;
+};
+
+const std::map<std::string, int> keyNames = {
+    {"TAB", GLFW_KEY_TAB}, {"P", GLFW_KEY_P},     {"F1", GLFW_KEY_F1},   {"F2", GLFW_KEY_F2},
+    {"F3", GLFW_KEY_F3},   {"F4", GLFW_KEY_F4},   {"F5", GLFW_KEY_F5},   {"F6", GLFW_KEY_F6},
+    {"F7", GLFW_KEY_F7},   {"F8", GLFW_KEY_F8},   {"F9", GLFW_KEY_F9},   {"F10", GLFW_KEY_F10},
+    {"F11", GLFW_KEY_F11},
+};
+
+bool parseOptions(int argc, char** argv, BenchmarkOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--floors") {
+            options.floors = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (option == "--size") {
+            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
+                return false;
+        } else if (option == "--warmup") {
+            options.warmupFrames = std::atoi(value.c_str());
+        } else if (option == "--frames") {
+            options.measuredFrames = std::atoi(value.c_str());
+        } else if (option == "--dt") {
+            options.frameTime = std::atof(value.c_str());
+        } else if (option == "--time") {
+            options.startTime = std::atof(value.c_str());
+        } else if (option == "--key" && keyNames.count(value)) {
+            options.keys.push_back(keyNames.at(value));
+        } else if (option == "--particles") {
+            options.particles = std::atoi(value.c_str());
+        } else if (option == "--memory-frames") {
+            options.memoryFrames = std::atoi(value.c_str());
+        } else if (option == "--row") {
+            options.rowLabel = value;
+        } else {
+            return false;
+        }
+    }
+    return options.width > 0 && options.height > 0 && options.measuredFrames > 0 && options.warmupFrames >= 0 &&
+           options.frameTime > 0.0 && options.particles >= 0 && options.memoryFrames >= 0;
+}
+
+// Keeps that many particles, up to the system's capacity, alive for the whole run: all are
+// emitted in the next update.
+void fillSmoke(int particles, double frameTime)
+{
+    smokeParticles->lifetime = 1.0e6f;
+    smokeParticles->emissionRate = static_cast<float>(std::min(particles, smokeParticles->maxParticles) / frameTime);
+}
+
+struct FrameTimes {
+    std::vector<double> wallMs;         // swap to swap
+    std::vector<double> updateMs;       // scene update
+    std::vector<double> submissionMs;   // composing the frame's GL calls
+};
+
+class FrameRunner {
+public:
+    FrameRunner(const BenchmarkOptions& options, SlotTimers& timers) : options(options), timers(timers) {}
+
+    // One frame as the capture tool runs it: update, compose, swap.
+    void run(bool recording)
+    {
+        clock += options.frameTime;
+        glfwSetTime(clock);
+        deltaTime = options.frameTime;
+        timers.startFrame(recording);
+        const Clock::time_point updateStart = Clock::now();
+        if (!paused)
+            updateScene(static_cast<float>(deltaTime));
+        const Clock::time_point composeStart = Clock::now();
+        composeFrame();
+        const double submissionMs = millisecondsSince(composeStart);
+        glfwSwapBuffers(window);
+        const Clock::time_point swapped = Clock::now();
+        timers.endFrame();
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR)
+            std::cerr << "ERROR: OpenGL Error " << error << std::endl;
+        glfwPollEvents();
+        if (recording) {
+            times.wallMs.push_back(std::chrono::duration<double, std::milli>(swapped - lastSwap).count());
+            times.updateMs.push_back(std::chrono::duration<double, std::milli>(composeStart - updateStart).count());
+            times.submissionMs.push_back(submissionMs);
+        }
+        lastSwap = swapped;
+    }
+
+    double clock = 0.0;
+    FrameTimes times;
+
+private:
+    const BenchmarkOptions& options;
+    SlotTimers& timers;
+    Clock::time_point lastSwap = Clock::now();
+};
+
+std::string formatMs(double ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, ms < 10.0 ? "%.2f" : "%.1f", ms);
+    return text;
+}
+
+std::string formatSpread(const Spread& spread)
+{
+    return formatMs(spread.median) + " (" + formatMs(spread.low) + "–" + formatMs(spread.high) + ")";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchmarkOptions options;
+    if (!parseOptions(argc, argv, options)) {
+        std::cerr << "usage: veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] "
+                     "[--time SECONDS] [--key KEY]... [--particles N] [--floors] [--memory-frames N] "
+                     "[--row LABEL]"
+                  << std::endl;
+        return 2;
+    }
+    const Clock::time_point mainEntered = Clock::now();
+    const double ageAtMainMs = processAgeMs();
+
+    // The scene prints its loading lines on standard output; the report follows a "REPORT|" line.
+    LaunchOptions launch;
+    launch.width = windowWidth = options.width;
+    launch.height = windowHeight = options.height;
+    if (!glfwInit() || !openWindow(launch))
+        return 1;
+    timeShaderCompilation();
+    initScene();
+    for (const int key : options.keys)
+        applyKeyAction(key);
+    if (options.particles > 0)
+        fillSmoke(options.particles, options.frameTime);
+    for (double elapsed = 0.0; elapsed + options.frameTime <= options.startTime; elapsed += options.frameTime)
+        updateScene(static_cast<float>(options.frameTime));
+
+    SlotTimers timers(framePassCount);
+    FrameRunner runner(options, timers);
+    runner.clock = options.startTime;
+    runner.run(false);
+    const double startupMs = ageAtMainMs + millisecondsSince(mainEntered);
+
+    for (int frame = 1; frame < options.warmupFrames; ++frame)
+        runner.run(false);
+    const double residentAfterWarmupMiB = residentMiB("VmRSS");
+    for (int frame = 0; frame < options.measuredFrames; ++frame)
+        runner.run(true);
+    const FrameTimes plainFrames = runner.times;
+
+    // The passes are timed in further frames, since their flushes change the frame's time.
+    if (options.rowLabel.empty()) {
+        PassTimers passTimers(timers);
+        framePassObserver = &passTimers;
+        for (int frame = 0; frame < options.measuredFrames; ++frame)
+            runner.run(true);
+        timers.finish();
+        framePassObserver = nullptr;
+    }
+
+    const Spread wall = spreadOf(plainFrames.wallMs);
+    const Spread update = spreadOf(plainFrames.updateMs);
+    const Spread submission = spreadOf(plainFrames.submissionMs);
+    const int liveParticles = static_cast<int>(smokeParticles->particles.size());
+
+    if (!options.rowLabel.empty()) {
+        std::cout << "REPORT|\n| " << options.rowLabel << " | " << options.width << " × " << options.height << " | "
+                  << options.width * options.height << " | " << liveParticles << " | " << formatSpread(wall)
+                  << " | " << formatMs(update.median) << " | " << formatMs(submission.median) << " |" << std::endl;
+        cleanupScene();
+        glfwTerminate();
+        return 0;
+    }
+
+    // Floors, in the same run and state, over as many frames.
+    SlotTimers floorTimers(framePassCount);
+    std::vector<double> clearSwapMs;
+    if (options.floors) {
+        Floors floors;
+        for (int frame = 0; frame < options.measuredFrames + 1; ++frame) {
+            // The first frame compiles the floor programs' code in the driver.
+            floorTimers.startFrame(frame > 0);
+            for (int pass = 0; pass < framePassCount; ++pass) {
+                if (!timers.finishedTimesMs(pass).empty() && floorNames[pass][0] != '\0')
+                    floors.draw(static_cast<FramePass>(pass), floorTimers);
+            }
+            glfwSwapBuffers(window);
+            floorTimers.endFrame();
+        }
+        floorTimers.finish();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        Clock::time_point lastSwap = Clock::now();
+        for (int frame = 0; frame < options.measuredFrames + 1; ++frame) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glfwSwapBuffers(window);
+            if (frame > 0)
+                clearSwapMs.push_back(millisecondsSince(lastSwap));
+            lastSwap = Clock::now();
+        }
+    }
+
+    std::cout << "REPORT|" << std::endl;
+    std::cout << "Frame " << options.width << " × " << options.height << ", " << options.measuredFrames
+              << " measured frames after " << options.warmupFrames << ", medians in ms (10th–90th percentile)."
+              << std::endl
+              << std::endl;
+    std::cout << "| pass | time | floor | floor program | ratio | timer query |\n|---|---:|---:|---|---:|---:|"
+              << std::endl;
+    double passTotal = 0.0;
+    for (int pass = 0; pass < framePassCount; ++pass) {
+        if (timers.finishedTimesMs(pass).empty())
+            continue;
+        const Spread passTime = spreadOf(timers.finishedTimesMs(pass));
+        passTotal += passTime.median;
+        std::cout << "| " << passNames[pass] << " | " << formatSpread(passTime) << " | ";
+        if (!floorTimers.finishedTimesMs(pass).empty()) {
+            const Spread floorTime = spreadOf(floorTimers.finishedTimesMs(pass));
+            char ratio[32];
+            std::snprintf(ratio, sizeof ratio, "%.2f", passTime.median / floorTime.median);
+            std::cout << formatMs(floorTime.median) << " | " << floorNames[pass] << " | " << ratio << " | ";
+        } else {
+            std::cout << " | | | ";
+        }
+        std::cout << formatMs(spreadOf(timers.queryTimesMs(pass)).median) << " |" << std::endl;
+    }
+    std::cout << "| sum of passes | " << formatMs(passTotal) << " | | | | |" << std::endl;
+    std::cout << "| **frame, swap to swap** | " << formatSpread(wall) << " | ";
+    if (!clearSwapMs.empty()) {
+        const Spread floorTime = spreadOf(clearSwapMs);
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.2f", wall.median / floorTime.median);
+        std::cout << formatMs(floorTime.median) << " | clear and swap | " << ratio << " | |";
+    } else {
+        std::cout << " | | | |";
+    }
+    std::cout << std::endl << std::endl;
+
+    std::cout << "| CPU per frame | ms |\n|---|---:|" << std::endl;
+    std::cout << "| scene update | " << formatSpread(update) << " |" << std::endl;
+    std::cout << "| frame submission (composeFrame) | " << formatSpread(submission) << " |" << std::endl;
+    std::cout << std::endl;
+
+    std::cout << "| start-up | ms |\n|---|---:|" << std::endl;
+    std::cout << "| process start to first presented frame | " << formatMs(startupMs) << " |" << std::endl;
+    std::cout << "| model import | " << formatMs(modelImportMs) << " |" << std::endl;
+    std::cout << "| image decoding | " << formatMs(imageDecodingMs) << " |" << std::endl;
+    std::cout << "| shader compilation and linking | " << formatMs(shaderCompilationMs) << " |" << std::endl;
+    std::cout << std::endl;
+
+    std::cout << "| memory | MiB |\n|---|---:|" << std::endl;
+    if (options.memoryFrames > 0) {
+        const double residentBefore = residentMiB("VmRSS");
+        for (int frame = 0; frame < options.memoryFrames; ++frame)
+            runner.run(false);
+        const double residentAfter = residentMiB("VmRSS");
+        std::cout << "| resident after warm-up | " << formatMs(residentAfterWarmupMiB) << " |" << std::endl;
+        std::cout << "| resident before " << options.memoryFrames << " further frames | " << formatMs(residentBefore)
+                  << " |" << std::endl;
+        std::cout << "| resident after them | " << formatMs(residentAfter) << " |" << std::endl;
+        std::cout << "| change | " << formatMs(residentAfter - residentBefore) << " |" << std::endl;
+    }
+    std::cout << "| peak resident (VmHWM) | " << formatMs(residentMiB("VmHWM")) << " |" << std::endl;
+
+    cleanupScene();
+    glfwTerminate();
+    return 0;
+}

@@ -17,6 +17,7 @@ source scripts/virtual-display.sh
 
 benchmark=$build_dir/tools/veldrane_benchmark
 capture=$build_dir/tools/veldrane_capture
+source scripts/capture-frame.sh
 measured=${MEASURED:-30}
 warmup=${WARMUP:-5}
 
@@ -27,11 +28,7 @@ save_pictures() {
   shoot() {
     local name=$1
     shift
-    local frames=1 arguments=("$@")
-    for ((i = 0; i < ${#arguments[@]}; ++i)); do
-      [ "${arguments[$i]}" = --frames ] && frames=${arguments[$((i + 1))]}
-    done
-    "$capture" --size 960x600 "$@" --shot "$((frames - 1)):$dir/$name.png" > /dev/null
+    capture_last_frame "$capture" "$dir/$name.png" "$@"
   }
   shoot start --frames 3
   shoot noon --time 30

@@ -10,15 +10,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${virtual_display_pid:-}" ] && kill "$virtual_display_pid" 2>/dev/null || true' EXIT
 mkdir -p docs/images
 
+source scripts/capture-frame.sh
+
 # shoot NAME [capture options...]: one frame, the last one of the run, saved as docs/images/NAME.jpg
 shoot() {
   local name=$1
   shift
-  local frames=1 arguments=("$@")
-  for ((i = 0; i < ${#arguments[@]}; ++i)); do
-    [ "${arguments[$i]}" = --frames ] && frames=${arguments[$((i + 1))]}
-  done
-  "$capture" --size 960x600 "$@" --shot "$((frames - 1)):$work/$name.png" > /dev/null
+  capture_last_frame "$capture" "$work/$name.png" "$@"
   convert "$work/$name.png" -quality 88 "docs/images/$name.jpg"
   echo "docs/images/$name.jpg"
 }

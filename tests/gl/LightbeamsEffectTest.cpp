@@ -16,20 +16,6 @@
 
 namespace {
 
-GLint integerState(GLenum parameter)
-{
-    GLint value = 0;
-    glGetIntegerv(parameter, &value);
-    return value;
-}
-
-std::array<GLint, 4> viewport()
-{
-    std::array<GLint, 4> value{};
-    glGetIntegerv(GL_VIEWPORT, value.data());
-    return value;
-}
-
 TEST(SunScreenPosition, MapsTheViewToTheUnitSquareUnclampedAndTheSunBehindToZero)
 {
     // Looking along -Z from the origin with a 90 degree view: x = -z at the right edge.

@@ -78,13 +78,6 @@ void expectColourNear(const std::array<int, 4>& actual, const std::array<int, 4>
         EXPECT_NEAR(actual[channel], expected[channel], 1) << "channel " << channel;
 }
 
-GLint integerState(GLenum parameter)
-{
-    GLint value = 0;
-    glGetIntegerv(parameter, &value);
-    return value;
-}
-
 class SurfaceTest : public testing::Test {
 protected:
     void SetUp() override

@@ -43,13 +43,6 @@ GLint textureParameter(GLuint texture, GLenum parameter)
     return value;
 }
 
-GLint integerState(GLenum parameter)
-{
-    GLint value = 0;
-    glGetIntegerv(parameter, &value);
-    return value;
-}
-
 // Level 0 as stored, in rows without padding, bottom row first.
 Bytes readLevelZero(GLuint texture, GLenum format, size_t bytesPerPixel)
 {

@@ -18,20 +18,6 @@
 
 namespace {
 
-GLint integerState(GLenum parameter)
-{
-    GLint value = 0;
-    glGetIntegerv(parameter, &value);
-    return value;
-}
-
-std::array<GLint, 4> viewport()
-{
-    std::array<GLint, 4> value{};
-    glGetIntegerv(GL_VIEWPORT, value.data());
-    return value;
-}
-
 GLuint textureOnUnit(GLenum unit)
 {
     glActiveTexture(unit);

@@ -48,3 +48,17 @@ unsigned int takeGlError()
     }
     return first;
 }
+
+int integerState(unsigned int parameter)
+{
+    GLint value = 0;
+    glGetIntegerv(parameter, &value);
+    return value;
+}
+
+std::array<int, 4> viewport()
+{
+    std::array<int, 4> value{};
+    glGetIntegerv(GL_VIEWPORT, value.data());
+    return value;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 struct GLFWwindow;
 
 // A hidden window with an OpenGL 4.5 core context, created once per test process and current
@@ -10,3 +12,7 @@ GLFWwindow* sharedGlWindow();
 
 // Drains the GL error queue; returns the first error seen (0 when none).
 unsigned int takeGlError();
+
+// One integer of GL state (glGetIntegerv), and the current viewport.
+int integerState(unsigned int parameter);
+std::array<int, 4> viewport();

@@ -45,3 +45,19 @@ void reportIncompleteFramebuffer(const std::string& errorLine)
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::cerr << errorLine << std::endl;
 }
+
+GLuint createBoundFramebuffer()
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    return framebuffer;
+}
+
+void finishFramebuffer(const std::string& errorLine, int width, int height)
+{
+    reportIncompleteFramebuffer(errorLine);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}

@@ -17,3 +17,8 @@ GLuint createDepthRenderbufferAttachment(int width, int height);
 
 // Prints the line on standard error when the bound framebuffer is not complete.
 void reportIncompleteFramebuffer(const std::string& errorLine);
+
+// A new framebuffer, bound to GL_FRAMEBUFFER and drawing into GL_COLOR_ATTACHMENT0.
+GLuint createBoundFramebuffer();
+// Reports an incomplete framebuffer, then binds framebuffer 0 with a width x height viewport.
+void finishFramebuffer(const std::string& errorLine, int width, int height);

@@ -30,15 +30,10 @@ constexpr float offScreenMargin = 0.5f;
 
 LightbeamsEffect::LightbeamsEffect(int width, int height) : occlusionWidth(width), occlusionHeight(height)
 {
-    glGenFramebuffers(1, &occlusionFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, occlusionFramebuffer);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    occlusionFramebuffer = createBoundFramebuffer();
     occlusionTexture = createColorTextureAttachment(width, height);
-
     occlusionDepthBuffer = createDepthRenderbufferAttachment(width, height);
-    reportIncompleteFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    finishFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete", width, height);
 
     lightbeamsShader = new Shader("shaders/lightbeams.vert", "shaders/lightbeams.frag");
 }

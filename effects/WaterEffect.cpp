@@ -56,23 +56,15 @@ WaterEffect::WaterEffect(int width, int height, float reflectionScale, float ref
       waveAmplitude(waveAmplitude),
       waveSpeed(waveSpeed)
 {
-    glGenFramebuffers(1, &reflectionFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, reflectionFramebuffer);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    reflectionFramebuffer = createBoundFramebuffer();
     reflectionColorTexture = createColorTextureAttachment(reflectionWidth, reflectionHeight);
     reflectionDepthBuffer = createDepthRenderbufferAttachment(reflectionWidth, reflectionHeight);
-    reportIncompleteFramebuffer("ERROR in WaterEffect: Reflection Framebuffer not complete");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    finishFramebuffer("ERROR in WaterEffect: Reflection Framebuffer not complete", width, height);
 
-    glGenFramebuffers(1, &refractionFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, refractionFramebuffer);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    refractionFramebuffer = createBoundFramebuffer();
     refractionColorTexture = createColorTextureAttachment(refractionWidth, refractionHeight);
     refractionDepthTexture = createDepthTextureAttachment(refractionWidth, refractionHeight);
-    reportIncompleteFramebuffer("ERROR in WaterEffect: Refraction Framebuffer not complete");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    finishFramebuffer("ERROR in WaterEffect: Refraction Framebuffer not complete", width, height);
 
     waterShader = new Shader("shaders/water.vert", "shaders/water.frag");
     dudvTexture = new Texture(dudvPath);

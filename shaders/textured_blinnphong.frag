@@ -85,11 +85,14 @@ vec2 receiverDepthSlope(vec3 coordinates, float maxSlope)
     return steepness > maxSlope ? slope * (maxSlope / steepness) : slope;
 }
 
-float percentageCloserVisibility(vec3 coordinates, vec2 depthSlope)
+// The tap count comes from a uniform so the loop stays a loop: a rasteriser that runs both
+// sides of a branch for a whole group of fragments (llvmpipe does) then leaves it after one
+// masked tap when the variance test is in use, instead of paying for all sixteen.
+float percentageCloserVisibility(vec3 coordinates, vec2 depthSlope, int rowCount)
 {
     vec2 mapSize = vec2(textureSize(shadowMap, 0));
     float lit = 0.0;
-    for (int row = 0; row < pcfGridSize; ++row) {
+    for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < pcfGridSize; ++column) {
             vec2 tapOffset = (vec2(column, row) - 0.5 * float(pcfGridSize - 1)) * pcfTapSpacing;
             vec2 texelPosition = coordinates.xy * mapSize + tapOffset - 0.5;
@@ -151,7 +154,7 @@ float sunVisibility(vec3 normal, vec3 toLight)
         return 1.0;
     if (useVSM == 1)
         return varianceVisibility(coordinates, depthPerWorldUnit);
-    return percentageCloserVisibility(coordinates, depthSlope);
+    return percentageCloserVisibility(coordinates, depthSlope, useVSM == 1 ? 0 : pcfGridSize);
 }
 
 // Share of the ambient light that reaches this point.

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -299,6 +300,38 @@ TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
         const Picture occlusion = run.picture("occlusion");
         EXPECT_GT(pixelsDarker(occlusion, later, islandX0, islandY0, islandX1, islandY1, 6.0f), 500);
         EXPECT_LT(pixelsDarker(later, occlusion, islandX0, islandY0, islandX1, islandY1, 6.0f), 50);
+    }
+}
+
+// Pixels whose largest channel difference from the reference exceeds the margin.
+int pixelsDifferent(const Picture& picture, const Picture& reference, float margin)
+{
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const glm::vec3 difference = glm::abs(picture.pixel(x, y) - reference.pixel(x, y));
+            if (std::max({difference.r, difference.g, difference.b}) > margin)
+                ++count;
+        }
+    return count;
+}
+
+// Frames that together pass through every pass (shadows in both modes, water, sky, smoke, eagle,
+// beams and the beam image), compared with pictures kept in tests/e2e/reference/. Faster
+// shaders must keep the picture: a change beyond rounding on a handful of pixels fails here.
+// After an intended change of the picture, the capture tool makes new references with the same
+// arguments as this run.
+TEST(PictureTest, FramesMatchTheReferencePictures)
+{
+    CaptureRun run(40.0, {{1, "F9"}, {2, "F9"}, {3, "F8"}}, {{0, "day"}, {2, "pcf"}, {3, "beams"}});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const int allowedPixels = width * height / 1000;
+    for (const char* name : {"day", "pcf", "beams"}) {
+        SCOPED_TRACE(name);
+        const Picture picture = run.picture(name);
+        const Picture reference(std::string(VELDRANE_SOURCE_DIR) + "/tests/e2e/reference/" + name + ".png");
+        ASSERT_TRUE(picture.valid() && reference.valid());
+        EXPECT_LE(pixelsDifferent(picture, reference, 6.0f), allowedPixels);
     }
 }
 

@@ -29,9 +29,6 @@ const glm::vec3 gravity(0.0f, -9.81f, 0.0f);
 // Each spawn velocity component is uniform in [-0.4, 0.6].
 const float spawnVelocityShift = 0.4f;
 
-// Position x, y, z and remaining life fraction of one particle.
-using InstanceRecord = glm::vec4;
-
 } // namespace
 
 ParticleSystem::ParticleSystem(const glm::mat4& modelMatrix, const std::string& texturePath, int maxParticles,
@@ -53,7 +50,7 @@ ParticleSystem::ParticleSystem(const glm::mat4& modelMatrix, const std::string& 
     glBufferData(GL_ARRAY_BUFFER, sizeof(spriteCorners), spriteCorners, GL_STATIC_DRAW);
     glGenBuffers(1, &instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(InstanceRecord) * maxParticles, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(glm::vec4) * maxParticles, nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(cornerAttribute);
     glEnableVertexAttribArray(instanceAttribute);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -150,18 +147,17 @@ void ParticleSystem::sortFarToNear()
 
 void ParticleSystem::uploadInstances()
 {
-    std::vector<InstanceRecord> records;
-    records.reserve(particles.size());
+    instanceRecords.clear();
     for (const auto& particle : particles)
-        records.emplace_back(particle->position, particle->life / lifetime);
+        instanceRecords.emplace_back(particle->position, particle->life / lifetime);
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     // Invalidating lets the driver give the write fresh storage, so it never waits for the
     // previous frame's draw to read the old records; re-specifying the store every frame instead
     // kept each frame's old storage alive in the driver.
     glInvalidateBufferData(instanceVbo);
-    if (!records.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(InstanceRecord) * records.size(), records.data());
+    if (!instanceRecords.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(glm::vec4) * instanceRecords.size(), instanceRecords.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

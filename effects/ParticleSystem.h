@@ -60,4 +60,8 @@ private:
     void simulate(float dt, const glm::mat4& viewMatrix);
     void sortFarToNear();
     void uploadInstances();
+
+    // Position x, y, z and remaining life fraction of each particle, as last uploaded; kept
+    // so the per-frame upload reuses its storage.
+    std::vector<glm::vec4> instanceRecords;
 };

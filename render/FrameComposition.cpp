@@ -62,7 +62,9 @@ void composeFrame()
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
     }
 
-    if (ssaoEnabled) {
+    // A minimised window (0 x 0) leaves the occlusion images without texels and their
+    // framebuffers incomplete; there is nothing on screen to shade then.
+    if (ssaoEnabled && windowWidth > 0 && windowHeight > 0) {
         const FramePassScope scope(FramePass::AmbientOcclusion);
         renderSSAOPass();
     }

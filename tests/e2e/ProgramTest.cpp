@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,54 @@ void sendKey(const std::string& windowId, const std::string& key)
 {
     xdotool("windowfocus --sync " + windowId);
     xdotool("key " + key);
+}
+
+// Ends the program as a user does and checks it ended well: status 0, no GL error reported.
+void quitWithEscape(ChildProcess& child, const std::string& windowId)
+{
+    // The loop reads Escape's state after each frame, so the key is held, not tapped.
+    xdotool("windowfocus --sync " + windowId);
+    xdotool("keydown Escape");
+    const bool ended = child.waitForExit(30.0);
+    xdotool("keyup Escape");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.exitStatus(), 0);
+    EXPECT_EQ(child.standardError().find("ERROR: OpenGL Error"), std::string::npos) << child.standardError();
+}
+
+// The lines of the output after its first `from` characters.
+std::vector<std::string> linesAfter(const std::string& output, size_t from)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(output.substr(from));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Waits until the program has printed `count` lines equal to `line` after the first `from`
+// characters of its output, and returns all lines printed since.
+std::vector<std::string> waitForLines(ChildProcess& child, size_t from, const std::string& line, long count)
+{
+    child.waitUntil(
+        [&](const std::string& output) {
+            const std::vector<std::string> lines = linesAfter(output, from);
+            return std::count(lines.begin(), lines.end(), line) >= count;
+        },
+        30.0);
+    return linesAfter(child.standardOutput(), from);
+}
+
+// True when the program still answers a key: its loop, which polls the keys once a frame, runs.
+bool answersKeys(ChildProcess& child, const std::string& windowId)
+{
+    const size_t from = child.standardOutput().size();
+    sendKey(windowId, "F6");
+    return child.waitUntil(
+        [from](const std::string& output) {
+            return output.find("SUN DAYTIME COLOR CHANGE", from) != std::string::npos;
+        },
+        30.0);
 }
 
 TEST(ProgramTest, WrongArgumentsPrintUsageAndOpenNoWindow)
@@ -82,14 +133,84 @@ TEST(ProgramTest, RunsKeysResizeAndQuits)
     xdotool("windowsize " + windowId + " 800 600");
     EXPECT_TRUE(child.waitForOutput("FRAMEBUFFER RESIZED: 800, 600\n", 20.0));
 
-    // The loop reads Escape's state after each frame, so the key is held, not tapped.
+    quitWithEscape(child, windowId);
+}
+
+TEST(ProgramTest, FullScreenCoversTheScreen)
+{
+    ChildProcess child({program, "1920", "1080", "1"});
+    ASSERT_TRUE(child.waitForOutput("FINISHED MODEL LOADING\n", 60.0)) << child.standardError();
+    const std::string windowId = findWindow("^VELDRANE \\[[0-9]+ FPS\\]$");
+    ASSERT_FALSE(windowId.empty());
+    const std::string geometry = xdotool("getwindowgeometry " + windowId);
+    EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
+    quitWithEscape(child, windowId);
+}
+
+// A hundred resizes in quick succession, down to a single pixel and back: every one is
+// reported, the last size is the one that holds, and the program runs on.
+TEST(ProgramTest, StormOfResizesEndsAtTheLastSize)
+{
+    ChildProcess child({program, "640", "400", "0"});
+    ASSERT_TRUE(child.waitForOutput("FINISHED MODEL LOADING\n", 60.0)) << child.standardError();
+    const std::string windowId = findWindow("^VELDRANE \\[[0-9]+ FPS\\]$");
+    ASSERT_FALSE(windowId.empty());
+    std::string commands;
+    for (int i = 0; i < 100; ++i) {
+        const int width = i % 10 == 9 ? 1 : 200 + (i * 37) % 500;
+        const int height = i % 10 == 9 ? 1 : 150 + (i * 53) % 400;
+        commands += " windowsize " + windowId + " " + std::to_string(width) + " " + std::to_string(height);
+    }
+    xdotool(commands + " windowsize " + windowId + " 720 450");
+    EXPECT_TRUE(child.waitForOutput("FRAMEBUFFER RESIZED: 720, 450\n", 60.0));
+    EXPECT_TRUE(answersKeys(child, windowId));
+    const std::string geometry = xdotool("getwindowgeometry " + windowId);
+    EXPECT_NE(geometry.find("Geometry: 720x450"), std::string::npos) << geometry;
+    quitWithEscape(child, windowId);
+}
+
+// Keys as a restless user presses them: every key of the table held down at once, F9 and
+// Backspace repeated as fast as the keyboard sends them, Tab right after a restart.
+TEST(ProgramTest, HeldAndRepeatedKeysKeepTheProgramRunning)
+{
+    ChildProcess child({program, "640", "400", "0"});
+    ASSERT_TRUE(child.waitForOutput("FINISHED MODEL LOADING\n", 60.0)) << child.standardError();
+    const std::string windowId = findWindow("^VELDRANE \\[[0-9]+ FPS\\]$");
+    ASSERT_FALSE(windowId.empty());
     xdotool("windowfocus --sync " + windowId);
-    xdotool("keydown Escape");
-    const bool ended = child.waitForExit(30.0);
-    xdotool("keyup Escape");
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(child.exitStatus(), 0);
-    EXPECT_EQ(child.standardError().find("ERROR: OpenGL Error"), std::string::npos) << child.standardError();
+
+    {
+        SCOPED_TRACE("fast repeats of F9 cycle the shadow modes in order, one step a press");
+        const size_t from = child.standardOutput().size();
+        std::string presses;
+        for (int i = 0; i < 30; ++i)
+            presses += " F9";
+        xdotool("key --delay 5" + presses);
+        // The tenth time round the cycle ends at the default mode again.
+        const std::vector<std::string> lines = waitForLines(child, from, "VSM SHADOWS ENABLED", 10);
+        ASSERT_EQ(lines.size(), 30u);
+        const std::string cycle[] = {"SHADOWS DISABLED", "PCF SHADOWS ENABLED", "VSM SHADOWS ENABLED"};
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], cycle[i % 3]) << "press " << i;
+    }
+    {
+        SCOPED_TRACE("fast restarts, then Tab during the last one");
+        const size_t from = child.standardOutput().size();
+        xdotool("key --delay 5 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace Tab");
+        const std::vector<std::string> lines = waitForLines(child, from, "GAME RESTARTED", 8);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "GAME RESTARTED"), 8);
+        EXPECT_TRUE(answersKeys(child, windowId));
+    }
+    {
+        SCOPED_TRACE("every key of the table held at once");
+        const std::string keys = "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 Tab BackSpace p";
+        xdotool("keydown --delay 20 " + keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        xdotool("keyup --delay 20 " + keys);
+        EXPECT_TRUE(answersKeys(child, windowId));
+    }
+    quitWithEscape(child, windowId);
 }
 
 } // namespace

@@ -193,4 +193,37 @@ TEST_F(SceneTest, FramesRunWithEverySwitchWithoutGlErrors)
     testing::internal::GetCapturedStdout();
 }
 
+// A minimised window reports a framebuffer of 0 x 0. Frames drawn at that size (every effect
+// on) raise no GL error, and the next real size brings the screen-sized images back silently.
+TEST_F(SceneTest, MinimisedWindowAndBackKeepsFramesRunning)
+{
+    const int width = windowWidth, height = windowHeight;
+    ssaoEnabled = true;
+    debugShadowMap = true;
+    showDebugInfo = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    framebufferSizeCallback(nullptr, 0, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        updateScene(1.0f / 30.0f);
+        composeFrame();
+        EXPECT_EQ(takeGlError(), 0u) << "frame " << frame << " at 0 x 0";
+    }
+    const std::string minimisedErrors = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    framebufferSizeCallback(nullptr, width, height);
+    updateScene(1.0f / 30.0f);
+    composeFrame();
+    EXPECT_EQ(takeGlError(), 0u) << "after the window came back";
+    const std::string restoredErrors = testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(minimisedErrors, "ERROR in SSAOEffect: ScreenData Framebuffer not complete\n"
+                               "ERROR in SSAOEffect: SSAO Framebuffer not complete\n");
+    EXPECT_EQ(restoredErrors, "");
+    EXPECT_EQ(output, "FRAMEBUFFER RESIZED: 0, 0\nFRAMEBUFFER RESIZED: " + std::to_string(width) + ", " +
+                          std::to_string(height) + "\n");
+    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, width, height}));
+}
+
 } // namespace

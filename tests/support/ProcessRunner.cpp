@@ -107,8 +107,14 @@ bool ChildProcess::reap(bool block)
 
 bool ChildProcess::waitForOutput(const std::string& text, double timeoutSeconds)
 {
+    return waitUntil([&text](const std::string& output) { return output.find(text) != std::string::npos; },
+                     timeoutSeconds);
+}
+
+bool ChildProcess::waitUntil(const std::function<bool(const std::string&)>& condition, double timeoutSeconds)
+{
     const auto start = Clock::now();
-    while (out.find(text) == std::string::npos) {
+    while (!condition(out)) {
         if (outFd < 0 || secondsSince(start) > timeoutSeconds)
             return false;
         pump(0.05);

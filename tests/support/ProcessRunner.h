@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
 
     // Reads output until standard output contains the text; false on timeout or exit.
     bool waitForOutput(const std::string& text, double timeoutSeconds);
+    // Reads output until the condition holds for standard output; false on timeout or exit.
+    bool waitUntil(const std::function<bool(const std::string& standardOutput)>& condition, double timeoutSeconds);
     // Reads output until the child ends; false (and the child is killed) on timeout.
     bool waitForExit(double timeoutSeconds);
 

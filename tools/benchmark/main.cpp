@@ -688,15 +688,24 @@ int main(int argc, char** argv)
 
     std::cout << "| memory | MiB |\n|---|---:|" << std::endl;
     if (options.memoryFrames > 0) {
-        const double residentBefore = residentMiB("VmRSS");
-        for (int frame = 0; frame < options.memoryFrames; ++frame)
+        // Resident size after each tenth of the frames: the heap and the driver's pools settle
+        // over the first few hundred frames, so growth is judged on the second half.
+        std::vector<double> samples = {residentMiB("VmRSS")};
+        const int sampleEvery = std::max(1, options.memoryFrames / 10);
+        for (int frame = 1; frame <= options.memoryFrames; ++frame) {
             runner.run(false);
-        const double residentAfter = residentMiB("VmRSS");
+            if (frame % sampleEvery == 0)
+                samples.push_back(residentMiB("VmRSS"));
+        }
         std::cout << "| resident after warm-up | " << formatMs(residentAfterWarmupMiB) << " |" << std::endl;
-        std::cout << "| resident before " << options.memoryFrames << " further frames | " << formatMs(residentBefore)
+        std::cout << "| resident every " << sampleEvery << " frames |";
+        for (const double sample : samples)
+            std::cout << " " << formatMs(sample);
+        std::cout << " |" << std::endl;
+        std::cout << "| change over all " << options.memoryFrames << " frames | "
+                  << formatMs(samples.back() - samples.front()) << " |" << std::endl;
+        std::cout << "| change over the second half | " << formatMs(samples.back() - samples[samples.size() / 2])
                   << " |" << std::endl;
-        std::cout << "| resident after them | " << formatMs(residentAfter) << " |" << std::endl;
-        std::cout << "| change | " << formatMs(residentAfter - residentBefore) << " |" << std::endl;
     }
     std::cout << "| peak resident (VmHWM) | " << formatMs(residentMiB("VmHWM")) << " |" << std::endl;
 

@@ -82,11 +82,14 @@ public:
     void remove(const std::string& relative) const { fs::remove(folder_.filePath(relative)); }
 
     // The program's capture tool on these files: a small window, three frames, the last saved.
-    ProcessResult runScene() const
+    // Three frames of the scene; keys ("FRAME:KEY") as the capture tool takes them.
+    ProcessResult runScene(const std::vector<std::string>& keys = {}) const
     {
-        return runProcess({captureTool, "--size", "160x100", "--frames", "3", "--shot",
-                           "2:" + folder_.filePath("last.png")},
-                          180.0, ProcessOptions{{}, root()});
+        std::vector<std::string> command = {captureTool, "--size", "160x100", "--frames", "3", "--shot",
+                                            "2:" + folder_.filePath("last.png")};
+        for (const std::string& key : keys)
+            command.insert(command.end(), {"--key", key});
+        return runProcess(command, 180.0, ProcessOptions{{}, root()});
     }
 
 private:
@@ -277,9 +280,12 @@ TEST(BadInputTest, TextureReferencesThatAreMissingOrLeaveTheModelFolder)
     }
 }
 
+// What an 8-bit image's palette holds.
+enum class Palette { Grey, Colours, ColoursWithTransparency };
+
 // Writes an image of the given layout with FreeImage; the file name's extension picks the format.
 std::string encodedImage(const std::string& extension, unsigned width, unsigned height, FREE_IMAGE_TYPE type,
-                         unsigned bitsPerPixel, bool transparentPalette = false)
+                         unsigned bitsPerPixel, Palette palette = Palette::Grey)
 {
     fipImage image(type, width, height, bitsPerPixel);
     for (unsigned y = 0; y < height; ++y) {
@@ -287,7 +293,12 @@ std::string encodedImage(const std::string& extension, unsigned width, unsigned 
         for (unsigned x = 0; x < image.getScanWidth(); ++x)
             row[x] = static_cast<BYTE>(x * 7 + y * 13);
     }
-    if (transparentPalette) {
+    if (palette != Palette::Grey) {
+        RGBQUAD* entries = image.getPalette();
+        for (unsigned i = 0; i < 256; ++i)
+            entries[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3), 0};
+    }
+    if (palette == Palette::ColoursWithTransparency) {
         BYTE opacities[256];
         for (unsigned i = 0; i < 256; ++i)
             opacities[i] = static_cast<BYTE>(i);
@@ -349,7 +360,9 @@ TEST(BadInputTest, ImagesOfEveryLayoutLoadAndTheSceneRunsOn)
         {"1 x 1", encodedImage(".png", 1, 1, FIT_BITMAP, 24), true},
         {"odd width", encodedImage(".png", 5, 3, FIT_BITMAP, 24), false},
         {"8-bit grey", encodedImage(".png", 7, 7, FIT_BITMAP, 8), true},
-        {"palettised with transparency", encodedImage(".png", 9, 9, FIT_BITMAP, 8, true), true},
+        {"palettised", encodedImage(".png", 9, 9, FIT_BITMAP, 8, Palette::Colours), true},
+        {"palettised with transparency", encodedImage(".png", 9, 9, FIT_BITMAP, 8, Palette::ColoursWithTransparency),
+         true},
         {"16-bit grey", encodedImage(".png", 3, 3, FIT_UINT16, 16), true},
         {"48-bit", encodedImage(".png", 5, 5, FIT_RGB16, 48), true},
         {"64-bit with alpha", encodedImage(".png", 5, 5, FIT_RGBA16, 64), true},
@@ -392,6 +405,19 @@ TEST(BadInputTest, MissingOrBrokenFontLeavesTheOverlayEmpty)
         expectFramesKeptComing(result);
         EXPECT_EQ(result.standardError, "ERROR FREETYPE: Failed to load font '" + font + "'.\n");
     }
+}
+
+// A real font that has no Latin letters, digits or punctuation (a CJK fallback font): the
+// overlay draws with whatever glyphs the font gives in their place and nothing is reported.
+TEST(BadInputTest, FontWithoutMostCharactersStillDrawsTheOverlay)
+{
+    const SceneFiles files;
+    files.replace("data/fonts/cliff.ttf", readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
+
+    const ProcessResult result = files.runScene({"0:F2"});
+
+    expectFramesKeptComing(result);
+    EXPECT_EQ(result.standardError, "");
 }
 
 } // namespace

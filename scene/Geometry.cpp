@@ -1,5 +1,6 @@
 #include "scene/Geometry.h"
 
+#include "resources/ColladaIndexCheck.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 std::vector<std::shared_ptr<Texture>> loadedTextures;
 int drawnSurfaceCount = 0;
@@ -69,6 +72,13 @@ void Geometry::draw(Shader* shader, Camera* camera, bool frustumCulling, int fil
 
 void Geometry::loadModel(const std::string& path)
 {
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string malformedIndexList = findMalformedColladaIndexList(text);
+    if (!malformedIndexList.empty()) {
+        std::cerr << "ERROR ASSIMP: " << malformedIndexList << std::endl;
+        return;
+    }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
     // Any incomplete scene is refused, whatever other flags come with it.

@@ -209,6 +209,13 @@ TEST(BadInputTest, BrokenModelsLeaveEmptyModelsAndTheSceneRunsOn)
         {"XML that is not Collada",
          [](const std::string&) { return std::string("<?xml version=\"1.0\"?>\n<shopping><item/></shopping>\n"); },
          false},
+        // The importer would loop, asking for memory until none is left.
+        {"index list with letters",
+         [](const std::string& original) {
+             std::string broken = original;
+             return broken.insert(broken.find("<p>") + 3, "7xx ");
+         },
+         false},
         {"mesh of lines and points only",
          [](const std::string&) { return colladaWithPrimitives(linesAndPointPrimitives); }, true},
         {"mesh without normals or texture coordinates",

@@ -38,10 +38,17 @@ while kill -0 "$pid" 2>/dev/null; do
 done
 wait "$pid" && status=0 || status=$?
 
-# Warm-up: the first third of the samples (loading, first frames, first key switches).
+# Warm-up: the first third of the samples (loading, first frames, first key switches). The
+# driver's pools rise and fall from frame to frame, so the peaks of the middle and the last
+# third are compared: a leak lifts the last peak, the pools' swing does not.
 count=${#samples[@]}
-warm=${samples[$((count / 3))]:-0}
-last=${samples[$((count - 1))]:-0}
+third_peak() {
+  printf '%s\n' "${samples[@]:$1:$2}" | sort -n | tail -1
+}
+warm=$(third_peak $((count / 3)) $((count / 3)))
+last=$(third_peak $((2 * count / 3)) $((count - 2 * count / 3)))
+warm=${warm:-0}
+last=${last:-0}
 gl_errors=$(grep -c "ERROR: OpenGL Error" "$errors" || true)
 debug_line=$(grep "^debug messages:" "$output" || echo "debug messages: none reported")
 clock_line=$(grep "^frames run:" "$output" || echo "frames run: none reported")
@@ -53,14 +60,14 @@ echo "frames: $frames at 160x100, dt $frame_time s, exit status $status"
 echo "key actions: $(awk 'seen && !/^(debug messages|frames run)/ { n++ } /^FINISHED MODEL LOADING/ { seen = 1 } END { print n + 0 }' "$output") of $((${#keys[@]} / 2))"
 echo "GL errors after frames: $gl_errors"
 echo "$debug_line"
-echo "resident memory: $warm kB after warm-up, $last kB at the end ($count samples)"
+echo "resident memory: peak $warm kB in the middle third, peak $last kB in the last third ($count samples)"
 echo "$clock_line (expected $expected_clock s after the restart at frame $restart_frame)"
 
 ok=1
 [ "$status" -eq 0 ] || ok=0
 [ "$gl_errors" -eq 0 ] || ok=0
 echo "$debug_line" | grep -q "high 0,.*errors 0" || ok=0
-# Flat: at most 5 % (and 8 MB) above the warm-up figure.
+# Flat: the last peak at most 5 % (and 8 MB) above the middle one.
 [ "$last" -le $((warm + warm / 20 + 8192)) ] || ok=0
 awk -v a="$clock" -v b="$expected_clock" 'BEGIN { exit !(a - b < 0.001 && b - a < 0.001) }' || ok=0
 if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; head -20 "$errors"; exit 1; fi

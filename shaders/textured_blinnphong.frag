@@ -88,30 +88,30 @@ vec2 receiverDepthSlope(vec3 coordinates, float maxSlope)
 // The tap count comes from a uniform so the loop stays a loop: a rasteriser that runs both
 // sides of a branch for a whole group of fragments (llvmpipe does) then leaves it after one
 // masked tap when the variance test is in use, instead of paying for all sixteen.
-float percentageCloserVisibility(vec3 coordinates, vec2 depthSlope, int rowCount)
+float percentageCloserVisibility(vec3 coordinates, vec2 depthSlope, int tapCount)
 {
     vec2 mapSize = vec2(textureSize(shadowMap, 0));
     float lit = 0.0;
-    for (int row = 0; row < rowCount; ++row) {
-        for (int column = 0; column < pcfGridSize; ++column) {
-            vec2 tapOffset = (vec2(column, row) - 0.5 * float(pcfGridSize - 1)) * pcfTapSpacing;
-            vec2 texelPosition = coordinates.xy * mapSize + tapOffset - 0.5;
-            vec2 lowerTexel = floor(texelPosition);
-            vec2 blend = texelPosition - lowerTexel;
-            // Gathering at the shared corner of the four texels leaves no doubt which they are;
-            // components come as (left, top), (right, top), (right, bottom), (left, bottom).
-            vec4 occluderDepths = textureGather(shadowMap, (lowerTexel + 1.0) / mapSize, 0);
-            vec2 lowerLeftCentre = tapOffset - blend;
-            vec4 planeRise = vec4(dot(depthSlope, lowerLeftCentre + vec2(0.0, 1.0)),
-                                  dot(depthSlope, lowerLeftCentre + vec2(1.0, 1.0)),
-                                  dot(depthSlope, lowerLeftCentre + vec2(1.0, 0.0)),
-                                  dot(depthSlope, lowerLeftCentre));
-            // The receiver's plane is followed only towards the sun: where it falls away, a
-            // neighbouring surface of a hollow may stand above the plane without hiding the point.
-            vec4 receiverDepths = coordinates.z + min(planeRise, vec4(0.0));
-            vec4 texelLit = step(receiverDepths, occluderDepths);
-            lit += mix(mix(texelLit.w, texelLit.z, blend.x), mix(texelLit.x, texelLit.y, blend.x), blend.y);
-        }
+    for (int tap = 0; tap < tapCount; ++tap) {
+        int row = tap / pcfGridSize;
+        int column = tap % pcfGridSize;
+        vec2 tapOffset = (vec2(column, row) - 0.5 * float(pcfGridSize - 1)) * pcfTapSpacing;
+        vec2 texelPosition = coordinates.xy * mapSize + tapOffset - 0.5;
+        vec2 lowerTexel = floor(texelPosition);
+        vec2 blend = texelPosition - lowerTexel;
+        // Gathering at the shared corner of the four texels leaves no doubt which they are;
+        // components come as (left, top), (right, top), (right, bottom), (left, bottom).
+        vec4 occluderDepths = textureGather(shadowMap, (lowerTexel + 1.0) / mapSize, 0);
+        vec2 lowerLeftCentre = tapOffset - blend;
+        vec4 planeRise = vec4(dot(depthSlope, lowerLeftCentre + vec2(0.0, 1.0)),
+                              dot(depthSlope, lowerLeftCentre + vec2(1.0, 1.0)),
+                              dot(depthSlope, lowerLeftCentre + vec2(1.0, 0.0)),
+                              dot(depthSlope, lowerLeftCentre));
+        // The receiver's plane is followed only towards the sun: where it falls away, a
+        // neighbouring surface of a hollow may stand above the plane without hiding the point.
+        vec4 receiverDepths = coordinates.z + min(planeRise, vec4(0.0));
+        vec4 texelLit = step(receiverDepths, occluderDepths);
+        lit += mix(mix(texelLit.w, texelLit.z, blend.x), mix(texelLit.x, texelLit.y, blend.x), blend.y);
     }
     return lit / float(pcfGridSize * pcfGridSize);
 }
@@ -154,7 +154,7 @@ float sunVisibility(vec3 normal, vec3 toLight)
         return 1.0;
     if (useVSM == 1)
         return varianceVisibility(coordinates, depthPerWorldUnit);
-    return percentageCloserVisibility(coordinates, depthSlope, useVSM == 1 ? 0 : pcfGridSize);
+    return percentageCloserVisibility(coordinates, depthSlope, useVSM == 1 ? 0 : pcfGridSize * pcfGridSize);
 }
 
 // Share of the ambient light that reaches this point.

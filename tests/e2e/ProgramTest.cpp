@@ -32,6 +32,15 @@ std::string findWindow(const std::string& titlePattern)
     return "";
 }
 
+// Waits for the program to finish loading and returns its window's X id ("" when it did not
+// come up).
+std::string loadedWindow(ChildProcess& child)
+{
+    if (!child.waitForOutput("FINISHED MODEL LOADING\n", 60.0))
+        return "";
+    return findWindow("^VELDRANE \\[[0-9]+ FPS\\]$");
+}
+
 void sendKey(const std::string& windowId, const std::string& key)
 {
     xdotool("windowfocus --sync " + windowId);
@@ -139,9 +148,8 @@ TEST(ProgramTest, RunsKeysResizeAndQuits)
 TEST(ProgramTest, FullScreenCoversTheScreen)
 {
     ChildProcess child({program, "1920", "1080", "1"});
-    ASSERT_TRUE(child.waitForOutput("FINISHED MODEL LOADING\n", 60.0)) << child.standardError();
-    const std::string windowId = findWindow("^VELDRANE \\[[0-9]+ FPS\\]$");
-    ASSERT_FALSE(windowId.empty());
+    const std::string windowId = loadedWindow(child);
+    ASSERT_FALSE(windowId.empty()) << child.standardError();
     const std::string geometry = xdotool("getwindowgeometry " + windowId);
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
@@ -153,9 +161,8 @@ TEST(ProgramTest, FullScreenCoversTheScreen)
 TEST(ProgramTest, StormOfResizesEndsAtTheLastSize)
 {
     ChildProcess child({program, "640", "400", "0"});
-    ASSERT_TRUE(child.waitForOutput("FINISHED MODEL LOADING\n", 60.0)) << child.standardError();
-    const std::string windowId = findWindow("^VELDRANE \\[[0-9]+ FPS\\]$");
-    ASSERT_FALSE(windowId.empty());
+    const std::string windowId = loadedWindow(child);
+    ASSERT_FALSE(windowId.empty()) << child.standardError();
     std::string commands;
     for (int i = 0; i < 100; ++i) {
         const int width = i % 10 == 9 ? 1 : 200 + (i * 37) % 500;
@@ -175,9 +182,8 @@ TEST(ProgramTest, StormOfResizesEndsAtTheLastSize)
 TEST(ProgramTest, HeldAndRepeatedKeysKeepTheProgramRunning)
 {
     ChildProcess child({program, "640", "400", "0"});
-    ASSERT_TRUE(child.waitForOutput("FINISHED MODEL LOADING\n", 60.0)) << child.standardError();
-    const std::string windowId = findWindow("^VELDRANE \\[[0-9]+ FPS\\]$");
-    ASSERT_FALSE(windowId.empty());
+    const std::string windowId = loadedWindow(child);
+    ASSERT_FALSE(windowId.empty()) << child.standardError();
     xdotool("windowfocus --sync " + windowId);
 
     {

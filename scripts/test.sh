@@ -18,15 +18,12 @@ ctest --test-dir build --output-on-failure -j 2 "$@"
 echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/setup.sh build-sanitize -DVELDRANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 # The GL driver and the X libraries keep allocations for the process's life; leaks are
-# checked on their own below, with the suppressions for them.
+# checked on their own below.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j 2 "$@"
 
-echo "== Leak check of a short run of the scene (load, five frames, shutdown)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=tests/sanitizer/leak-suppressions.txt:print_suppressions=0 \
-  build-sanitize/tools/veldrane_capture --size 160x100 --frames 5 > /dev/null
-echo "no leaks"
+echo "== Leak check of a short run of the scene"
+scripts/leak-check.sh build-sanitize
 
 echo "== Fuzzing"
 scripts/fuzz.sh 60

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the sanitizer build of the scene (load, five frames, shutdown) under LeakSanitizer and
+# fails when a leaked block's allocation stack passes through this repository's code. Blocks
+# that the GL driver and the X libraries keep for the process's life are listed, not failed:
+# their library is often unloaded by the time of the check, so no module can be named for them.
+# Usage: scripts/leak-check.sh [build dir, default build-sanitize]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-sanitize}
+source scripts/virtual-display.sh
+report=$(mktemp)
+trap 'rm -f "$report"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+
+status=0
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build_dir/tools/veldrane_capture" --size 160x100 --frames 5 > /dev/null 2> "$report" || status=$?
+if [ "$status" -ne 0 ] && ! grep -q "LeakSanitizer: detected memory leaks" "$report"; then
+  echo "leak check: the run failed (status $status) before the leak check"
+  cat "$report"
+  exit 1
+fi
+
+# One block per leak: its heading line and its stack frames.
+ours=$(awk -v root="$PWD/" '
+  /^(Direct|Indirect) leak of/ { if (block != "" && mine) print block; block = $0; mine = 0; next }
+  /^ +#[0-9]+ / && block != "" { block = block "\n" $0; if (index($0, root)) mine = 1; next }
+  END { if (block != "" && mine) print block }' "$report")
+leaks=$(grep -c -E '^(Direct|Indirect) leak of' "$report" || true)
+if [ -n "$ours" ]; then
+  echo "leak check: blocks allocated through our code were never freed:"
+  echo "$ours"
+  exit 1
+fi
+echo "leak check: nothing leaked by our code ($leaks block(s) left by the libraries)"

@@ -117,22 +117,31 @@ void togglePause()
 const std::vector<KeyBinding>& keyBindings()
 {
     static const std::vector<KeyBinding> table = {
-        {GLFW_KEY_TAB, toggleCameraMode},
-        {GLFW_KEY_BACKSPACE, restartFromKey},
-        {GLFW_KEY_F2, toggleDebugInfo},
-        {GLFW_KEY_F3, toggleWireframe},
-        {GLFW_KEY_F4, switchTexelFilter},
-        {GLFW_KEY_F5, stepMipmapFilter},
-        {GLFW_KEY_F6, toggleSunColorChange},
-        {GLFW_KEY_F7, toggleSkybox},
-        {GLFW_KEY_F8, toggleLightbeamsDebug},
-        {GLFW_KEY_F9, cycleShadowMode},
-        {GLFW_KEY_F10, toggleFrustumCulling},
-        {GLFW_KEY_F11, toggleShadowMapDebug},
-        {GLFW_KEY_F1, toggleSSAO},
-        {GLFW_KEY_P, togglePause},
+        {GLFW_KEY_TAB, "TAB", toggleCameraMode},
+        {GLFW_KEY_BACKSPACE, "BACKSPACE", restartFromKey},
+        {GLFW_KEY_F2, "F2", toggleDebugInfo},
+        {GLFW_KEY_F3, "F3", toggleWireframe},
+        {GLFW_KEY_F4, "F4", switchTexelFilter},
+        {GLFW_KEY_F5, "F5", stepMipmapFilter},
+        {GLFW_KEY_F6, "F6", toggleSunColorChange},
+        {GLFW_KEY_F7, "F7", toggleSkybox},
+        {GLFW_KEY_F8, "F8", toggleLightbeamsDebug},
+        {GLFW_KEY_F9, "F9", cycleShadowMode},
+        {GLFW_KEY_F10, "F10", toggleFrustumCulling},
+        {GLFW_KEY_F11, "F11", toggleShadowMapDebug},
+        {GLFW_KEY_F1, "F1", toggleSSAO},
+        {GLFW_KEY_P, "P", togglePause},
     };
     return table;
+}
+
+int boundKeyNamed(const std::string& name)
+{
+    for (const KeyBinding& binding : keyBindings()) {
+        if (name == binding.name)
+            return binding.key;
+    }
+    return -1;
 }
 
 bool applyKeyAction(int key)

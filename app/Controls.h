@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct GLFWwindow;
@@ -8,11 +9,14 @@ struct GLFWwindow;
 // while held. Tools and tests call the actions directly to apply a key without a keyboard.
 struct KeyBinding {
     int key;
+    const char* name;   // as the tools take it on their command lines ("TAB", "F9")
     void (*action)();
 };
 
 // The key table in its fixed order.
 const std::vector<KeyBinding>& keyBindings();
+// The bound key of that name, or -1 when no key of the table has it.
+int boundKeyNamed(const std::string& name);
 // Runs the action bound to a key; false when the key has none.
 bool applyKeyAction(int key);
 

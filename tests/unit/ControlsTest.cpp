@@ -51,6 +51,14 @@ TEST_F(ControlsTest, TableIsPolledInFixedOrder)
         keys.push_back(binding.key);
     EXPECT_EQ(keys, expected);
     EXPECT_FALSE(applyKeyAction(GLFW_KEY_ESCAPE));
+
+    // The tools name keys as GLFW does, without its prefix; only bound keys have a name.
+    EXPECT_EQ(boundKeyNamed("TAB"), GLFW_KEY_TAB);
+    EXPECT_EQ(boundKeyNamed("BACKSPACE"), GLFW_KEY_BACKSPACE);
+    EXPECT_EQ(boundKeyNamed("F10"), GLFW_KEY_F10);
+    EXPECT_EQ(boundKeyNamed("P"), GLFW_KEY_P);
+    for (const char* unbound : {"ESCAPE", "F12", "W", "tab", ""})
+        EXPECT_EQ(boundKeyNamed(unbound), -1) << unbound;
 }
 
 struct ToggleCase {

@@ -43,7 +43,6 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -431,13 +430,6 @@ struct BenchmarkOptions {
     std::string rowLabel;
 };
 
-const std::map<std::string, int> keyNames = {
-    {"TAB", GLFW_KEY_TAB}, {"P", GLFW_KEY_P},     {"F1", GLFW_KEY_F1},   {"F2", GLFW_KEY_F2},
-    {"F3", GLFW_KEY_F3},   {"F4", GLFW_KEY_F4},   {"F5", GLFW_KEY_F5},   {"F6", GLFW_KEY_F6},
-    {"F7", GLFW_KEY_F7},   {"F8", GLFW_KEY_F8},   {"F9", GLFW_KEY_F9},   {"F10", GLFW_KEY_F10},
-    {"F11", GLFW_KEY_F11},
-};
-
 bool parseOptions(int argc, char** argv, BenchmarkOptions& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -460,8 +452,8 @@ bool parseOptions(int argc, char** argv, BenchmarkOptions& options)
             options.frameTime = std::atof(value.c_str());
         } else if (option == "--time") {
             options.startTime = std::atof(value.c_str());
-        } else if (option == "--key" && keyNames.count(value)) {
-            options.keys.push_back(keyNames.at(value));
+        } else if (option == "--key" && boundKeyNamed(value) >= 0) {
+            options.keys.push_back(boundKeyNamed(value));
         } else if (option == "--particles") {
             options.particles = std::atoi(value.c_str());
         } else if (option == "--memory-frames") {

@@ -76,13 +76,6 @@ void GLAPIENTRY countDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, 
         std::cerr << "GL DEBUG: " << message << std::endl;
 }
 
-const std::map<std::string, int> keyNames = {
-    {"TAB", GLFW_KEY_TAB}, {"BACKSPACE", GLFW_KEY_BACKSPACE}, {"P", GLFW_KEY_P},
-    {"F1", GLFW_KEY_F1},   {"F2", GLFW_KEY_F2},   {"F3", GLFW_KEY_F3},   {"F4", GLFW_KEY_F4},
-    {"F5", GLFW_KEY_F5},   {"F6", GLFW_KEY_F6},   {"F7", GLFW_KEY_F7},   {"F8", GLFW_KEY_F8},
-    {"F9", GLFW_KEY_F9},   {"F10", GLFW_KEY_F10}, {"F11", GLFW_KEY_F11},
-};
-
 bool splitFrameValue(const std::string& text, int& frame, std::string& value)
 {
     const size_t colon = text.find(':');
@@ -126,8 +119,8 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options)
                                           &target.y, &target.z) == 6;
             if (!options.hasView)
                 return false;
-        } else if (option == "--key" && splitFrameValue(value, frame, rest) && keyNames.count(rest)) {
-            options.keys.push_back({frame, keyNames.at(rest)});
+        } else if (option == "--key" && splitFrameValue(value, frame, rest) && boundKeyNamed(rest) >= 0) {
+            options.keys.push_back({frame, boundKeyNamed(rest)});
         } else if (option == "--shot" && splitFrameValue(value, frame, rest)) {
             options.shots.push_back({frame, rest});
         } else {

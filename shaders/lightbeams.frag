@@ -29,9 +29,9 @@ float sunGlow(vec2 position)
 // The occlusion image at a position in texels, clamped to the image: samples past the
 // screen's edge read its border, which stands in for what is unseen. One unfiltered fetch: over
 // a hundred samples along the ray, filtering adds cost but no visible smoothness.
-vec3 occlusionAt(vec2 texelPosition)
+vec3 occlusionAt(vec2 texelPosition, vec2 imageSize)
 {
-    ivec2 lastTexel = textureSize(occludedSkyTexture, 0) - 1;
+    ivec2 lastTexel = ivec2(imageSize) - 1;
     return texelFetch(occludedSkyTexture, clamp(ivec2(texelPosition), ivec2(0), lastTexel), 0).rgb;
 }
 
@@ -50,7 +50,7 @@ vec3 gatherOnScreen(vec2 step, vec2 imageSize)
     vec3 gathered = vec3(0.0);
     for (int i = 0; i < numSamples; ++i) {
         samplePosition -= texelStep;
-        gathered += occlusionAt(samplePosition) * weight;
+        gathered += occlusionAt(samplePosition, imageSize) * weight;
         ratio *= ratioChange;
         weight *= decayFactor * ratio;
     }
@@ -67,7 +67,7 @@ vec3 gatherOffScreen(vec2 step, vec2 imageSize)
     for (int i = 0; i < numSamples; ++i) {
         samplePosition -= step;
         vec2 clamped = clamp(samplePosition, 0.0, 1.0);
-        gathered += occlusionAt(clamped * imageSize) * (weight * sunGlow(clamped));
+        gathered += occlusionAt(clamped * imageSize, imageSize) * (weight * sunGlow(clamped));
         weight *= decayFactor;
     }
     return gathered;

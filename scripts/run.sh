@@ -8,28 +8,14 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh build
 
 if [ -n "${DISPLAY:-}" ]; then
+  # GLFW would end the program with status 1 and no message on a display it cannot open.
+  if ! xdpyinfo > /dev/null 2>&1; then
+    echo "Cannot open the display '${DISPLAY}': unset DISPLAY to run on a private virtual display." >&2
+    exit 1
+  fi
   exec build/veldrane "$@"
 fi
 
 source scripts/virtual-display.sh
-build/veldrane "$@" &
-program=$!
-seconds=${VELDRANE_PREVIEW_SECONDS:-6}
-sleep "$seconds"
-mkdir -p out
-screenshot=out/veldrane-preview.png
-window_id=$(xdotool search --name VELDRANE 2> /dev/null | head -n 1 || true)
-if import -window "${window_id:-root}" "$screenshot" 2> /dev/null; then
-  echo "Screenshot after ${seconds} s: $(pwd)/${screenshot}"
-fi
-# The program reads Escape after each frame, so the key is held until it has ended.
-if [ -n "$window_id" ]; then
-  xdotool windowfocus --sync "$window_id" keydown Escape 2> /dev/null || true
-  for _ in $(seq 1 100); do
-    kill -0 "$program" 2> /dev/null || break
-    sleep 0.1
-  done
-  xdotool keyup Escape 2> /dev/null || true
-fi
-kill "$program" 2> /dev/null || true
-wait "$program"
+source scripts/preview.sh
+preview_program "${VELDRANE_PREVIEW_SECONDS:-6}" out/veldrane-preview.png build/veldrane "$@"

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -145,14 +148,43 @@ TEST(BadInputTest, CommandLinesThatCannotRunEndWithTheirLine)
     }
 }
 
-TEST(BadInputTest, EveryBrokenShaderEndsTheProgramWithItsLine)
+// The scene programs: every vertex shader file names one.
+std::vector<std::string> shaderPrograms()
 {
     std::vector<std::string> programs;
     for (const fs::directory_entry& file : fs::directory_iterator(repositoryPath("shaders")))
         if (file.path().extension() == ".vert")
             programs.push_back(file.path().stem().string());
-    ASSERT_GE(programs.size(), 12u);
+    std::sort(programs.begin(), programs.end());
+    return programs;
+}
 
+// The cases below are tables run as parameterised tests: each row is its own test (its own
+// CTest case with its own time limit), named after the row; rows print as their names.
+std::string rowName(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+template <typename Row>
+std::string nameOfRow(const testing::TestParamInfo<Row>& info)
+{
+    return rowName(info.param.name);
+}
+
+TEST(BadInputTest, ShaderFolderHoldsEveryProgram)
+{
+    EXPECT_GE(shaderPrograms().size(), 12u);
+}
+
+// Each program's shader files broken in every way, one program a test.
+class BrokenShaderTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
+{
     struct Case {
         const char* name;
         const char* stage;          // the file that is broken
@@ -170,122 +202,150 @@ TEST(BadInputTest, EveryBrokenShaderEndsTheProgramWithItsLine)
          "void main() { colour = neverWrittenByTheVertexStage; }\n",
          "GLSL ERROR: "},
     };
+    const std::string& name = GetParam();
     const SceneFiles files;
-    for (const std::string& name : programs) {
-        for (const Case& entry : cases) {
-            SCOPED_TRACE(name + ": " + entry.name);
-            const std::string broken = "shaders/" + name + entry.stage;
-            if (entry.content)
-                files.replace(broken, entry.content);
-            else
-                files.remove(broken);
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(name + ": " + entry.name);
+        const std::string broken = "shaders/" + name + entry.stage;
+        if (entry.content)
+            files.replace(broken, entry.content);
+        else
+            files.remove(broken);
 
-            const ProcessResult result =
-                runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()});
-            files.replace(broken, files.original(broken));
+        const ProcessResult result =
+            runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()});
+        files.replace(broken, files.original(broken));
 
-            EXPECT_EQ(result.exitStatus, 1);
-            EXPECT_EQ(result.standardError.rfind(entry.expectedStart, 0), 0u) << result.standardError;
-            if (!entry.content) {
-                EXPECT_EQ(result.standardError, entry.expectedStart + broken + "\n");
-            }
-            EXPECT_EQ(result.standardOutput.find("FINISHED MODEL LOADING"), std::string::npos);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError.rfind(entry.expectedStart, 0), 0u) << result.standardError;
+        if (!entry.content) {
+            EXPECT_EQ(result.standardError, entry.expectedStart + broken + "\n");
         }
+        EXPECT_EQ(result.standardOutput.find("FINISHED MODEL LOADING"), std::string::npos);
     }
 }
 
-TEST(BadInputTest, BrokenModelsLeaveEmptyModelsAndTheSceneRunsOn)
+INSTANTIATE_TEST_SUITE_P(BadInput, BrokenShaderTest, testing::ValuesIn(shaderPrograms()),
+                         [](const testing::TestParamInfo<std::string>& info) { return rowName(info.param); });
+
+// Every model file replaced by the row's content.
+struct BrokenModel {
+    const char* name;
+    std::function<std::string(const std::string& original)> content;
+    bool loads;   // true: the model loads (with one surface), false: one importer error line
+};
+
+void PrintTo(const BrokenModel& row, std::ostream* stream)
 {
-    struct Case {
-        const char* name;
-        std::function<std::string(const std::string& original)> content;
-        bool loads;   // true: the model loads (with one surface), false: one importer error line
-    };
-    const std::vector<Case> cases = {
-        {"empty", [](const std::string&) { return std::string(); }, false},
-        {"truncated halfway", [](const std::string& original) { return original.substr(0, original.size() / 2); },
-         false},
-        {"random bytes", [](const std::string&) { return randomBytes(4096); }, false},
-        {"XML that is not Collada",
-         [](const std::string&) { return std::string("<?xml version=\"1.0\"?>\n<shopping><item/></shopping>\n"); },
-         false},
-        // The importer would loop, asking for memory until none is left.
-        {"index list with letters",
-         [](const std::string& original) {
-             std::string broken = original;
-             return broken.insert(broken.find("<p>") + 3, "7xx ");
-         },
-         false},
-        {"mesh of lines and points only",
-         [](const std::string&) { return colladaWithPrimitives(linesAndPointPrimitives); }, true},
-        {"mesh without normals or texture coordinates",
-         [](const std::string&) { return colladaWithPrimitives(trianglePrimitives); }, true},
-    };
-    for (const Case& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        const SceneFiles files;
-        for (const std::string& model : modelFiles)
-            files.replace(model, entry.content(files.original(model)));
+    *stream << row.name;
+}
 
-        const ProcessResult result = files.runScene();
+class BrokenModelTest : public testing::TestWithParam<BrokenModel> {};
 
-        expectFramesKeptComing(result);
-        for (const std::string& model : modelFiles)
-            EXPECT_NE(result.standardOutput.find("LOADING MODEL " + model + "\n"), std::string::npos) << model;
-        const size_t errorLines = std::count(result.standardError.begin(), result.standardError.end(), '\n');
-        const size_t importerErrors = [&result] {
-            size_t count = 0;
-            for (size_t at = result.standardError.find("ERROR ASSIMP: "); at != std::string::npos;
-                 at = result.standardError.find("ERROR ASSIMP: ", at + 1))
-                ++count;
-            return count;
-        }();
-        EXPECT_EQ(importerErrors, entry.loads ? 0u : modelFiles.size()) << result.standardError;
-        EXPECT_EQ(errorLines, importerErrors) << result.standardError;
-        EXPECT_EQ(result.standardOutput.find("loaded 1 surfaces.") != std::string::npos, entry.loads);
-    }
-
-    const SceneFiles missingModels;
+TEST_P(BrokenModelTest, LeavesEmptyModelsAndTheSceneRunsOn)
+{
+    const BrokenModel& entry = GetParam();
+    const SceneFiles files;
     for (const std::string& model : modelFiles)
-        missingModels.remove(model);
-    const ProcessResult result = missingModels.runScene();
+        files.replace(model, entry.content(files.original(model)));
+
+    const ProcessResult result = files.runScene();
+
+    expectFramesKeptComing(result);
+    for (const std::string& model : modelFiles)
+        EXPECT_NE(result.standardOutput.find("LOADING MODEL " + model + "\n"), std::string::npos) << model;
+    const size_t errorLines = std::count(result.standardError.begin(), result.standardError.end(), '\n');
+    const size_t importerErrors = [&result] {
+        size_t count = 0;
+        for (size_t at = result.standardError.find("ERROR ASSIMP: "); at != std::string::npos;
+             at = result.standardError.find("ERROR ASSIMP: ", at + 1))
+            ++count;
+        return count;
+    }();
+    EXPECT_EQ(importerErrors, entry.loads ? 0u : modelFiles.size()) << result.standardError;
+    EXPECT_EQ(errorLines, importerErrors) << result.standardError;
+    EXPECT_EQ(result.standardOutput.find("loaded 1 surfaces.") != std::string::npos, entry.loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, BrokenModelTest,
+    testing::Values(
+        BrokenModel{"empty", [](const std::string&) { return std::string(); }, false},
+        BrokenModel{"truncated halfway",
+                    [](const std::string& original) { return original.substr(0, original.size() / 2); }, false},
+        BrokenModel{"random bytes", [](const std::string&) { return randomBytes(4096); }, false},
+        BrokenModel{"XML that is not Collada",
+                    [](const std::string&) {
+                        return std::string("<?xml version=\"1.0\"?>\n<shopping><item/></shopping>\n");
+                    },
+                    false},
+        // The importer would loop, asking for memory until none is left.
+        BrokenModel{"index list with letters",
+                    [](const std::string& original) {
+                        std::string broken = original;
+                        return broken.insert(broken.find("<p>") + 3, "7xx ");
+                    },
+                    false},
+        BrokenModel{"mesh of lines and points only",
+                    [](const std::string&) { return colladaWithPrimitives(linesAndPointPrimitives); }, true},
+        BrokenModel{"mesh without normals or texture coordinates",
+                    [](const std::string&) { return colladaWithPrimitives(trianglePrimitives); }, true}),
+    nameOfRow<BrokenModel>);
+
+TEST(BadInputTest, MissingModelsLeaveEmptyModelsAndTheSceneRunsOn)
+{
+    const SceneFiles files;
+    for (const std::string& model : modelFiles)
+        files.remove(model);
+    const ProcessResult result = files.runScene();
     expectFramesKeptComing(result);
     for (const std::string& model : modelFiles)
         EXPECT_NE(result.standardError.find("ERROR ASSIMP: Unable to open file \"" + model + "\"."), std::string::npos)
             << result.standardError;
 }
 
-TEST(BadInputTest, TextureReferencesThatAreMissingOrLeaveTheModelFolder)
+// The eagle's texture reference replaced by the row's.
+struct TextureReference {
+    const char* name;
+    const char* reference;
+    std::string expectedError;
+};
+
+void PrintTo(const TextureReference& row, std::ostream* stream)
 {
-    const std::string eagle = "data/models/eagle/eagle.dae";
-    struct Case {
-        const char* reference;
-        std::string expectedError;
-    };
-    const std::vector<Case> cases = {
-        {"absent.png", imageError("data/models/eagle/absent.png")},
-        {"../../../../../../etc/passwd",
-         "ERROR: texture 'data/models/eagle/../../../../../../etc/passwd' lies outside the model's folder "
-         "'data/models/eagle'.\n"},
-        {"../eagle/../../fonts/cliff.ttf",
-         "ERROR: texture 'data/models/eagle/../eagle/../../fonts/cliff.ttf' lies outside the model's folder "
-         "'data/models/eagle'.\n"},
-    };
-    for (const Case& entry : cases) {
-        SCOPED_TRACE(entry.reference);
-        const SceneFiles files;
-        std::string model = files.original(eagle);
-        const std::string named = "<init_from>eagle.png</init_from>";
-        ASSERT_NE(model.find(named), std::string::npos);
-        model.replace(model.find(named), named.size(), std::string("<init_from>") + entry.reference + "</init_from>");
-        files.replace(eagle, model);
-
-        const ProcessResult result = files.runScene();
-
-        expectFramesKeptComing(result);
-        EXPECT_EQ(result.standardError, entry.expectedError);
-    }
+    *stream << row.name;
 }
+
+class TextureReferenceTest : public testing::TestWithParam<TextureReference> {};
+
+TEST_P(TextureReferenceTest, MissingOrOutsideTheModelFolderLeavesAnEmptyTexture)
+{
+    const TextureReference& entry = GetParam();
+    const std::string eagle = "data/models/eagle/eagle.dae";
+    const SceneFiles files;
+    std::string model = files.original(eagle);
+    const std::string named = "<init_from>eagle.png</init_from>";
+    ASSERT_NE(model.find(named), std::string::npos);
+    model.replace(model.find(named), named.size(), std::string("<init_from>") + entry.reference + "</init_from>");
+    files.replace(eagle, model);
+
+    const ProcessResult result = files.runScene();
+
+    expectFramesKeptComing(result);
+    EXPECT_EQ(result.standardError, entry.expectedError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, TextureReferenceTest,
+    testing::Values(
+        TextureReference{"absent", "absent.png", imageError("data/models/eagle/absent.png")},
+        TextureReference{"up to the root", "../../../../../../etc/passwd",
+                         "ERROR: texture 'data/models/eagle/../../../../../../etc/passwd' lies outside the model's "
+                         "folder 'data/models/eagle'.\n"},
+        TextureReference{"out through the folder itself", "../eagle/../../fonts/cliff.ttf",
+                         "ERROR: texture 'data/models/eagle/../eagle/../../fonts/cliff.ttf' lies outside the "
+                         "model's folder 'data/models/eagle'.\n"}),
+    nameOfRow<TextureReference>);
 
 // What an 8-bit image's palette holds.
 enum class Palette { Grey, Colours, ColoursWithTransparency };
@@ -317,114 +377,154 @@ std::string encodedImage(const std::string& extension, unsigned width, unsigned 
     return readFile(path);
 }
 
-TEST(BadInputTest, UnreadableImagesLeaveEmptyTexturesAndTheSceneRunsOn)
+// Every image file replaced by the row's content.
+struct UnreadableImage {
+    const char* name;
+    std::function<std::string(const std::string& original)> content;
+    bool tgaStillLoads;   // a TGA has no end marker: FreeImage decodes the rows a truncated one still holds
+};
+
+void PrintTo(const UnreadableImage& row, std::ostream* stream)
 {
-    struct Case {
-        const char* name;
-        std::function<std::string(const std::string& original)> content;
-    };
-    const std::vector<Case> cases = {
-        {"empty", [](const std::string&) { return std::string(); }},
-        {"random bytes", [](const std::string&) { return randomBytes(4096); }},
-        {"truncated", [](const std::string& original) { return original.substr(0, 60); }},
-    };
-    for (const Case& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        const SceneFiles files;
-        std::string expectedErrors;
-        for (const std::string& image : imageFiles) {
-            files.replace(image, entry.content(files.original(image)));
-            // A TGA has no end marker: FreeImage decodes the rows a truncated one still holds.
-            if (entry.name != std::string("truncated") || fs::path(image).extension() != ".tga")
-                expectedErrors += imageError(image);
-        }
+    *stream << row.name;
+}
 
-        const ProcessResult result = files.runScene();
+class UnreadableImageTest : public testing::TestWithParam<UnreadableImage> {};
 
-        expectFramesKeptComing(result);
-        EXPECT_EQ(result.standardError, expectedErrors);
-    }
-
-    const SceneFiles missingImages;
+TEST_P(UnreadableImageTest, LeavesEmptyTexturesAndTheSceneRunsOn)
+{
+    const UnreadableImage& entry = GetParam();
+    const SceneFiles files;
     std::string expectedErrors;
     for (const std::string& image : imageFiles) {
-        missingImages.remove(image);
-        expectedErrors += imageError(image);
+        files.replace(image, entry.content(files.original(image)));
+        if (!entry.tgaStillLoads || fs::path(image).extension() != ".tga")
+            expectedErrors += imageError(image);
     }
-    const ProcessResult result = missingImages.runScene();
+
+    const ProcessResult result = files.runScene();
+
     expectFramesKeptComing(result);
     EXPECT_EQ(result.standardError, expectedErrors);
 }
 
-TEST(BadInputTest, ImagesOfEveryLayoutLoadAndTheSceneRunsOn)
-{
-    struct Case {
-        const char* name;
-        std::string png;   // written in PNG format under every image's name
-        bool square;
-    };
-    const std::vector<Case> cases = {
-        {"1 x 1", encodedImage(".png", 1, 1, FIT_BITMAP, 24), true},
-        {"odd width", encodedImage(".png", 5, 3, FIT_BITMAP, 24), false},
-        {"8-bit grey", encodedImage(".png", 7, 7, FIT_BITMAP, 8), true},
-        {"palettised", encodedImage(".png", 9, 9, FIT_BITMAP, 8, Palette::Colours), true},
-        {"palettised with transparency", encodedImage(".png", 9, 9, FIT_BITMAP, 8, Palette::ColoursWithTransparency),
-         true},
-        {"16-bit grey", encodedImage(".png", 3, 3, FIT_UINT16, 16), true},
-        {"48-bit", encodedImage(".png", 5, 5, FIT_RGB16, 48), true},
-        {"64-bit with alpha", encodedImage(".png", 5, 5, FIT_RGBA16, 64), true},
-        {"32-bit with alpha", encodedImage(".png", 3, 3, FIT_BITMAP, 32), true},
-    };
-    const std::string largeSprite = encodedImage(".png", 4096, 4096, FIT_BITMAP, 32);
-    for (const Case& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        const SceneFiles files;
-        std::string expectedErrors;
-        for (const std::string& image : imageFiles) {
-            files.replace(image, entry.png);
-            // Sky faces must be square: another shape leaves a grey face with its line.
-            if (!entry.square && image.rfind("data/skybox/", 0) == 0)
-                expectedErrors +=
-                    "ERROR: cubemap face '" + image + "' is 5 x 3; faces must be square and of one size.\n";
-        }
-        files.replace("data/particles/smoke.png", largeSprite);
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, UnreadableImageTest,
+    testing::Values(UnreadableImage{"empty", [](const std::string&) { return std::string(); }, false},
+                    UnreadableImage{"random bytes", [](const std::string&) { return randomBytes(4096); }, false},
+                    UnreadableImage{"truncated",
+                                    [](const std::string& original) { return original.substr(0, 60); }, true}),
+    nameOfRow<UnreadableImage>);
 
-        const ProcessResult result = files.runScene();
-
-        expectFramesKeptComing(result);
-        EXPECT_EQ(result.standardError, expectedErrors);
-    }
-}
-
-TEST(BadInputTest, MissingOrBrokenFontLeavesTheOverlayEmpty)
-{
-    const std::string font = "data/fonts/cliff.ttf";
-    for (const bool missing : {true, false}) {
-        SCOPED_TRACE(missing ? "missing" : "not a font");
-        const SceneFiles files;
-        if (missing)
-            files.remove(font);
-        else
-            files.replace(font, randomBytes(2048));
-
-        const ProcessResult result = files.runScene();
-
-        expectFramesKeptComing(result);
-        EXPECT_EQ(result.standardError, "ERROR FREETYPE: Failed to load font '" + font + "'.\n");
-    }
-}
-
-// A real font that has no Latin letters, digits or punctuation (a CJK fallback font): the
-// overlay draws with whatever glyphs the font gives in their place and nothing is reported.
-TEST(BadInputTest, FontWithoutMostCharactersStillDrawsTheOverlay)
+TEST(BadInputTest, MissingImagesLeaveEmptyTexturesAndTheSceneRunsOn)
 {
     const SceneFiles files;
-    files.replace("data/fonts/cliff.ttf", readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
+    std::string expectedErrors;
+    for (const std::string& image : imageFiles) {
+        files.remove(image);
+        expectedErrors += imageError(image);
+    }
+    const ProcessResult result = files.runScene();
+    expectFramesKeptComing(result);
+    EXPECT_EQ(result.standardError, expectedErrors);
+}
 
-    const ProcessResult result = files.runScene({"0:F2"});
+// Every image file replaced by a PNG of the row's layout, the smoke sprite by a large one.
+struct ImageLayout {
+    const char* name;
+    std::function<std::string()> png;
+    bool square;
+};
+
+void PrintTo(const ImageLayout& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class ImageLayoutTest : public testing::TestWithParam<ImageLayout> {};
+
+TEST_P(ImageLayoutTest, LoadsAndTheSceneRunsOn)
+{
+    const ImageLayout& entry = GetParam();
+    const std::string png = entry.png();
+    const SceneFiles files;
+    std::string expectedErrors;
+    for (const std::string& image : imageFiles) {
+        files.replace(image, png);
+        // Sky faces must be square: another shape leaves a grey face with its line.
+        if (!entry.square && image.rfind("data/skybox/", 0) == 0)
+            expectedErrors += "ERROR: cubemap face '" + image + "' is 5 x 3; faces must be square and of one size.\n";
+    }
+    files.replace("data/particles/smoke.png", encodedImage(".png", 4096, 4096, FIT_BITMAP, 32));
+
+    const ProcessResult result = files.runScene();
 
     expectFramesKeptComing(result);
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError, expectedErrors);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, ImageLayoutTest,
+    testing::Values(
+        ImageLayout{"1 x 1", [] { return encodedImage(".png", 1, 1, FIT_BITMAP, 24); }, true},
+        ImageLayout{"odd width", [] { return encodedImage(".png", 5, 3, FIT_BITMAP, 24); }, false},
+        ImageLayout{"8-bit grey", [] { return encodedImage(".png", 7, 7, FIT_BITMAP, 8); }, true},
+        ImageLayout{"palettised", [] { return encodedImage(".png", 9, 9, FIT_BITMAP, 8, Palette::Colours); }, true},
+        ImageLayout{"palettised with transparency",
+                    [] { return encodedImage(".png", 9, 9, FIT_BITMAP, 8, Palette::ColoursWithTransparency); }, true},
+        ImageLayout{"16-bit grey", [] { return encodedImage(".png", 3, 3, FIT_UINT16, 16); }, true},
+        ImageLayout{"48-bit", [] { return encodedImage(".png", 5, 5, FIT_RGB16, 48); }, true},
+        ImageLayout{"64-bit with alpha", [] { return encodedImage(".png", 5, 5, FIT_RGBA16, 64); }, true},
+        ImageLayout{"32-bit with alpha", [] { return encodedImage(".png", 3, 3, FIT_BITMAP, 32); }, true}),
+    nameOfRow<ImageLayout>);
+
+// The font file replaced by the row's content.
+struct FontFile {
+    const char* name;
+    std::function<std::optional<std::string>()> content;   // nullopt: the file is missing
+    std::vector<std::string> keys;                          // as the capture tool takes them
+    std::string expectedError;
+};
+
+const std::string fontError = "ERROR FREETYPE: Failed to load font 'data/fonts/cliff.ttf'.\n";
+
+void PrintTo(const FontFile& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class FontFileTest : public testing::TestWithParam<FontFile> {};
+
+TEST_P(FontFileTest, TheSceneRunsOnWithWhatTheFontGives)
+{
+    const FontFile& entry = GetParam();
+    const std::string font = "data/fonts/cliff.ttf";
+    const SceneFiles files;
+    if (const std::optional<std::string> content = entry.content())
+        files.replace(font, *content);
+    else
+        files.remove(font);
+
+    const ProcessResult result = files.runScene(entry.keys);
+
+    expectFramesKeptComing(result);
+    EXPECT_EQ(result.standardError, entry.expectedError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, FontFileTest,
+    testing::Values(FontFile{"missing", [] { return std::optional<std::string>(); }, {}, fontError},
+                    FontFile{"not a font", [] { return std::optional<std::string>(randomBytes(2048)); }, {}, fontError},
+                    // A real font without Latin letters, digits or punctuation (a CJK fallback font):
+                    // the overlay draws with whatever glyphs the font gives in their place and
+                    // nothing is reported.
+                    FontFile{"without most characters",
+                             [] {
+                                 return std::optional<std::string>(
+                                     readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
+                             },
+                             {"0:F2"},
+                             ""}),
+    nameOfRow<FontFile>);
 
 } // namespace

@@ -153,20 +153,18 @@ glm::vec2 startViewPixel(const glm::vec3& world)
 // The island seen from the start camera: the lower middle of the picture.
 constexpr int islandX0 = 200, islandY0 = 60, islandX1 = 600, islandY1 = 200;
 
-TEST(PictureTest, DaySwitchesAndPath)
+TEST(PictureTest, DaySwitches)
 {
     CaptureRun run(30.0,
                    {{1, "F7"}, {2, "F8"}, {3, "F8"}, {3, "F7"}, {3, "F3"}, {4, "F3"}, {7, "F2"}, {8, "F2"},
-                    {8, "F11"}, {9, "F11"}, {9, "BACKSPACE"}, {10, "TAB"}},
+                    {8, "F11"}, {9, "F11"}, {9, "BACKSPACE"}},
                    {{0, "noon"},
                     {1, "nosky"},
                     {2, "nosky-beams"},
                     {3, "wireframe"},
                     {7, "overlay"},
                     {8, "shadowmap"},
-                    {9, "night"},
-                    {12, "path-early"},
-                    {40, "path-later"}});
+                    {9, "night"}});
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
     EXPECT_EQ(run.result.standardError.find("ERROR"), std::string::npos) << run.result.standardError;
 
@@ -228,14 +226,19 @@ TEST(PictureTest, DaySwitchesAndPath)
             }
         EXPECT_GT(grey, 0.95 * (width / 10) * (height / 10));
     }
-    {
-        SCOPED_TRACE("the camera path moves the view");
-        const Picture early = run.picture("path-early");
-        const Picture later = run.picture("path-later");
-        EXPECT_GT(pixelsDarker(early, later, 0, 0, width, height, 20.0f) +
-                      pixelsDarker(later, early, 0, 0, width, height, 20.0f),
-                  width * height / 10);
-    }
+}
+
+// Two frames almost half a path segment apart (half-second frames: few frames to draw).
+TEST(PictureTest, CameraPathMovesTheView)
+{
+    CaptureRun run(30.0, {{0, "TAB"}}, {{0, "path-early"}, {3, "path-later"}}, 0.5);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture early = run.picture("path-early");
+    const Picture later = run.picture("path-later");
+    ASSERT_TRUE(early.valid() && later.valid());
+    EXPECT_GT(pixelsDarker(early, later, 0, 0, width, height, 20.0f) +
+                  pixelsDarker(later, early, 0, 0, width, height, 20.0f),
+              width * height / 10);
 }
 
 // From the camera path north-east of the island the sun stands behind the camera, so the
@@ -268,11 +271,15 @@ float darkestNear(const Picture& picture, glm::vec2 centre, int radius)
     return darkest;
 }
 
+// The first frames of the day beside frames two seconds later; the capture tool runs those two
+// seconds without drawing them.
 TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
 {
-    CaptureRun run(0.0, {{61, "F1"}}, {{1, "early"}, {60, "later"}, {61, "occlusion"}});
+    CaptureRun start(0.0, {}, {{1, "early"}});
+    ASSERT_EQ(start.result.exitStatus, 0) << start.result.standardError;
+    CaptureRun run(2.0, {{1, "F1"}}, {{0, "later"}, {1, "occlusion"}});
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
-    const Picture early = run.picture("early");
+    const Picture early = start.picture("early");
     const Picture later = run.picture("later");
     ASSERT_TRUE(early.valid() && later.valid());
 

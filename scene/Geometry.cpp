@@ -42,6 +42,12 @@ bool leavesFolder(const std::string& relativePath)
     return false;
 }
 
+// Any incomplete scene is refused, whatever other flags come with it.
+bool isComplete(const aiScene* scene)
+{
+    return scene && scene->mRootNode && !(scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE);
+}
+
 } // namespace
 
 Geometry::Geometry(const glm::mat4& startMatrix, const std::string& path) : SceneObject(startMatrix)
@@ -81,8 +87,12 @@ void Geometry::loadModel(const std::string& path)
     }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
-    // Any incomplete scene is refused, whatever other flags come with it.
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+    // Zero normals would shade as NaN. The importer's normal generation skips meshes that have
+    // normals, so only the meshes without them change.
+    if (isComplete(scene) && std::any_of(scene->mMeshes, scene->mMeshes + scene->mNumMeshes,
+                                         [](const aiMesh* mesh) { return !mesh->HasNormals(); }))
+        scene = importer.ApplyPostProcessing(aiProcess_GenNormals);
+    if (!isComplete(scene)) {
         std::cerr << "ERROR ASSIMP: " << importer.GetErrorString() << std::endl;
         return;
     }
@@ -104,7 +114,7 @@ void Geometry::processNode(const aiNode* node, const aiScene* scene)
 
 void Geometry::processMesh(const aiMesh* mesh, const aiScene* scene)
 {
-    // Missing normals and texture coordinates stay zero.
+    // A mesh without normals has had them made at import; missing texture coordinates stay zero.
     std::vector<Vertex> vertices(mesh->mNumVertices);
     for (unsigned int i = 0; i < mesh->mNumVertices; ++i) {
         vertices[i].position = toVec3(mesh->mVertices[i]);

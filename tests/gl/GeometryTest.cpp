@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -27,7 +28,8 @@ struct MeshFixture {
     bool withNormalsAndTexCoords = true;
 };
 
-const glm::vec3 fixtureNormal(0.0f, 0.0f, 1.0f);
+// Neither unit length nor the face's normal: a normal made by the importer would differ.
+const glm::vec3 fixtureNormal(0.25f, 0.5f, 2.0f);
 const glm::vec2 fixtureTexCoords[3] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}};
 
 std::vector<glm::vec3> trianglePositions(const glm::vec3& centre)
@@ -175,7 +177,7 @@ TEST_F(GeometryTest, TextureCountCoversEveryModelLoaded)
     EXPECT_EQ(loadedTextures.size(), texturesBefore + 2);
 }
 
-TEST_F(GeometryTest, MeshWithoutNormalsOrTexCoordsGetsZeros)
+TEST_F(GeometryTest, MeshWithoutNormalsGetsFaceNormalsAndOtherMeshesKeepTheirs)
 {
     const glm::vec3 bareCentre(0.0f, 0.0f, 0.0f);
     const glm::vec3 fullCentre(0.0f, 10.0f, 0.0f);
@@ -193,8 +195,16 @@ TEST_F(GeometryTest, MeshWithoutNormalsOrTexCoordsGetsZeros)
         ASSERT_EQ(surface->vertices.size(), 3u);
         EXPECT_EQ(surface->indices, (std::vector<GLuint>{0, 1, 2}));
         for (size_t v = 0; v < 3; ++v) {
+            const glm::vec3 normal = surface->vertices[v].normal;
             EXPECT_EQ(surface->vertices[v].position, positions[v]);
-            EXPECT_EQ(surface->vertices[v].normal, bare ? glm::vec3(0.0f) : fixtureNormal);
+            if (bare) {
+                // The triangle lies in the z = 0 plane, counter-clockwise seen from +z.
+                ASSERT_TRUE(std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z));
+                EXPECT_NEAR(glm::length(normal), 1.0f, 1e-5f);
+                EXPECT_LT(glm::distance(normal, glm::vec3(0.0f, 0.0f, 1.0f)), 1e-5f);
+            } else {
+                EXPECT_EQ(normal, fixtureNormal);
+            }
             EXPECT_EQ(surface->vertices[v].texCoords, bare ? glm::vec2(0.0f) : fixtureTexCoords[v]);
         }
     }

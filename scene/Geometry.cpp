@@ -7,6 +7,7 @@
 #include "scene/Surface.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -48,6 +49,17 @@ bool isComplete(const aiScene* scene)
     return scene && scene->mRootNode && !(scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE);
 }
 
+// The importer's message, or ours where it gives none.
+std::string refusalReason(const Assimp::Importer& importer, const aiScene* scene)
+{
+    const std::string message = importer.GetErrorString();
+    if (!message.empty())
+        return message;
+    if (scene && scene->mNumMeshes == 0)
+        return "the file holds no meshes";
+    return "the importer gave an incomplete scene";
+}
+
 } // namespace
 
 Geometry::Geometry(const glm::mat4& startMatrix, const std::string& path) : SceneObject(startMatrix)
@@ -86,6 +98,9 @@ void Geometry::loadModel(const std::string& path)
         return;
     }
     Assimp::Importer importer;
+    // Without this the importer invents a mesh of boxes for a file without meshes (only cameras
+    // or lights) and then refuses the scene as incomplete with no message.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
     // Zero normals would shade as NaN. The importer's normal generation skips meshes that have
     // normals, so only the meshes without them change.
@@ -93,7 +108,7 @@ void Geometry::loadModel(const std::string& path)
                                          [](const aiMesh* mesh) { return !mesh->HasNormals(); }))
         scene = importer.ApplyPostProcessing(aiProcess_GenNormals);
     if (!isComplete(scene)) {
-        std::cerr << "ERROR ASSIMP: " << importer.GetErrorString() << std::endl;
+        std::cerr << "ERROR ASSIMP: " << refusalReason(importer, scene) << std::endl;
         return;
     }
     directory = path.substr(0, path.find_last_of('/'));
@@ -148,13 +163,16 @@ void Geometry::processMesh(const aiMesh* mesh, const aiScene* scene)
 
 std::shared_ptr<Texture> Geometry::loadMaterialTexture(const aiMaterial* material, aiTextureType type)
 {
-    aiString texturePath;
-    if (!material || aiGetMaterialTexture(material, type, 0, &texturePath) != aiReturn_SUCCESS)
+    aiString reference;
+    if (!material || aiGetMaterialTexture(material, type, 0, &reference) != aiReturn_SUCCESS)
         return nullptr;
-    const std::string fullPath = directory + "/" + texturePath.C_Str();
+    // Some exporters write folders with backslashes (..\textures\bark.png): read them as paths.
+    std::string texturePath = reference.C_Str();
+    std::replace(texturePath.begin(), texturePath.end(), '\\', '/');
+    const std::string fullPath = directory + "/" + texturePath;
     // A model names textures beside itself; a reference that climbs out of the model's folder
     // ("../../etc/passwd") could read any file the user can, so it is refused.
-    if (leavesFolder(texturePath.C_Str())) {
+    if (leavesFolder(texturePath)) {
         std::cerr << "ERROR: texture '" << fullPath << "' lies outside the model's folder '" << directory << "'."
                   << std::endl;
         return nullptr;

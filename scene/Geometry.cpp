@@ -7,6 +7,7 @@
 #include "scene/Surface.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -40,6 +41,23 @@ bool leavesFolder(const std::string& relativePath)
             return true;
     }
     return false;
+}
+
+// Any incomplete scene is refused, whatever other flags come with it.
+bool isComplete(const aiScene* scene)
+{
+    return scene && scene->mRootNode && !(scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE);
+}
+
+// The importer's message, or ours where it gives none.
+std::string refusalReason(const Assimp::Importer& importer, const aiScene* scene)
+{
+    const std::string message = importer.GetErrorString();
+    if (!message.empty())
+        return message;
+    if (scene && scene->mNumMeshes == 0)
+        return "the file holds no meshes";
+    return "the importer gave an incomplete scene";
 }
 
 } // namespace
@@ -80,10 +98,17 @@ void Geometry::loadModel(const std::string& path)
         return;
     }
     Assimp::Importer importer;
+    // Without this the importer invents a mesh of boxes for a file without meshes (only cameras
+    // or lights) and then refuses the scene as incomplete with no message.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
-    // Any incomplete scene is refused, whatever other flags come with it.
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        std::cerr << "ERROR ASSIMP: " << importer.GetErrorString() << std::endl;
+    // Zero normals would shade as NaN. The importer's normal generation skips meshes that have
+    // normals, so only the meshes without them change.
+    if (isComplete(scene) && std::any_of(scene->mMeshes, scene->mMeshes + scene->mNumMeshes,
+                                         [](const aiMesh* mesh) { return !mesh->HasNormals(); }))
+        scene = importer.ApplyPostProcessing(aiProcess_GenNormals);
+    if (!isComplete(scene)) {
+        std::cerr << "ERROR ASSIMP: " << refusalReason(importer, scene) << std::endl;
         return;
     }
     directory = path.substr(0, path.find_last_of('/'));
@@ -104,7 +129,7 @@ void Geometry::processNode(const aiNode* node, const aiScene* scene)
 
 void Geometry::processMesh(const aiMesh* mesh, const aiScene* scene)
 {
-    // Missing normals and texture coordinates stay zero.
+    // A mesh without normals has had them made at import; missing texture coordinates stay zero.
     std::vector<Vertex> vertices(mesh->mNumVertices);
     for (unsigned int i = 0; i < mesh->mNumVertices; ++i) {
         vertices[i].position = toVec3(mesh->mVertices[i]);
@@ -138,13 +163,16 @@ void Geometry::processMesh(const aiMesh* mesh, const aiScene* scene)
 
 std::shared_ptr<Texture> Geometry::loadMaterialTexture(const aiMaterial* material, aiTextureType type)
 {
-    aiString texturePath;
-    if (!material || aiGetMaterialTexture(material, type, 0, &texturePath) != aiReturn_SUCCESS)
+    aiString reference;
+    if (!material || aiGetMaterialTexture(material, type, 0, &reference) != aiReturn_SUCCESS)
         return nullptr;
-    const std::string fullPath = directory + "/" + texturePath.C_Str();
+    // Some exporters write folders with backslashes (..\textures\bark.png): read them as paths.
+    std::string texturePath = reference.C_Str();
+    std::replace(texturePath.begin(), texturePath.end(), '\\', '/');
+    const std::string fullPath = directory + "/" + texturePath;
     // A model names textures beside itself; a reference that climbs out of the model's folder
     // ("../../etc/passwd") could read any file the user can, so it is refused.
-    if (leavesFolder(texturePath.C_Str())) {
+    if (leavesFolder(texturePath)) {
         std::cerr << "ERROR: texture '" << fullPath << "' lies outside the model's folder '" << directory << "'."
                   << std::endl;
         return nullptr;

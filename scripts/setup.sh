@@ -11,6 +11,8 @@ packages=(
   fonts-dejavu-core
   # a font without Latin letters, for the tests
   fonts-droid-fallback
+  # Collada files from other exporters, for the tests
+  assimp-testmodels
   xvfb xauth x11-utils xdotool imagemagick mesa-utils
   libgl1-mesa-dri
   clang libclang-rt-14-dev

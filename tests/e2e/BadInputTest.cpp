@@ -55,6 +55,18 @@ std::string randomBytes(size_t count)
     return bytes;
 }
 
+// The Collada text with every normal input taken out of its primitives.
+std::string withoutNormals(std::string collada)
+{
+    for (size_t at = collada.find("semantic=\"NORMAL\""); at != std::string::npos;
+         at = collada.find("semantic=\"NORMAL\"", at)) {
+        const size_t start = collada.rfind('<', at);
+        collada.erase(start, collada.find('>', at) + 1 - start);
+        at = start;
+    }
+    return collada;
+}
+
 // The repository's shaders/ and data/ as links in a temporary folder; replaced files become
 // real files there, so the repository's own stay untouched.
 class SceneFiles {
@@ -289,7 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenModel{"mesh of lines and points only",
                     [](const std::string&) { return colladaWithPrimitives(linesAndPointPrimitives); }, true},
         BrokenModel{"mesh without normals or texture coordinates",
-                    [](const std::string&) { return colladaWithPrimitives(trianglePrimitives); }, true}),
+                    [](const std::string&) { return colladaWithPrimitives(trianglePrimitives); }, true},
+        // The importer makes the normals, on meshes of every size.
+        BrokenModel{"meshes without normals", [](const std::string& original) { return withoutNormals(original); },
+                    true}),
     nameOfRow<BrokenModel>);
 
 TEST(BadInputTest, MissingModelsLeaveEmptyModelsAndTheSceneRunsOn)

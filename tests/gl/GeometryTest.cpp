@@ -15,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -27,7 +30,8 @@ struct MeshFixture {
     bool withNormalsAndTexCoords = true;
 };
 
-const glm::vec3 fixtureNormal(0.0f, 0.0f, 1.0f);
+// Neither unit length nor the face's normal: a normal made by the importer would differ.
+const glm::vec3 fixtureNormal(0.25f, 0.5f, 2.0f);
 const glm::vec2 fixtureTexCoords[3] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}};
 
 std::vector<glm::vec3> trianglePositions(const glm::vec3& centre)
@@ -88,6 +92,19 @@ void writeCollada(const std::string& path, const std::vector<MeshFixture>& meshe
     Assimp::Exporter exporter;
     ASSERT_EQ(exporter.Export(scene.get(), "collada", path), aiReturn_SUCCESS) << exporter.GetErrorString();
 }
+
+// A Collada scene whose only node holds a camera.
+const char* const cameraOnlyCollada = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <library_cameras><camera id="eye"><optics><technique_common><perspective>
+    <yfov>45</yfov><aspect_ratio>1</aspect_ratio><znear>0.1</znear><zfar>100</zfar>
+  </perspective></technique_common></optics></camera></library_cameras>
+  <library_visual_scenes>
+    <visual_scene id="scene"><node id="node"><instance_camera url="#eye"/></node></visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
 
 // Runs `load` and returns what it printed on standard output and standard error.
 template <typename Load>
@@ -175,7 +192,7 @@ TEST_F(GeometryTest, TextureCountCoversEveryModelLoaded)
     EXPECT_EQ(loadedTextures.size(), texturesBefore + 2);
 }
 
-TEST_F(GeometryTest, MeshWithoutNormalsOrTexCoordsGetsZeros)
+TEST_F(GeometryTest, MeshWithoutNormalsGetsFaceNormalsAndOtherMeshesKeepTheirs)
 {
     const glm::vec3 bareCentre(0.0f, 0.0f, 0.0f);
     const glm::vec3 fullCentre(0.0f, 10.0f, 0.0f);
@@ -193,8 +210,16 @@ TEST_F(GeometryTest, MeshWithoutNormalsOrTexCoordsGetsZeros)
         ASSERT_EQ(surface->vertices.size(), 3u);
         EXPECT_EQ(surface->indices, (std::vector<GLuint>{0, 1, 2}));
         for (size_t v = 0; v < 3; ++v) {
+            const glm::vec3 normal = surface->vertices[v].normal;
             EXPECT_EQ(surface->vertices[v].position, positions[v]);
-            EXPECT_EQ(surface->vertices[v].normal, bare ? glm::vec3(0.0f) : fixtureNormal);
+            if (bare) {
+                // The triangle lies in the z = 0 plane, counter-clockwise seen from +z.
+                ASSERT_TRUE(std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z));
+                EXPECT_NEAR(glm::length(normal), 1.0f, 1e-5f);
+                EXPECT_LT(glm::distance(normal, glm::vec3(0.0f, 0.0f, 1.0f)), 1e-5f);
+            } else {
+                EXPECT_EQ(normal, fixtureNormal);
+            }
             EXPECT_EQ(surface->vertices[v].texCoords, bare ? glm::vec2(0.0f) : fixtureTexCoords[v]);
         }
     }
@@ -217,24 +242,33 @@ TEST_F(GeometryTest, OnlyTrianglesReachTheIndexList)
     EXPECT_EQ(triangleIndices, 3u);
 }
 
-TEST_F(GeometryTest, TextureReferencesLeavingTheModelFolderAreRefused)
+TEST_F(GeometryTest, TextureReferencesAreReadAsPathsAndMayNotLeaveTheModelFolder)
 {
     const std::string modelFolder = files.filePath("model");
-    std::filesystem::create_directory(modelFolder);
+    std::filesystem::create_directories(modelFolder + "/textures");
     writeSolidImage(files.filePath("outside.png"), 1, 2, 3);
     writeSolidImage(modelFolder + "/inside.png", 4, 5, 6);
+    writeSolidImage(modelFolder + "/textures/nested.png", 7, 8, 9);
     const std::string path = modelFolder + "/model.dae";
-    writeCollada(path, {{glm::vec3(0.0f), "../outside.png"}, {glm::vec3(0.0f), "./inside.png"}});
+    // Backslashes separate folders as slashes do.
+    writeCollada(path, {{glm::vec3(0.0f), "../outside.png"},
+                        {glm::vec3(0.0f), "./inside.png"},
+                        {glm::vec3(0.0f), "..\\outside.png"},
+                        {glm::vec3(0.0f), "textures\\nested.png"}});
 
     std::unique_ptr<Geometry> model;
     const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
 
-    EXPECT_EQ(errors, "ERROR: texture '" + modelFolder + "/../outside.png' lies outside the model's folder '" +
-                          modelFolder + "'.\n");
-    ASSERT_EQ(model->surfaces.size(), 2u);
+    const std::string refusal = "ERROR: texture '" + modelFolder + "/../outside.png' lies outside the model's folder '" +
+                                modelFolder + "'.\n";
+    EXPECT_EQ(errors, refusal + refusal);
+    ASSERT_EQ(model->surfaces.size(), 4u);
     EXPECT_EQ(model->surfaces[0]->diffuseTexture, nullptr);
     ASSERT_NE(model->surfaces[1]->diffuseTexture, nullptr);
     EXPECT_EQ(model->surfaces[1]->diffuseTexture->getPath(), modelFolder + "/./inside.png");
+    EXPECT_EQ(model->surfaces[2]->diffuseTexture, nullptr);
+    ASSERT_NE(model->surfaces[3]->diffuseTexture, nullptr);
+    EXPECT_EQ(model->surfaces[3]->diffuseTexture->getPath(), modelFolder + "/textures/nested.png");
 }
 
 TEST_F(GeometryTest, PathWithoutSlashIsItsOwnDirectory)
@@ -261,6 +295,9 @@ TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
 {
     const std::string brokenPath = files.filePath("broken.dae");
     std::ofstream(brokenPath) << "<COLLADA>this is not a model";
+    // The importer refuses a scene without meshes and gives no message of its own.
+    const std::string cameraOnlyPath = files.filePath("camera_only.dae");
+    std::ofstream(cameraOnlyPath) << cameraOnlyCollada;
     const glm::mat4 placement = glm::scale(glm::rotate(glm::translate(identity, glm::vec3(1, 2, 3)), 0.5f,
                                                        glm::vec3(0, 1, 0)),
                                            glm::vec3(1, 2, 4));
@@ -270,7 +307,7 @@ TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
     glUseProgram(shader.programHandle);
     Camera camera(nullptr, 1.0f, 1.0f, 0.1f, 100.0f);
 
-    for (const std::string& path : {files.filePath("absent.dae"), brokenPath}) {
+    for (const std::string& path : {files.filePath("absent.dae"), brokenPath, cameraOnlyPath}) {
         SCOPED_TRACE(path);
         const glm::mat4 cleared(0.0f);
         glUniformMatrix4fv(shader.getUniformLocation("modelMat"), 1, GL_FALSE, glm::value_ptr(cleared));
@@ -285,6 +322,9 @@ TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
         EXPECT_EQ(errors.rfind("ERROR ASSIMP: ", 0), 0u) << errors;
         EXPECT_GT(errors.size(), std::string("ERROR ASSIMP: \n").size()) << "the importer's message is missing";
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        if (path == cameraOnlyPath) {
+            EXPECT_EQ(errors, "ERROR ASSIMP: the file holds no meshes\n");
+        }
         EXPECT_TRUE(model->surfaces.empty());
         EXPECT_EQ(drawnSurfaceCount, countBefore);
         glm::mat4 modelMat(0.0f);
@@ -336,5 +376,66 @@ TEST_F(GeometryTest, DrawnSurfaceCountFollowsFrustumCulling)
     glUseProgram(0);
     EXPECT_EQ(takeGlError(), GL_NO_ERROR);
 }
+
+// Collada files from other exporters: those of Debian's assimp-testmodels package, which the
+// setup script installs. Each runs in its own case.
+std::vector<std::string> colladaFilesOfOtherExporters()
+{
+    std::vector<std::string> models;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/assimp/models/Collada", error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == ".dae")
+            models.push_back(entry.path().string());
+    }
+    std::sort(models.begin(), models.end());
+    return models;
+}
+
+class ColladaOfOtherExportersTest : public GeometryTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(ColladaOfOtherExportersTest, LoadsOrIsRefusedWithAReason)
+{
+    std::unique_ptr<Geometry> model;
+    const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, GetParam()); });
+
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t reason = line.find(": ");
+        EXPECT_EQ(line.rfind("ERROR", 0), 0u) << line;
+        EXPECT_TRUE(reason != std::string::npos && reason + 2 < line.size()) << "no reason given: " << line;
+    }
+    // A refused model prints its one importer line and nothing else.
+    const bool refused = errors.rfind("ERROR ASSIMP: ", 0) == 0;
+    EXPECT_EQ(model->surfaces.empty(), refused) << printed;
+    if (refused) {
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+    for (const std::shared_ptr<Surface>& surface : model->surfaces) {
+        for (const Texture* texture : {surface->diffuseTexture.get(), surface->specularTexture.get()}) {
+            if (texture) {
+                EXPECT_EQ(texture->getPath().find('\\'), std::string::npos) << texture->getPath();
+            }
+        }
+    }
+
+    Shader shader(meshProbeVertexShader, meshProbeFragmentShader);
+    glUseProgram(shader.programHandle);
+    Camera camera(nullptr, 1.0f, 1.0f, 0.1f, 100.0f);
+    model->draw(&shader, &camera, false, 5, identity);
+    glUseProgram(0);
+    EXPECT_EQ(takeGlError(), GL_NO_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(AssimpTestModels, ColladaOfOtherExportersTest,
+                         testing::ValuesIn(colladaFilesOfOtherExporters()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = std::filesystem::path(info.param).stem().string();
+                             std::replace_if(
+                                 name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
 
 } // namespace

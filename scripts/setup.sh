@@ -9,8 +9,8 @@ packages=(
   libglfw3-dev libglew-dev libglm-dev libassimp-dev
   libfreeimage-dev libfreeimageplus-dev libfreetype-dev libgtest-dev
   fonts-dejavu-core
-  # a font without Latin letters, for the tests
-  fonts-droid-fallback
+  # a font without Latin letters, and bitmap-only fonts, for the tests
+  fonts-droid-fallback xfonts-base
   xvfb xauth x11-utils xdotool imagemagick mesa-utils
   libgl1-mesa-dri
   clang libclang-rt-14-dev

@@ -259,16 +259,16 @@ TEST_F(SceneTest, WindowWithoutPixelsIsNotDrawnAndKeepsFiniteMatrices)
                        &projection[0][0]);
         return projection;
     };
-    testing::internal::CaptureStdout();
+    // Lines of the occlusion images' framebuffers at a size without pixels; failures still show.
     testing::internal::CaptureStderr();
     for (const glm::ivec2& size : {glm::ivec2(640, 0), glm::ivec2(0, 480), glm::ivec2(0, 0)}) {
         SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
-        framebufferSizeCallback(window, 640, 400);
-        EXPECT_FLOAT_EQ(camera->aspectRatio, 1.6f);
+        framebufferSizeCallback(window, 640, 480);
+        EXPECT_FLOAT_EQ(camera->aspectRatio, 640.0f / 480.0f);
         const glm::mat4 textWithPixels = readTextProjection();
 
         framebufferSizeCallback(window, size.x, size.y);
-        EXPECT_FLOAT_EQ(camera->aspectRatio, 1.6f);
+        EXPECT_FLOAT_EQ(camera->aspectRatio, 640.0f / 480.0f);
         EXPECT_TRUE(allFinite(camera->getProjectionMatrix()));
         EXPECT_EQ(readTextProjection(), textWithPixels);
         counter.begun = 0;
@@ -288,7 +288,6 @@ TEST_F(SceneTest, WindowWithoutPixelsIsNotDrawnAndKeepsFiniteMatrices)
     framebufferSizeCallback(window, width, height);
     framePassObserver = nullptr;
     testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

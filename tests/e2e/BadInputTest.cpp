@@ -427,4 +427,20 @@ TEST(BadInputTest, FontWithoutMostCharactersStillDrawsTheOverlay)
     EXPECT_EQ(result.standardError, "");
 }
 
+// A bitmap-only font (an X11 PCF font: one 10 x 20 strike of monochrome glyphs, rows padded to
+// four bytes) in place of the font file, overlay on: no 48-pixel size exists, the glyphs
+// come from the strike and are converted to coverage, and nothing is read past their rows.
+TEST(BadInputTest, BitmapFontDrawsTheOverlayFromItsStrike)
+{
+    const std::string bitmapFont = readFile("/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz");
+    ASSERT_FALSE(bitmapFont.empty()) << "the font comes with xfonts-base (scripts/setup.sh installs it)";
+    const SceneFiles files;
+    files.replace("data/fonts/cliff.ttf", bitmapFont);
+
+    const ProcessResult result = files.runScene({"0:F2"});
+
+    expectFramesKeptComing(result);
+    EXPECT_EQ(result.standardError, "");
+}
+
 } // namespace

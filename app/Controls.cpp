@@ -5,6 +5,8 @@
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "effects/SSAOEffect.h"
+#include "resources/TextRenderer.h"
+#include "scene/Camera.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -173,4 +175,12 @@ void framebufferSizeCallback(GLFWwindow*, int width, int height)
     glViewport(0, 0, width, height);
     if (ssaoEffect)
         ssaoEffect->resize(width, height);
+    // The picture keeps its proportions in the new shape. A minimised window (no pixels) is
+    // not drawn, and keeps the last shape until it has pixels again.
+    if (width > 0 && height > 0) {
+        if (camera)
+            camera->aspectRatio = static_cast<float>(width) / static_cast<float>(height);
+        if (textRenderer)
+            textRenderer->followWindowSize(width, height);
+    }
 }

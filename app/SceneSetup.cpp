@@ -66,6 +66,12 @@ Light* createSun()
                      dayLength);
 }
 
+glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize)
+{
+    const bool hasPixels = framebufferSize.x > 0 && framebufferSize.y > 0;
+    return hasPixels ? framebufferSize : openedSize;
+}
+
 void initScene()
 {
     glEnable(GL_DEPTH_TEST);
@@ -74,9 +80,16 @@ void initScene()
 
     initShadowMapping();
 
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    const glm::ivec2 size = startupImageSize(glm::ivec2(framebufferWidth, framebufferHeight),
+                                             glm::ivec2(windowWidth, windowHeight));
+    const int width = size.x;
+    const int height = size.y;
+    // Frames are drawn once the framebuffer has pixels; the resize callback reports them.
+    windowWidth = framebufferWidth;
+    windowHeight = framebufferHeight;
 
     paused = false;
     textRenderer = new TextRenderer("data/fonts/cliff.ttf", width, height);

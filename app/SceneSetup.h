@@ -41,6 +41,12 @@ extern const glm::vec3 smokeEmitterPosition;   // the campfire's smoke starts he
 // A new sun at the start of its day, as setup and a restart make it.
 Light* createSun();
 
+// The size the off-screen images, the camera's aspect and the text layout are made for: the
+// framebuffer's, or the size the window was opened with while the framebuffer has no pixels
+// yet (a minimised start). A size without pixels would leave the images empty for the whole
+// run and the matrices infinite.
+glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize);
+
 // Builds the whole scene in its fixed order; ends with the GLFW timer at 0.
 void initScene();
 // Releases what initScene built, skipping what is missing.

@@ -107,6 +107,9 @@ void composeFrame()
 
 void drawFrame()
 {
+    // A window without pixels (minimised, or not yet given a size) has nothing to show.
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return;
     composeFrame();
     glfwSwapBuffers(window);
 }

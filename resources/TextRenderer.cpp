@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -15,6 +17,64 @@ namespace {
 constexpr FT_UInt glyphPixelHeight = 48;
 constexpr unsigned long loadedCharacterCount = 128;
 
+// Pixels of a bitmap row that packs several to a byte, leftmost in the highest bits, as
+// coverage levels from 0 to 2^bits - 1.
+unsigned int packedLevel(const unsigned char* row, unsigned int x, unsigned int bits)
+{
+    const unsigned int bit = x * bits;
+    const unsigned int shift = 8 - bits - bit % 8;
+    return (row[bit / 8] >> shift) & ((1u << bits) - 1u);
+}
+
+}
+
+std::optional<std::vector<unsigned char>> glyphCoverage(const FT_Bitmap& bitmap)
+{
+    const unsigned int width = bitmap.width;
+    const unsigned int rows = bitmap.rows;
+    std::vector<unsigned char> coverage(static_cast<size_t>(width) * rows);
+    // Blank glyphs (a space) may come in any mode, even none.
+    if (coverage.empty())
+        return coverage;
+
+    unsigned int bitsPerPixel = 0;
+    unsigned int levels = 0;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: bitsPerPixel = 1; levels = 2; break;
+    case FT_PIXEL_MODE_GRAY2: bitsPerPixel = 2; levels = 4; break;
+    case FT_PIXEL_MODE_GRAY4: bitsPerPixel = 4; levels = 16; break;
+    case FT_PIXEL_MODE_GRAY: bitsPerPixel = 8; levels = bitmap.num_grays >= 2 ? bitmap.num_grays : 256; break;
+    // Premultiplied colour: the alpha byte is the coverage.
+    case FT_PIXEL_MODE_BGRA: bitsPerPixel = 32; levels = 256; break;
+    default: return std::nullopt;
+    }
+
+    const size_t rowBytes = static_cast<size_t>(std::abs(bitmap.pitch));
+    if (!bitmap.buffer || rowBytes * 8 < static_cast<size_t>(width) * bitsPerPixel)
+        return std::nullopt;
+
+    for (unsigned int y = 0; y < rows; ++y) {
+        // A negative pitch stores the rows bottom first.
+        const unsigned char* row = bitmap.buffer + rowBytes * (bitmap.pitch >= 0 ? y : rows - 1 - y);
+        unsigned char* target = coverage.data() + static_cast<size_t>(width) * y;
+        for (unsigned int x = 0; x < width; ++x) {
+            unsigned int level = 0;
+            if (bitsPerPixel == 32)
+                level = row[x * 4 + 3];
+            else if (bitsPerPixel == 8)
+                level = row[x];
+            else
+                level = packedLevel(row, x, bitsPerPixel);
+            target[x] = static_cast<unsigned char>(std::min(level, levels - 1) * 255u / (levels - 1));
+        }
+    }
+    return coverage;
+}
+
+glm::mat4 textProjection(unsigned int layoutHeight, unsigned int width, unsigned int height)
+{
+    const float top = static_cast<float>(layoutHeight);
+    return glm::ortho(0.0f, static_cast<float>(width), top - static_cast<float>(height), top, -1.0f, 1.0f);
 }
 
 GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale)
@@ -39,6 +99,7 @@ GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale
 }
 
 TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsigned int height)
+    : layoutHeight(height)
 {
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -46,11 +107,8 @@ TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsi
 
     shader = new Shader("shaders/text.vert", "shaders/text.frag");
 
-    // Set once: text keeps the pixel layout of this size when the window changes.
-    const glm::mat4 projection =
-        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     glUseProgram(shader->programHandle);
-    glUniformMatrix4fv(shader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
+    followWindowSize(width, height);
 
     loadFont(fontPath);
 
@@ -72,6 +130,16 @@ TextRenderer::~TextRenderer()
         glDeleteTextures(1, &glyph.texture);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
+}
+
+void TextRenderer::followWindowSize(unsigned int width, unsigned int height)
+{
+    // A window without pixels has no shape to keep; the next size with pixels sets it again.
+    if (width == 0 || height == 0)
+        return;
+    // Set without binding the program: this runs between frames, from the resize callback.
+    glProgramUniformMatrix4fv(shader->programHandle, shader->getUniformLocation("projMat"), 1, GL_FALSE,
+                              glm::value_ptr(textProjection(layoutHeight, width, height)));
 }
 
 void TextRenderer::loadFont(const std::string& fontPath)
@@ -100,13 +168,21 @@ void TextRenderer::loadFont(const std::string& fontPath)
             continue;
         }
         const FT_Bitmap& bitmap = face->glyph->bitmap;
+        // Bitmap fonts hand out packed or padded rows; GL reads width x rows bytes.
+        const std::optional<std::vector<unsigned char>> coverage = glyphCoverage(bitmap);
+        if (!coverage) {
+            std::cerr << "ERROR FREETYPE: Failed to load glyph for character '" << character << "'." << std::endl;
+            continue;
+        }
         Glyph glyph;
         glGenTextures(1, &glyph.texture);
         glBindTexture(GL_TEXTURE_2D, glyph.texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     bitmap.buffer);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                     coverage->data());
+        // The text shader averages each pixel's whole footprint in the bitmap, which reaches
+        // past the bitmap's edges: there the glyph is empty.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glyph.size = glm::ivec2(bitmap.width, bitmap.rows);

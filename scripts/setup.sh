@@ -9,8 +9,8 @@ packages=(
   libglfw3-dev libglew-dev libglm-dev libassimp-dev
   libfreeimage-dev libfreeimageplus-dev libfreetype-dev libgtest-dev
   fonts-dejavu-core
-  # a font without Latin letters, for the tests
-  fonts-droid-fallback
+  # a font without Latin letters, and bitmap-only fonts, for the tests
+  fonts-droid-fallback xfonts-base
   # Collada files from other exporters, for the tests
   assimp-testmodels
   xvfb xauth x11-utils xdotool imagemagick mesa-utils

@@ -539,6 +539,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
                              },
                              {"0:F2"},
+                             ""},
+                    // A bitmap-only font (an X11 PCF font: one 10 x 20 strike of monochrome glyphs,
+                    // rows padded to four bytes): no 48-pixel size exists, the glyphs come from
+                    // the strike and are converted to coverage, and nothing is read past their rows.
+                    FontFile{"bitmap only",
+                             [] {
+                                 return std::optional<std::string>(
+                                     readFile("/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz"));
+                             },
+                             {"0:F2"},
                              ""}),
     nameOfRow<FontFile>);
 

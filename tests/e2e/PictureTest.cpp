@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -29,6 +30,10 @@ public:
     {
     }
     bool valid() const { return bitmap && FreeImage_GetWidth(bitmap.get()) == static_cast<unsigned>(width); }
+    glm::ivec2 size() const
+    {
+        return bitmap ? glm::ivec2(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get())) : glm::ivec2(0);
+    }
 
     glm::vec3 pixel(int x, int y) const
     {
@@ -88,8 +93,10 @@ struct Shot {
 // Runs the capture tool once with a schedule of keys and shots, and keeps the pictures.
 class CaptureRun {
 public:
+    // Further arguments go to the capture tool after these (a later --size wins).
     CaptureRun(double startTime, const std::vector<std::pair<int, std::string>>& keys,
-               const std::vector<std::pair<int, std::string>>& shots, double frameTime = 1.0 / 30.0)
+               const std::vector<std::pair<int, std::string>>& shots, double frameTime = 1.0 / 30.0,
+               const std::vector<std::string>& furtherArguments = {})
     {
         char pattern[] = "/tmp/veldrane-pictures-XXXXXX";
         directory = mkdtemp(pattern) ? pattern : "/tmp";
@@ -110,6 +117,7 @@ public:
             lastFrame = std::max(lastFrame, frame);
         }
         command.insert(command.end(), {"--frames", std::to_string(lastFrame + 1)});
+        command.insert(command.end(), furtherArguments.begin(), furtherArguments.end());
         result = runProcess(command, 600.0);
 
         std::istringstream lines(result.standardOutput);
@@ -307,6 +315,74 @@ TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
         const Picture occlusion = run.picture("occlusion");
         EXPECT_GT(pixelsDarker(occlusion, later, islandX0, islandY0, islandX1, islandY1, 6.0f), 500);
         EXPECT_LT(pixelsDarker(later, occlusion, islandX0, islandY0, islandX1, islandY1, 6.0f), 50);
+    }
+}
+
+// The white pixels of a picture region (x0, y0 from the top-left; a pixel from the lower left
+// in the picture), as a mask in window coordinates from the top-left.
+std::vector<glm::ivec2> whitePixelsFromTopLeft(const Picture& picture, int x0, int y0, int x1, int y1, float least)
+{
+    std::vector<glm::ivec2> found;
+    const int rows = picture.size().y;
+    for (int y = y0; y < std::min(y1, rows); ++y)
+        for (int x = x0; x < std::min(x1, picture.size().x); ++x) {
+            const glm::vec3 p = picture.pixel(x, rows - 1 - y);
+            if (std::min({p.r, p.g, p.b}) >= least)
+                found.push_back(glm::ivec2(x, y));
+        }
+    return found;
+}
+
+// After a resize the camera's aspect is the window's: the sun's disc stays round in every
+// shape of window. The overlay text keeps its shape and its place from the top-left corner.
+// The off-screen images keep their start-up size and only their sampling follows.
+TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
+{
+    const glm::ivec2 sizes[] = {{500, 700}, {1000, 450}};
+    std::vector<std::string> resizes;
+    std::vector<std::pair<int, std::string>> shots = {{0, "start"}};
+    for (int i = 0; i < 2; ++i) {
+        const std::string frame = std::to_string(i + 1);
+        resizes.insert(resizes.end(),
+                       {"--resize", frame + ":" + std::to_string(sizes[i].x) + "x" + std::to_string(sizes[i].y)});
+        shots.push_back({i + 1, "resized" + frame});
+    }
+    // Facing the sun from 40 units, the sky off so that only the disc is white.
+    resizes.insert(resizes.end(), {"--size", "800x600", "--view", "-20,30,-60,-20,30,-100"});
+    CaptureRun run(0.0, {{0, "F7"}, {0, "F2"}}, shots, 1.0 / 30.0, resizes);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    EXPECT_EQ(run.result.standardError.find("ERROR"), std::string::npos) << run.result.standardError;
+
+    const Picture start = run.picture("start");
+    ASSERT_EQ(start.size(), glm::ivec2(800, 600));
+    // The overlay's lines stand in the upper left, well away from the sun.
+    const std::vector<glm::ivec2> startText = whitePixelsFromTopLeft(start, 0, 0, 300, 200, 200.0f);
+    ASSERT_GT(startText.size(), 300u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << sizes[i].x << " x " << sizes[i].y);
+        const Picture resized = run.picture("resized" + std::to_string(i + 1));
+        ASSERT_EQ(resized.size(), sizes[i]);
+
+        // The disc: the pure white pixels around the window's centre.
+        const std::vector<glm::ivec2> disc =
+            whitePixelsFromTopLeft(resized, sizes[i].x / 4, sizes[i].y / 4, 3 * sizes[i].x / 4, 3 * sizes[i].y / 4, 255.0f);
+        ASSERT_GT(disc.size(), 100u);
+        glm::ivec2 lowest(1 << 20), highest(-1);
+        for (const glm::ivec2& pixel : disc) {
+            lowest = glm::min(lowest, pixel);
+            highest = glm::max(highest, pixel);
+        }
+        const glm::vec2 extent = glm::vec2(highest - lowest + 1);
+        EXPECT_NEAR(extent.x / extent.y, 1.0f, 0.05f) << extent.x << " x " << extent.y;
+
+        // The same text pixels, counted from the top-left corner.
+        const std::vector<glm::ivec2> text = whitePixelsFromTopLeft(resized, 0, 0, 300, 200, 200.0f);
+        std::vector<glm::ivec2> common;
+        const auto before = [](glm::ivec2 a, glm::ivec2 b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
+        std::set_intersection(startText.begin(), startText.end(), text.begin(), text.end(), std::back_inserter(common),
+                              before);
+        EXPECT_GT(common.size(), 0.95 * startText.size());
+        EXPECT_GT(common.size(), 0.95 * text.size());
     }
 }
 

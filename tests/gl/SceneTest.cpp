@@ -7,6 +7,7 @@
 #include "render/SceneDrawing.h"
 #include "render/SceneUniforms.h"
 #include "resources/Shader.h"
+#include "resources/TextRenderer.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
@@ -224,6 +225,69 @@ TEST_F(SceneTest, MinimisedWindowAndBackKeepsFramesRunning)
     EXPECT_EQ(output, "FRAMEBUFFER RESIZED: 0, 0\nFRAMEBUFFER RESIZED: " + std::to_string(width) + ", " +
                           std::to_string(height) + "\n");
     EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, width, height}));
+}
+
+// Counts the passes the frames run.
+class PassCounter : public FramePassObserver {
+public:
+    void passBegins(FramePass) override { ++begun; }
+    void passEnds(FramePass) override {}
+    int begun = 0;
+};
+
+bool allFinite(const glm::mat4& matrix)
+{
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            if (!std::isfinite(matrix[column][row]))
+                return false;
+    return true;
+}
+
+// A window without pixels on one side (minimised, or opened without height) is not drawn, and
+// nothing divides by its zero side: the camera and the text keep the last shape with pixels
+// and follow the window again once it has pixels. After a resize the camera's aspect is the
+// window's, so the picture is not stretched.
+TEST_F(SceneTest, WindowWithoutPixelsIsNotDrawnAndKeepsFiniteMatrices)
+{
+    const int width = windowWidth, height = windowHeight;
+    PassCounter counter;
+    framePassObserver = &counter;
+    const auto readTextProjection = [] {
+        glm::mat4 projection(0.0f);
+        glGetUniformfv(textRenderer->shader->programHandle, textRenderer->shader->getUniformLocation("projMat"),
+                       &projection[0][0]);
+        return projection;
+    };
+    // Lines of the occlusion images' framebuffers at a size without pixels; failures still show.
+    testing::internal::CaptureStderr();
+    for (const glm::ivec2& size : {glm::ivec2(640, 0), glm::ivec2(0, 480), glm::ivec2(0, 0)}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        framebufferSizeCallback(window, 640, 480);
+        EXPECT_FLOAT_EQ(camera->aspectRatio, 640.0f / 480.0f);
+        const glm::mat4 textWithPixels = readTextProjection();
+
+        framebufferSizeCallback(window, size.x, size.y);
+        EXPECT_FLOAT_EQ(camera->aspectRatio, 640.0f / 480.0f);
+        EXPECT_TRUE(allFinite(camera->getProjectionMatrix()));
+        EXPECT_EQ(readTextProjection(), textWithPixels);
+        counter.begun = 0;
+        updateScene(1.0f / 30.0f);
+        drawFrame();
+        EXPECT_EQ(counter.begun, 0);
+        EXPECT_EQ(takeGlError(), 0u);
+    }
+    framebufferSizeCallback(window, 300, 500);
+    EXPECT_FLOAT_EQ(camera->aspectRatio, 0.6f);
+    EXPECT_NE(readTextProjection(), glm::mat4(0.0f));
+    counter.begun = 0;
+    drawFrame();
+    EXPECT_GT(counter.begun, 0);
+    EXPECT_EQ(takeGlError(), 0u);
+
+    framebufferSizeCallback(window, width, height);
+    framePassObserver = nullptr;
+    testing::internal::GetCapturedStderr();
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -173,6 +176,72 @@ TEST_F(TextRendererTest, SetsTheColourAndLeavesNothingBound)
         EXPECT_EQ(textColor, color);
         EXPECT_EQ(takeGlError(), 0u);
     }
+}
+
+// The coverage of a bitmap averaged over a rectangle of it, in texels (x from the left, y from
+// the top), with partly covered texels counted by their covered part.
+double boxAverage(const std::vector<unsigned char>& bitmap, glm::ivec2 size, glm::dvec2 from, glm::dvec2 to)
+{
+    double sum = 0.0;
+    for (int y = std::max(0, int(std::floor(from.y))); y < std::min(size.y, int(std::ceil(to.y))); ++y)
+        for (int x = std::max(0, int(std::floor(from.x))); x < std::min(size.x, int(std::ceil(to.x))); ++x) {
+            const double overlapX = std::min(to.x, x + 1.0) - std::max(from.x, double(x));
+            const double overlapY = std::min(to.y, y + 1.0) - std::max(from.y, double(y));
+            sum += overlapX * overlapY * bitmap[static_cast<size_t>(y) * size.x + x] / 255.0;
+        }
+    return sum / ((to.x - from.x) * (to.y - from.y));
+}
+
+// Text drawn at the overlay's third of its rasterised size shows, in every pixel, the coverage
+// of the bitmap averaged over that pixel's footprint, as the glyph rasterised at the drawn size
+// would, wherever the pen stands between two pixels. A bitmap read at one point per pixel
+// instead breaks strokes up or doubles them, depending on where the point lands.
+TEST_F(TextRendererTest, SmallTextShowsEachPixelsAverageCoverage)
+{
+    const float scale = 0.35f;
+    const float baseline = 30.0f;
+    const int penSteps = 8;
+    double worstError = 0.0;
+    std::string worstCase;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const char character : std::string("drawn surface count:0123456789")) {
+        const Glyph& glyph = renderer->glyphs.at(character);
+        if (glyph.size.x == 0)
+            continue;
+        std::vector<unsigned char> bitmap(static_cast<size_t>(glyph.size.x) * glyph.size.y);
+        glBindTexture(GL_TEXTURE_2D, glyph.texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        for (int step = 0; step < penSteps; ++step) {
+            const float penX = 20.0f + static_cast<float>(step) / penSteps;
+            const TextImage image = draw(std::string(1, character), penX, baseline, scale, glm::vec3(1.0f));
+            const GlyphQuad quad = glyphQuad(glyph, penX, baseline, scale);
+            const double left = quad.vertices[4], bottom = quad.vertices[5];
+            const double right = quad.vertices[8], top = quad.vertices[1];
+            // Over the pixels the quad covers (their centres inside it), the drawn coverage
+            // against the footprint's average.
+            double difference = 0.0, expectedInk = 0.0;
+            for (int y = int(bottom); y <= int(top); ++y)
+                for (int x = int(left); x <= int(right); ++x) {
+                    if (x + 0.5 < left || x + 0.5 >= right || y + 0.5 < bottom || y + 0.5 >= top)
+                        continue;
+                    const glm::dvec2 footprintFrom = glm::dvec2(x - left, top - (y + 1)) / double(scale);
+                    const glm::dvec2 footprintTo = glm::dvec2(x + 1 - left, top - y) / double(scale);
+                    const double expected = boxAverage(bitmap, glyph.size, footprintFrom, footprintTo);
+                    const double drawn = image.pixels[static_cast<size_t>(y) * image.width + x].r / 255.0;
+                    difference += std::abs(drawn - expected);
+                    expectedInk += expected;
+                }
+            const double error = difference / expectedInk;
+            if (error > worstError) {
+                worstError = error;
+                worstCase = std::string(1, character) + " at pen x " + std::to_string(penX);
+            }
+        }
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+    EXPECT_LT(worstError, 0.08) << worstCase;
 }
 
 // A font that cannot be read leaves an empty table; the renderer still sets the global state

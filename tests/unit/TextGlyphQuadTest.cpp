@@ -72,4 +72,30 @@ TEST(TextGlyphQuad, GlyphWithoutBitmapHasNoAreaAndMovesThePenByItsAdvance)
     }
 }
 
+// The overlay's pixel coordinates are those of the start-up window, origin at its lower left.
+// In any later window a point keeps its distance from the top-left corner and a pixel stays a
+// pixel, so text neither stretches nor wanders with the window's shape.
+TEST(TextGlyphQuad, ProjectionKeepsTextShapeAndPlaceFromTheTopLeft)
+{
+    const unsigned int layoutHeight = 900;
+    const glm::vec2 textPoint(25.0f, 440.0f);   // 460 pixels below the top of the start-up window
+    const glm::ivec2 windows[] = {{1440, 900}, {800, 900}, {800, 600}, {2000, 1200}, {300, 1000}};
+    for (const glm::ivec2& window : windows) {
+        SCOPED_TRACE(testing::Message() << window.x << " x " << window.y);
+        const glm::mat4 projection = textProjection(layoutHeight, window.x, window.y);
+        // Window pixels from the top-left corner.
+        const auto fromTopLeft = [&](glm::vec2 point) {
+            const glm::vec4 clip = projection * glm::vec4(point, 0.0f, 1.0f);
+            return glm::vec2((clip.x + 1.0f) * 0.5f * window.x, (1.0f - clip.y) * 0.5f * window.y);
+        };
+        const glm::vec2 place = fromTopLeft(textPoint);
+        EXPECT_NEAR(place.x, 25.0f, 1e-3f);
+        EXPECT_NEAR(place.y, 460.0f, 1e-3f);
+        const glm::vec2 across = fromTopLeft(textPoint + glm::vec2(10.0f, 0.0f)) - place;
+        const glm::vec2 up = fromTopLeft(textPoint + glm::vec2(0.0f, 10.0f)) - place;
+        EXPECT_NEAR(across.x, 10.0f, 1e-3f);
+        EXPECT_NEAR(up.y, -10.0f, 1e-3f);
+    }
+}
+
 }

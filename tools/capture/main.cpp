@@ -3,11 +3,12 @@
 //
 //   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
-//                    [--debug-output]
+//                    [--resize FRAME:WxH]... [--debug-output]
 //
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
 // as if pressed between frames. --time starts the clock (and the sun) that far into the day.
-// --view puts the free camera at the eye point E looking at T. Each saved frame is reported
+// --view puts the free camera at the eye point E looking at T. --resize asks the window
+// system for a new window size before that frame and waits until the program has followed it. Each saved frame is reported
 // with the sun's colour and the eagle's position. --debug-output asks for a debug context,
 // prints each GL debug message of the error type or of high severity and, at the end, the
 // count of messages by severity and of errors, the frames run and the clock of the day.
@@ -46,6 +47,12 @@ struct Shot {
     std::string path;
 };
 
+struct ScheduledResize {
+    int frame;
+    int width;
+    int height;
+};
+
 struct CaptureOptions {
     int width = 1440;
     int height = 900;
@@ -57,6 +64,7 @@ struct CaptureOptions {
     glm::vec3 viewTarget{0.0f};
     std::vector<ScheduledKey> keys;
     std::vector<Shot> shots;
+    std::vector<ScheduledResize> resizes;
     bool debugOutput = false;
 };
 
@@ -124,11 +132,31 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options)
             options.keys.push_back({frame, boundKeyNamed(rest)});
         } else if (option == "--shot" && splitFrameValue(value, frame, rest)) {
             options.shots.push_back({frame, rest});
+        } else if (option == "--resize" && splitFrameValue(value, frame, rest)) {
+            ScheduledResize resize{frame, 0, 0};
+            if (std::sscanf(rest.c_str(), "%dx%d", &resize.width, &resize.height) != 2 || resize.width <= 0 ||
+                resize.height <= 0)
+                return false;
+            options.resizes.push_back(resize);
         } else {
             return false;
         }
     }
     return options.width > 0 && options.height > 0 && options.frames > 0 && options.frameTime >= 0.0;
+}
+
+// The window system answers a size request with an event; the resize callback runs when it
+// arrives. False when it does not come within a few seconds.
+bool resizeWindow(int width, int height)
+{
+    glfwSetWindowSize(window, width, height);
+    const double deadline = glfwGetTime() + 5.0;
+    while (windowWidth != width || windowHeight != height) {
+        if (glfwGetTime() > deadline)
+            return false;
+        glfwWaitEventsTimeout(0.05);
+    }
+    return true;
 }
 
 bool savePng(const std::string& path, int width, int height)
@@ -157,7 +185,8 @@ int main(int argc, char** argv)
     CaptureOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
-                     "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... [--debug-output]"
+                     "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... [--resize FRAME:WxH]... "
+                     "[--debug-output]"
                   << std::endl;
         return 2;
     }
@@ -189,6 +218,12 @@ int main(int argc, char** argv)
     double clock = options.startTime;
     bool allSaved = true;
     for (int frame = 0; frame < options.frames; ++frame) {
+        for (const ScheduledResize& resize : options.resizes) {
+            if (resize.frame == frame && !resizeWindow(resize.width, resize.height)) {
+                std::cerr << "the window did not take the size " << resize.width << "x" << resize.height << std::endl;
+                allSaved = false;
+            }
+        }
         glfwSetTime(clock);
         for (const ScheduledKey& scheduled : options.keys) {
             if (scheduled.frame == frame)

@@ -15,6 +15,8 @@ packages=(
   assimp-testmodels
   xvfb xauth x11-utils xdotool imagemagick mesa-utils
   libgl1-mesa-dri
+  # a second OpenGL implementation for the tests: zink, on the Vulkan CPU driver
+  mesa-vulkan-drivers
   clang libclang-rt-14-dev
 )
 missing=()

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test (on a private virtual display when none
 # is set): the CTest suite; the same suite in the AddressSanitizer and UndefinedBehaviorSanitizer
 # build (build-sanitize/); a leak-checked short run of the scene; each libFuzzer harness for
-# 60 seconds (scripts/fuzz.sh); a short soak of the scene (scripts/soak.sh).
+# 60 seconds (scripts/fuzz.sh); a short soak of the scene (scripts/soak.sh); the GL tests, the
+# picture tests and a short soak on a second OpenGL implementation, zink (scripts/zink.sh).
 # Usage: scripts/test.sh [ctest arguments...]
 # VELDRANE_QUICK=1: the CTest suite in build/ only, for a fast check while working.
 set -euo pipefail
@@ -30,3 +31,6 @@ scripts/fuzz.sh 60
 
 echo "== Soak"
 scripts/soak.sh 300 build
+
+echo "== GL tests, picture tests and a short soak on zink"
+scripts/zink.sh build 120

@@ -1,6 +1,7 @@
 // Pictures of the real scene, taken with the capture tool and checked pixel by pixel.
 
 #include "support/ProcessRunner.h"
+#include "support/TemporaryDirectory.h"
 
 #include <FreeImage.h>
 #include <glm/glm.hpp>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -90,13 +92,14 @@ struct Shot {
     glm::vec3 eaglePosition;
 };
 
-// Runs the capture tool once with a schedule of keys and shots, and keeps the pictures.
+// Runs the capture tool once with a schedule of keys and shots, and keeps the pictures. The
+// GL debug output is on: a message of the error type or of high severity fails the test.
 class CaptureRun {
 public:
     // Further arguments go to the capture tool after these (a later --size wins).
     CaptureRun(double startTime, const std::vector<std::pair<int, std::string>>& keys,
                const std::vector<std::pair<int, std::string>>& shots, double frameTime = 1.0 / 30.0,
-               const std::vector<std::string>& furtherArguments = {})
+               const std::vector<std::string>& furtherArguments = {}, const ProcessOptions& options = {})
     {
         char pattern[] = "/tmp/veldrane-pictures-XXXXXX";
         directory = mkdtemp(pattern) ? pattern : "/tmp";
@@ -106,7 +109,8 @@ public:
                                             "--dt",
                                             std::to_string(frameTime),
                                             "--time",
-                                            std::to_string(startTime)};
+                                            std::to_string(startTime),
+                                            "--debug-output"};
         int lastFrame = 0;
         for (const auto& [frame, key] : keys) {
             command.insert(command.end(), {"--key", std::to_string(frame) + ":" + key});
@@ -118,11 +122,14 @@ public:
         }
         command.insert(command.end(), {"--frames", std::to_string(lastFrame + 1)});
         command.insert(command.end(), furtherArguments.begin(), furtherArguments.end());
-        result = runProcess(command, 600.0);
+        result = runProcess(command, 600.0, options);
+        EXPECT_EQ(result.standardError.find("GL DEBUG:"), std::string::npos) << result.standardError;
 
         std::istringstream lines(result.standardOutput);
         std::string line;
         while (std::getline(lines, line)) {
+            if (line.rfind("GL renderer: ", 0) == 0)
+                renderer = line.substr(13);
             char path[512];
             Shot shot;
             if (std::sscanf(line.c_str(), "captured frame %d: %511s sun colour %f %f %f eagle %f %f %f", &shot.frame,
@@ -141,6 +148,7 @@ public:
     const Shot& shot(const std::string& name) { return shotsByName[name]; }
 
     ProcessResult result;
+    std::string renderer;
 
 private:
     std::string directory;
@@ -386,6 +394,11 @@ TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
     }
 }
 
+// Two frames of the same scene agree when no more than this many pixels differ by more than
+// rounding in any channel.
+constexpr float pixelMargin = 6.0f;
+constexpr int allowedPixels = width * height / 1000;
+
 // Pixels whose largest channel difference from the reference exceeds the margin.
 int pixelsDifferent(const Picture& picture, const Picture& reference, float margin)
 {
@@ -408,13 +421,57 @@ TEST(PictureTest, FramesMatchTheReferencePictures)
 {
     CaptureRun run(40.0, {{1, "F9"}, {2, "F9"}, {3, "F8"}}, {{0, "day"}, {2, "pcf"}, {3, "beams"}});
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
-    const int allowedPixels = width * height / 1000;
     for (const char* name : {"day", "pcf", "beams"}) {
         SCOPED_TRACE(name);
         const Picture picture = run.picture(name);
         const Picture reference(std::string(VELDRANE_SOURCE_DIR) + "/tests/e2e/reference/" + name + ".png");
         ASSERT_TRUE(picture.valid() && reference.valid());
-        EXPECT_LE(pixelsDifferent(picture, reference, 6.0f), allowedPixels);
+        EXPECT_LE(pixelsDifferent(picture, reference, pixelMargin), allowedPixels);
+    }
+}
+
+// Makes Mesa load zink, its OpenGL driver that runs on Vulkan (here lavapipe, Vulkan on the
+// CPU), in place of llvmpipe. The Vulkan side wants a private runtime folder.
+ProcessOptions zinkEnvironment(const TemporaryDirectory& runtimeFolder)
+{
+    ProcessOptions options;
+    options.environment = {"MESA_LOADER_DRIVER_OVERRIDE=zink", "LIBGL_ALWAYS_SOFTWARE=1",
+                           "XDG_RUNTIME_DIR=" + runtimeFolder.path};
+    return options;
+}
+
+// The same frames from a second OpenGL implementation. zink keeps its own images, barriers and
+// shader translation, so a pass whose result GL leaves undefined (sampling the image it draws
+// into, reading what was never written) tends to come out differently there. The frames pass
+// through every switch; they are compared with each other, not with stored pictures.
+TEST(PictureTest, SecondImplementationDrawsTheSameFrames)
+{
+    if (std::getenv("MESA_LOADER_DRIVER_OVERRIDE"))
+        GTEST_SKIP() << "MESA_LOADER_DRIVER_OVERRIDE already chooses the driver; this comparison needs the "
+                        "default driver beside zink";
+    const std::vector<std::pair<int, std::string>> keys = {
+        {1, "F9"}, {2, "F9"},  {3, "F8"}, {4, "F8"}, {4, "F1"}, {5, "F1"}, {5, "F11"},       {6, "F11"},
+        {6, "F3"}, {7, "F3"},  {7, "F2"}, {7, "F7"}, {8, "F2"}, {8, "F7"}, {8, "BACKSPACE"}, {9, "F4"},
+        {9, "F5"}, {10, "F4"}, {10, "F5"}, {10, "TAB"}};
+    const std::vector<std::pair<int, std::string>> shots = {
+        {0, "day"},       {2, "pcf"},           {3, "beams"},         {4, "occlusion"}, {5, "shadowmap"},
+        {6, "wireframe"}, {7, "overlay-nosky"}, {8, "night"}, {9, "night-nearest"}, {13, "path"}};
+    TemporaryDirectory runtimeFolder;
+    CaptureRun zink(40.0, keys, shots, 1.0 / 30.0, {}, zinkEnvironment(runtimeFolder));
+    if (zink.renderer.rfind("zink", 0) != 0)
+        GTEST_SKIP() << "zink did not start (renderer '" << zink.renderer << "'): scripts/setup.sh installs "
+                     << "mesa-vulkan-drivers\n"
+                     << zink.result.standardError;
+    CaptureRun defaultDriver(40.0, keys, shots);
+    ASSERT_EQ(zink.result.exitStatus, 0) << zink.result.standardError;
+    ASSERT_EQ(defaultDriver.result.exitStatus, 0) << defaultDriver.result.standardError;
+    ASSERT_NE(defaultDriver.renderer, zink.renderer);
+    for (const auto& [frame, name] : shots) {
+        SCOPED_TRACE(name + " (frame " + std::to_string(frame) + ")");
+        const Picture onZink = zink.picture(name);
+        const Picture onDefault = defaultDriver.picture(name);
+        ASSERT_TRUE(onZink.valid() && onDefault.valid());
+        EXPECT_LE(pixelsDifferent(onZink, onDefault, pixelMargin), allowedPixels);
     }
 }
 

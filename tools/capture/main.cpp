@@ -10,8 +10,9 @@
 // --view puts the free camera at the eye point E looking at T. --resize asks the window
 // system for a new window size before that frame and waits until the program has followed it. Each saved frame is reported
 // with the sun's colour and the eagle's position. --debug-output asks for a debug context,
-// prints each GL debug message of the error type or of high severity and, at the end, the
-// count of messages by severity and of errors, the frames run and the clock of the day.
+// prints the driver's renderer name, each GL debug message of the error type or of high
+// severity and, at the end, the count of messages by severity and of errors, the frames run
+// and the clock of the day.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv)
         // Synchronous: a message arrives inside the call that caused it.
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
         glDebugMessageCallback(countDebugMessage, nullptr);
+        std::cout << "GL renderer: " << glGetString(GL_RENDERER) << std::endl;
     }
     initScene();
     if (options.hasView)

@@ -163,8 +163,11 @@ void ParticleSystem::uploadInstances()
 
 void ParticleSystem::draw(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& color)
 {
+    // Additive sprites, tested against the depth of what is drawn but never writing it, so
+    // they hide nothing behind them.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
     glUseProgram(shader->programHandle);
 
     const glm::mat4 modelView = view * modelMatrix;
@@ -181,5 +184,6 @@ void ParticleSystem::draw(const glm::mat4& view, const glm::mat4& projection, co
     glDrawArraysInstanced(GL_TRIANGLES, 0, spriteVertexCount, static_cast<GLsizei>(particles.size()));
     glBindVertexArray(0);
 
+    glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -75,7 +75,8 @@ void composeFrame()
         renderLightbeamOcclusion();
     }
 
-    // The visible image: background in the sun's colour, sky, scene, water, beams, debug views.
+    // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
+    // views.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -93,6 +94,7 @@ void composeFrame()
         Shader* waterShader = waterEffect->prepareDraw();
         waterModel->draw(waterShader, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
     }
+    drawSmoke();
     {
         const FramePassScope scope(FramePass::BeamComposite);
         composeLightbeams();

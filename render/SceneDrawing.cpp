@@ -63,6 +63,9 @@ void drawMainPass()
     glUseProgram(flatColorShader->programHandle);
     glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
     drawModel(*sun);
+}
 
+void drawSmoke()
+{
     smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
 }

@@ -15,5 +15,9 @@ void drawModel(Geometry& model);
 // bound, with `currentShader` in use.
 void drawSceneGeometry();
 
-// The lit scene, the sun sphere and the smoke into the default framebuffer.
+// The lit scene and the sun sphere into the default framebuffer.
 void drawMainPass();
+
+// The campfire smoke into the default framebuffer, after everything opaque including the
+// water surface: the sprites are tested against its depth but leave it unchanged.
+void drawSmoke();

@@ -10,8 +10,7 @@ uniform vec3 color;
 
 layout(location = 0) out vec4 fragColor;
 
-// Sprites write depth; their invisible margins must not, or they would hide whatever is drawn
-// behind them later (the water surface).
+// The sprites' invisible margins add nothing; dropping them saves the blend.
 const float invisibleAlpha = 0.01;
 
 void main()

@@ -43,9 +43,6 @@ const float rippleFlatness = 4.0;
 const float fresnelPower = 1.5;
 const float highlightShininess = 40.0;
 const float highlightStrength = 0.6;
-// Keeps distorted lookups off the images' edges, where the repeat wrap would fetch the
-// opposite side.
-const float edgeMargin = 0.001;
 
 // The DuDv map is an sRGB texture, so sampling decodes it; encoding again gives back the
 // offsets stored in the file.
@@ -68,6 +65,14 @@ vec2 ripple()
     return (first + second) - 1.0;
 }
 
+// Keeps a lookup half a texel inside the image it samples: the images repeat, and a linear
+// fetch any nearer the edge would blend in the opposite side.
+vec2 insideImage(vec2 coords, sampler2D image)
+{
+    vec2 halfTexel = 0.5 / vec2(textureSize(image, 0));
+    return clamp(coords, halfTexel, 1.0 - halfTexel);
+}
+
 // Distance from the eye of a window depth value, for the camera's perspective projection.
 float eyeDistance(float windowDepth)
 {
@@ -81,14 +86,14 @@ void main()
     // are addressed with the fragment's own screen position.
     vec2 screenCoords = vertexIn.clipPosition.xy / vertexIn.clipPosition.w * 0.5 + 0.5;
     vec2 rippleDirection = ripple();
-    vec2 lookup = clamp(screenCoords + rippleDirection * waveAmplitude, edgeMargin, 1.0 - edgeMargin);
-    vec3 reflection = texture(reflectionTexture, lookup).rgb;
+    vec2 lookup = screenCoords + rippleDirection * waveAmplitude;
+    vec3 reflection = texture(reflectionTexture, insideImage(lookup, reflectionTexture)).rgb;
     // The water's own colour follows the daylight, as the images it mixes do.
     vec3 waterColor = waterTint * lightDiffuse.rgb / noonLight;
-    float waterDepth = max(eyeDistance(texture(refractionDepthTexture, screenCoords).r) - eyeDistance(gl_FragCoord.z),
+    float waterDepth = max(eyeDistance(texture(refractionDepthTexture, insideImage(screenCoords, refractionDepthTexture)).r) - eyeDistance(gl_FragCoord.z),
                            0.0);
     float absorbed = 1.0 - (1.0 - surfaceAbsorption) * exp(-absorptionPerUnit * waterDepth);
-    vec3 refraction = mix(texture(refractionTexture, lookup).rgb, waterColor, absorbed);
+    vec3 refraction = mix(texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb, waterColor, absorbed);
 
     vec3 toEye = normalize(cameraPosition.xyz - vertexIn.worldPosition);
     float refractiveShare = pow(clamp(abs(toEye.y), 0.0, 1.0), 1.0 / fresnelPower);

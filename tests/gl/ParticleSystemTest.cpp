@@ -330,7 +330,7 @@ TEST_F(ParticleDrawingTest, SpriteFacesTheCameraFromEverySideAndAddsItsTint)
         {"oblique", {3, -2, 3.4641f}, {0, 1, 0}},
     };
     // The texture's opaque right half shows a quarter of the way out from the middle; its
-    // transparent left half adds nothing and leaves the depth alone.
+    // transparent left half adds nothing.
     const int quarterOut = 7;
     const int rightX = middle + quarterOut;
     const int leftX = middle - quarterOut;
@@ -349,11 +349,24 @@ TEST_F(ParticleDrawingTest, SpriteFacesTheCameraFromEverySideAndAddsItsTint)
         EXPECT_TRUE(vec3Near(added(rightX, middle + quarterOut), tint, 1.0f / 255.0f));
         EXPECT_TRUE(vec3Near(added(leftX, middle), glm::vec3(0.0f), 0.0f));
         EXPECT_TRUE(vec3Near(added(2, middle), glm::vec3(0.0f), 0.0f));
-        EXPECT_LT(depth(rightX, middle), 1.0f);
-        EXPECT_EQ(depth(leftX, middle), 1.0f);
+        EXPECT_EQ(depth(rightX, middle), 1.0f) << "sprites never write depth";
+        EXPECT_EQ(integerState(GL_DEPTH_WRITEMASK), GL_TRUE);
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_EQ(takeGlError(), 0u);
     }
+}
+
+TEST_F(ParticleDrawingTest, GeometryInFrontHidesTheSprite)
+{
+    const glm::mat4 view = viewFrom({0, 0, 5});
+    glClearDepth(0.0);
+    clearTarget();
+    glClearDepth(1.0);
+    auto smoke = singleParticle(0.5f, view);
+    smoke->draw(view, projection, smokeColor);
+
+    EXPECT_TRUE(vec3Near(added(middle + 7, middle), glm::vec3(0.0f), 0.0f));
+    EXPECT_EQ(takeGlError(), 0u);
 }
 
 TEST_F(ParticleDrawingTest, SpriteFadesInAtBirthAndOutAtDeath)

@@ -3,6 +3,7 @@
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "effects/ParticleSystem.h"
 #include "render/FrameComposition.h"
 #include "render/SceneDrawing.h"
 #include "render/SceneUniforms.h"
@@ -15,6 +16,7 @@
 #include "support/GlContext.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
@@ -288,6 +290,49 @@ TEST_F(SceneTest, WindowWithoutPixelsIsNotDrawnAndKeepsFiniteMatrices)
     framebufferSizeCallback(window, width, height);
     framePassObserver = nullptr;
     testing::internal::GetCapturedStderr();
+}
+
+// The smoke rises between the camera and the water. Additive sprites can only brighten what
+// lies behind them: the frame with the smoke is nowhere darker than the same frame without it.
+TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
+{
+    for (int frame = 0; frame < 60; ++frame)
+        updateScene(1.0f / 30.0f);
+    ASSERT_GT(smokeParticles->particles.size(), 20u);
+    // The free camera turns with the test window's cursor: placed after the updates.
+    camera->setModelMatrix(glm::inverse(glm::lookAt(glm::vec3(-50.0f, 22.0f, 0.0f), glm::vec3(0.0f, 7.3f, 0.0f),
+                                                    glm::vec3(0.0f, 1.0f, 0.0f))));
+    writeSceneUniforms(*camera, *sun);
+
+    const auto frame = [] {
+        composeFrame();
+        std::vector<unsigned char> rgba(static_cast<size_t>(windowWidth * windowHeight) * 4);
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const std::vector<unsigned char> withSmoke = frame();
+    const auto particles = smokeParticles->particles;
+    smokeParticles->particles.clear();
+    const std::vector<unsigned char> withoutSmoke = frame();
+    smokeParticles->particles = particles;
+
+    // Rounding moves a few pixels by a level either way.
+    int darker = 0;
+    int brighter = 0;
+    for (size_t i = 0; i < withSmoke.size(); i += 4) {
+        bool anyDarker = false;
+        bool anyBrighter = false;
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const int difference = withSmoke[i + channel] - withoutSmoke[i + channel];
+            anyDarker = anyDarker || difference < -2;
+            anyBrighter = anyBrighter || difference > 2;
+        }
+        darker += anyDarker ? 1 : 0;
+        brighter += anyBrighter ? 1 : 0;
+    }
+    EXPECT_EQ(darker, 0);
+    EXPECT_GT(brighter, 100) << "the smoke shows";
+    EXPECT_EQ(takeGlError(), 0u);
 }
 
 } // namespace

@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace {
 
 GLuint textureOnUnit(GLenum unit)
@@ -321,6 +325,88 @@ TEST_F(WaterSurfaceTest, NeutralDistortionMapLeavesTheLookupInPlace)
     const Rgb left = drawAndProbe(glm::vec3(-5.0f, waterHeight, 0.0f));
     EXPECT_GT(right[1], 3 * right[2]) << "right half: " << right[1] << " green, " << right[2] << " blue";
     EXPECT_GT(left[2], 3 * left[1]) << "left half: " << left[2] << " blue, " << left[1] << " green";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// The images repeat, so a lookup at the window's edge must not blend in the image's opposite
+// edge. Each case marks one edge of one image and compares the window's opposite edge with an
+// unmarked draw; the effect is built at 800 x 600 and drawn into windows of its own size and,
+// as after a resize, of another.
+TEST_F(WaterSurfaceTest, WindowEdgesNeverShowTheOppositeEdgeOfAnImage)
+{
+    delete waterEffect;
+    testing::internal::CaptureStdout();
+    waterEffect = new WaterEffect(800, 600, 0.5f, 0.8f, files.filePath("dudv.tga"), 0.02f, 0.03f);
+    testing::internal::GetCapturedStdout();
+    // Looking 45 degrees down: both images show, and the whole window is water.
+    placeCamera(glm::vec3(0.0f, waterHeight + 10.0f, 10.0f), glm::vec3(0.0f, waterHeight, 0.0f));
+
+    enum class Edge { Bottom, Top, Left, Right };
+    // The refraction shows white over black water (the sun is out), unless the depth image puts
+    // the sea floor far below the surface. Each image is filled with its plain value but for
+    // the marked edge.
+    struct Image {
+        const char* name;
+        GLuint texture;
+        GLenum format;
+        float plain;
+        float mark;
+    };
+    const Image images[] = {{"reflection", waterEffect->reflectionColorTexture, GL_RGB, 0.0f, 1.0f},
+                            {"refraction", waterEffect->refractionColorTexture, GL_RGB, 1.0f, 0.0f},
+                            {"refraction depth", waterEffect->refractionDepthTexture, GL_DEPTH_COMPONENT, 1.0f, 0.0f}};
+    const auto fill = [](const Image& image, float plain, const float* mark, Edge edge) {
+        const float plainValue[3] = {plain, plain, plain};
+        glClearTexImage(image.texture, 0, image.format, GL_FLOAT, plainValue);
+        if (!mark)
+            return;
+        const GLint width = textureSize(image.texture, GL_TEXTURE_WIDTH);
+        const GLint height = textureSize(image.texture, GL_TEXTURE_HEIGHT);
+        const float markValue[3] = {*mark, *mark, *mark};
+        const GLint x = edge == Edge::Right ? width - 1 : 0;
+        const GLint y = edge == Edge::Top ? height - 1 : 0;
+        const bool row = edge == Edge::Bottom || edge == Edge::Top;
+        glClearTexSubImage(image.texture, 0, x, y, 0, row ? width : 1, row ? 1 : height, 1, image.format, GL_FLOAT,
+                           markValue);
+    };
+    // The window's pixels along the edge opposite the marked one.
+    const auto oppositeEdge = [](int width, int height, Edge marked) {
+        Shader* shader = waterEffect->prepareDraw();
+        ImageTarget target(width, height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        waterModel->draw(shader, camera, false, textureFilterMode, camera->getViewMatrix());
+        const TexelImage frame = target.read();
+        std::vector<Rgb> pixels;
+        const bool row = marked == Edge::Bottom || marked == Edge::Top;
+        for (int i = 0; i < (row ? width : height); ++i) {
+            const int x = row ? i : (marked == Edge::Left ? width - 1 : 0);
+            const int y = row ? (marked == Edge::Bottom ? height - 1 : 0) : i;
+            pixels.push_back(frame.at(x, y));
+        }
+        return pixels;
+    };
+
+    const std::pair<int, int> windows[] = {{800, 600}, {1000, 500}};
+    for (const auto& [width, height] : windows)
+        for (const Image& image : images)
+            for (Edge edge : {Edge::Bottom, Edge::Top, Edge::Left, Edge::Right}) {
+                SCOPED_TRACE(std::string(image.name) + ", edge " + std::to_string(static_cast<int>(edge)) +
+                             ", window " + std::to_string(width) + " x " + std::to_string(height));
+                // The floor lies right under the surface but when the depth image is tested.
+                const float floorDepth = &image == &images[2] ? image.plain : 0.0f;
+                fill(images[0], images[0].plain, nullptr, edge);
+                fill(images[1], images[1].plain, nullptr, edge);
+                fill(images[2], floorDepth, nullptr, edge);
+                const std::vector<Rgb> plain = oppositeEdge(width, height, edge);
+                fill(image, &image == &images[2] ? floorDepth : image.plain, &image.mark, edge);
+                const std::vector<Rgb> marked = oppositeEdge(width, height, edge);
+                int worst = 0;
+                for (size_t i = 0; i < plain.size(); ++i)
+                    for (size_t channel = 0; channel < 3; ++channel)
+                        worst = std::max(worst, std::abs(marked[i][channel] - plain[i][channel]));
+                EXPECT_EQ(worst, 0);
+            }
     EXPECT_EQ(takeGlError(), 0u);
 }
 

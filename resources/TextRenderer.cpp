@@ -26,6 +26,11 @@ unsigned int packedLevel(const unsigned char* row, unsigned int x, unsigned int 
     return (row[bit / 8] >> shift) & ((1u << bits) - 1u);
 }
 
+void reportGlyphFailure(char character)
+{
+    std::cerr << "ERROR FREETYPE: Failed to load glyph for character '" << character << "'." << std::endl;
+}
+
 }
 
 std::optional<std::vector<unsigned char>> glyphCoverage(const FT_Bitmap& bitmap)
@@ -164,14 +169,14 @@ void TextRenderer::loadFont(const std::string& fontPath)
     for (unsigned long code = 0; code < loadedCharacterCount; ++code) {
         const char character = static_cast<char>(code);
         if (FT_Load_Char(face, code, FT_LOAD_RENDER)) {
-            std::cerr << "ERROR FREETYPE: Failed to load glyph for character '" << character << "'." << std::endl;
+            reportGlyphFailure(character);
             continue;
         }
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         // Bitmap fonts hand out packed or padded rows; GL reads width x rows bytes.
         const std::optional<std::vector<unsigned char>> coverage = glyphCoverage(bitmap);
         if (!coverage) {
-            std::cerr << "ERROR FREETYPE: Failed to load glyph for character '" << character << "'." << std::endl;
+            reportGlyphFailure(character);
             continue;
         }
         Glyph glyph;

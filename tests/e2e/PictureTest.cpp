@@ -224,10 +224,14 @@ TEST(PictureTest, DaySwitches)
     {
         SCOPED_TRACE("the overlay draws white text at the upper left");
         const Picture overlay = run.picture("overlay");
+        // Text pixels are mostly covered in part (each averages its footprint in the glyph):
+        // count those more than half covered (200 after the sRGB encoding), white where the
+        // scene is not.
+        const auto nearWhite = [](glm::vec3 p) { return std::min({p.r, p.g, p.b}) >= 200.0f; };
         int whiteText = 0;
         for (int y = 430; y < 490; ++y)
             for (int x = 25; x < 250; ++x)
-                if (overlay.pixel(x, y) == glm::vec3(255.0f) && noon.pixel(x, y) != glm::vec3(255.0f))
+                if (nearWhite(overlay.pixel(x, y)) && !nearWhite(noon.pixel(x, y)))
                     ++whiteText;
         EXPECT_GT(whiteText, 150);
     }

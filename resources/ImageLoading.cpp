@@ -36,7 +36,10 @@ bool decodable(const std::string& path)
 
 bool loadImageForUpload(const std::string& path, fipImage& image)
 {
-    if (!decodable(path) || !image.load(path.c_str(), 0) || !convertToUploadLayout(image)) {
+    // The header comes first: a forged size (24 bytes of TGA claiming 18011 x 32848) would have
+    // the decoder fill gigabytes before the size is checked. Formats that cannot read their
+    // header alone decode in full here.
+    if (!decodable(path) || !image.load(path.c_str(), FIF_LOAD_NOPIXELS)) {
         std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
         image.clear();
         return false;
@@ -48,6 +51,11 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
     if (image.getWidth() > largest || image.getHeight() > largest) {
         std::cerr << "ERROR: image file '" << path << "' is " << image.getWidth() << " x " << image.getHeight()
                   << "; the largest texture is " << largestSize << " x " << largestSize << "." << std::endl;
+        image.clear();
+        return false;
+    }
+    if ((!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0)) || !convertToUploadLayout(image)) {
+        std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
         image.clear();
         return false;
     }

@@ -2,7 +2,11 @@
 
 #include <FreeImagePlus.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -24,12 +28,51 @@ bool convertToUploadLayout(fipImage& image)
     return withAlpha ? image.convertTo32Bits() : image.convertTo24Bits();
 }
 
+// The PNG reader fills a buffer of the length a chunk claims before it finds that the file ends
+// sooner: a 289-byte file claiming a chunk of almost 2 GB took 24 s and 1.9 GB. Every chunk up to
+// the end marker must fit in the file.
+bool pngChunksFitInFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    constexpr size_t signatureSize = 8;
+    constexpr size_t chunkFrameSize = 12;  // length, type and checksum around the data
+    for (size_t at = signatureSize; at + chunkFrameSize <= bytes.size();) {
+        uint32_t length = 0;
+        for (size_t i = 0; i < 4; ++i)
+            length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
+        if (length > bytes.size() - at - chunkFrameSize)
+            return false;
+        if (bytes.compare(at + 4, 4, "IEND") == 0)
+            return true;
+        at += chunkFrameSize + length;
+    }
+    return false;
+}
+
+// A TGA file holds its pixels plainly or in run-length packets of at most 128 pixels; a cut-off
+// file is decoded as far as it goes. But a header claiming far more pixels than the file can
+// hold (22 bytes claiming 6235 x 15104) would have the decoder fill hundreds of megabytes.
+bool targaHoldsItsPixels(const std::string& path, const fipImage& header)
+{
+    constexpr unsigned long long largestShortfall = 64ull << 20;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const auto fileSize = static_cast<unsigned long long>(file.tellg());
+    file.seekg(2);
+    const bool runLength = (file.get() & 8) != 0;
+    const unsigned long long pixels = static_cast<unsigned long long>(header.getWidth()) * header.getHeight();
+    const unsigned long long pixelBytes = std::max(1u, header.getBitsPerPixel() / 8);
+    const unsigned long long leastSize = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return leastSize <= fileSize + largestShortfall;
+}
+
 // Only a file whose content names its format is decoded. Otherwise FreeImage guesses the format
 // from the file name, and its TGA reader then takes an empty or foreign file's missing header
 // from uninitialised memory (seen as runs that hang or allocate at random).
 bool decodable(const std::string& path)
 {
-    return FreeImage_GetFileType(path.c_str(), 0) != FIF_UNKNOWN;
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    return format != FIF_UNKNOWN && (format != FIF_PNG || pngChunksFitInFile(path));
 }
 
 } // namespace
@@ -54,7 +97,8 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
         image.clear();
         return false;
     }
-    if ((!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0)) || !convertToUploadLayout(image)) {
+    const bool fullyHeld = FreeImage_GetFileType(path.c_str(), 0) != FIF_TARGA || targaHoldsItsPixels(path, image);
+    if (!fullyHeld || (!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0)) || !convertToUploadLayout(image)) {
         std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
         image.clear();
         return false;

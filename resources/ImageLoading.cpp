@@ -69,9 +69,8 @@ bool targaHoldsItsPixels(const std::string& path, const fipImage& header)
 // Only a file whose content names its format is decoded. Otherwise FreeImage guesses the format
 // from the file name, and its TGA reader then takes an empty or foreign file's missing header
 // from uninitialised memory (seen as runs that hang or allocate at random).
-bool decodable(const std::string& path)
+bool decodable(const std::string& path, FREE_IMAGE_FORMAT format)
 {
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
     return format != FIF_UNKNOWN && (format != FIF_PNG || pngChunksFitInFile(path));
 }
 
@@ -79,14 +78,17 @@ bool decodable(const std::string& path)
 
 bool loadImageForUpload(const std::string& path, fipImage& image)
 {
-    // The header comes first: a forged size (24 bytes of TGA claiming 18011 x 32848) would have
-    // the decoder fill gigabytes before the size is checked. Formats that cannot read their
-    // header alone decode in full here.
-    if (!decodable(path) || !image.load(path.c_str(), FIF_LOAD_NOPIXELS)) {
+    const auto couldNotLoad = [&path, &image] {
         std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
         image.clear();
         return false;
-    }
+    };
+    // The header comes first: a forged size (24 bytes of TGA claiming 18011 x 32848) would have
+    // the decoder fill gigabytes before the size is checked. Formats that cannot read their
+    // header alone decode in full here.
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (!decodable(path, format) || !image.load(path.c_str(), FIF_LOAD_NOPIXELS))
+        return couldNotLoad();
     // The driver refuses larger levels with an error and leaves the texture undefined.
     GLint largestSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSize);
@@ -97,12 +99,10 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
         image.clear();
         return false;
     }
-    const bool fullyHeld = FreeImage_GetFileType(path.c_str(), 0) != FIF_TARGA || targaHoldsItsPixels(path, image);
-    if (!fullyHeld || (!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0)) || !convertToUploadLayout(image)) {
-        std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
-        image.clear();
-        return false;
-    }
+    if (format == FIF_TARGA && !targaHoldsItsPixels(path, image))
+        return couldNotLoad();
+    if ((!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0)) || !convertToUploadLayout(image))
+        return couldNotLoad();
     return true;
 }
 

@@ -15,11 +15,13 @@ bool isIndexListElement(const std::string& name)
     return false;
 }
 
+// Only the separators the importer's number reader skips: a form feed or vertical tab between
+// two numbers makes it loop as letters do.
 bool isWholeNumberText(const std::string& text, size_t begin, size_t end)
 {
     for (size_t i = begin; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!std::isdigit(c) && !std::isspace(c) && c != '-' && c != '+')
+        if (!std::isdigit(c) && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '-' && c != '+')
             return false;
     }
     return true;

@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang (build-fuzz/) and runs each for a bounded time on
-# its committed seed corpus. New inputs go to a scratch folder, not into the repository.
-# Usage: scripts/fuzz.sh [seconds per harness, default 60]
+# Builds the libFuzzer harnesses with clang (build-fuzz/) and runs them on their committed corpus.
+# Any finding fails the run: a crash or sanitizer report (in our code or inside Assimp or
+# FreeImage), an input that runs longer than 20 s, memory past 2 GB, a GL error.
+# Usage: scripts/fuzz.sh
+#          the check in scripts/test.sh: each harness runs a fixed number of inputs from a fixed
+#          seed, so the result does not depend on chance or on the machine's speed.
+#        scripts/fuzz.sh --campaign [seconds per harness, default 900]
+#          a long offline search, at low priority: it goes on past findings and copies every
+#          input that crashes, hangs or runs out of memory into the corpus. Mend each before
+#          committing it, since the check runs the whole corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+campaign=0
+seconds=900
+if [ "${1:-}" = --campaign ]; then
+  campaign=1
+  seconds=${2:-900}
+fi
+# Inputs each harness runs in the check: about 80 s and 25 s on the 2-core machine.
+declare -A checkRuns=([image]=6000 [model]=3000)
+seed=20261215
+
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRANE_FUZZ=ON > /dev/null
 cmake --build build-fuzz -j "$(nproc)" --target veldrane_fuzz_image veldrane_fuzz_model
 source scripts/virtual-display.sh
@@ -13,32 +29,36 @@ source scripts/virtual-display.sh
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+limits=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1)
+status=0
 for harness in image model; do
-  mkdir -p "$scratch/$harness"
+  fuzzer="build-fuzz/tests/veldrane_fuzz_${harness}"
+  corpus="tests/fuzz/corpus/${harness}s"
   findings="build-fuzz/findings/$harness"
+  log="$scratch/$harness.log"
   rm -rf "$findings"
-  mkdir -p "$findings"
-  echo "Fuzzing ${harness} loading for ${seconds} s"
-  # In a child process, so that inputs the importer or decoder itself cannot survive (out of
-  # memory, too slow, or a crash whose innermost frame is inside Assimp or FreeImage) are kept
-  # and skipped; any other finding (a sanitizer report in our code, a GL error) fails the run.
-  "build-fuzz/tests/veldrane_fuzz_${harness}" -fork=1 -ignore_ooms=1 -ignore_timeouts=1 -ignore_crashes=1 \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$scratch/$harness" "tests/fuzz/corpus/${harness}s" 2>&1 \
-    | grep -E '^(INFO: fuzzed|INFO: exiting)' || true
-  skipped=$(find "$findings" -name 'oom-*' -o -name 'timeout-*' | wc -l)
-  library_crashes=0
-  faults=0
-  for finding in $(find "$findings" -type f ! -name 'oom-*' ! -name 'timeout-*'); do
-    innermost=$("build-fuzz/tests/veldrane_fuzz_${harness}" "$finding" 2>&1 | grep -m1 -E '^ +#0 ' || true)
-    if echo "$innermost" | grep -q -E 'libassimp|libfreeimage'; then
-      library_crashes=$((library_crashes + 1))
-    else
-      faults=$((faults + 1))
-      echo "fault: $finding: $innermost"
+  mkdir -p "$findings" "$scratch/$harness"
+  # New inputs that only add coverage go to the scratch folder, not into the repository.
+  if [ "$campaign" = 1 ]; then
+    echo "Fuzzing ${harness} loading for ${seconds} s (campaign)"
+    nice -n 10 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -max_total_time="$seconds" \
+      "${limits[@]}" -artifact_prefix="$findings/" "$scratch/$harness" "$corpus" > "$log" 2>&1 || true
+    grep -E '^(INFO: fuzzed|INFO: exiting|stat::number_of_executed_units)' "$log" || true
+    for finding in "$findings"/*; do
+      [ -e "$finding" ] || continue
+      cp "$finding" "$corpus/found-$(basename "$finding")"
+      echo "finding: $corpus/found-$(basename "$finding")"
+      status=1
+    done
+  else
+    echo "Fuzzing ${harness} loading: ${checkRuns[$harness]} inputs from seed ${seed}"
+    if ! "$fuzzer" -runs="${checkRuns[$harness]}" -seed="$seed" "${limits[@]}" -artifact_prefix="$findings/" \
+      "$scratch/$harness" "$corpus" > "$log" 2>&1; then
+      grep -E -A40 '^==[0-9]+==|^ALARM|libFuzzer: (timeout|out-of-memory|deadly signal)|^GL error' "$log" | head -80
+      echo "${harness}: a finding; the input is in ${findings}"
+      status=1
     fi
-  done
-  echo "${harness}: ${faults} fault(s) in our code; skipped: ${skipped} for memory or time," \
-    "${library_crashes} crash(es) inside the decoding library (inputs in $findings)"
-  [ "$faults" -eq 0 ] || exit 1
+    grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::slowest_unit_time_sec|stat::peak_rss_mb)' "$log" || true
+  fi
 done
+exit "$status"

@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test (on a private virtual display when none
 # is set): the CTest suite; the same suite in the AddressSanitizer and UndefinedBehaviorSanitizer
 # build (build-sanitize/); a leak-checked short run of the scene; each libFuzzer harness for
-# 60 seconds (scripts/fuzz.sh); a short soak of the scene (scripts/soak.sh); the GL tests, the
-# picture tests and a short soak on a second OpenGL implementation, zink (scripts/zink.sh).
+# a fixed number of inputs from a fixed seed (scripts/fuzz.sh); a short soak of the scene
+# (scripts/soak.sh); the GL tests, the picture tests and a short soak on a second OpenGL
+# implementation, zink (scripts/zink.sh).
 # Usage: scripts/test.sh [ctest arguments...]
 # VELDRANE_QUICK=1: the CTest suite in build/ only, for a fast check while working.
 set -euo pipefail
@@ -27,7 +28,7 @@ echo "== Leak check of a short run of the scene"
 scripts/leak-check.sh build-sanitize
 
 echo "== Fuzzing"
-scripts/fuzz.sh 60
+scripts/fuzz.sh
 
 echo "== Soak"
 scripts/soak.sh 300 build

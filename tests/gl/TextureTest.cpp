@@ -223,12 +223,22 @@ TEST_F(TextureTest, UnreadableFileLeavesAnEmptyUsableTexture)
                                      " x 1; the largest texture is " + std::to_string(largestSize) + " x " +
                                      std::to_string(largestSize) + ".\n";
 
-    for (const std::string& path : {files.filePath("missing.png"), garbage, emptyTarga, tooWidePath}) {
+    // 24 bytes of TGA header claiming 18011 x 32848 (found by the fuzzer): refused by the
+    // header, before the decoder fills gigabytes.
+    const std::string forgedPath = files.filePath("forged.tga");
+    std::ofstream(forgedPath, std::ios::binary)
+        << std::string("\0\0\2\0\0\0RNS\x80\xad^[FP\x80\x10\x80\0\0\0\0\x80\0", 24);
+    const std::string forgedError = "ERROR: image file '" + forgedPath + "' is 18011 x 32848; the largest texture is " +
+                                    std::to_string(largestSize) + " x " + std::to_string(largestSize) + ".\n";
+
+    for (const std::string& path : {files.filePath("missing.png"), garbage, emptyTarga, tooWidePath, forgedPath}) {
         SCOPED_TRACE(path);
         testing::internal::CaptureStderr();
         const Texture texture(path);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  path == tooWidePath ? tooWideError : "ERROR: FreeImage could not load image file '" + path + "'.\n");
+        const std::string expected = path == tooWidePath ? tooWideError
+                                     : path == forgedPath ? forgedError
+                                                          : "ERROR: FreeImage could not load image file '" + path + "'.\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
 
         EXPECT_EQ(texture.getPath(), path);
         EXPECT_TRUE(glIsTexture(texture.handle));

@@ -38,10 +38,11 @@ void drawSkyIfEnabled()
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
 }
 
+// The occlusion image belongs to the camera's window-sized view; read at the fragment positions
+// of these smaller (and, for the reflection, mirrored) images it would shade other surfaces.
 void drawSceneWithSceneShader()
 {
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
+    useSceneShader(false);
     drawSceneGeometry();
 }
 

@@ -12,6 +12,15 @@
 
 Shader* currentShader = nullptr;
 
+void useSceneShader(bool withOcclusion)
+{
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+    glUniform1i(sceneShader->getUniformLocation("useShadows"), useShadows ? 1 : 0);
+    glUniform1i(sceneShader->getUniformLocation("useVSM"), useVSM ? 1 : 0);
+    glUniform1i(sceneShader->getUniformLocation("useSSAO"), withOcclusion ? 1 : 0);
+}
+
 void drawModel(Geometry& model)
 {
     const glm::mat4 viewMatrix = camera->getViewMatrix();
@@ -44,11 +53,7 @@ void drawSceneGeometry()
 
 void drawMainPass()
 {
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-    glUniform1i(sceneShader->getUniformLocation("useShadows"), useShadows ? 1 : 0);
-    glUniform1i(sceneShader->getUniformLocation("useSSAO"), ssaoEnabled ? 1 : 0);
-    glUniform1i(sceneShader->getUniformLocation("useVSM"), useVSM ? 1 : 0);
+    useSceneShader(ssaoEnabled);
     glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 0.0f, 0.0f, 0.0f);
 
     // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says

@@ -7,6 +7,11 @@ class Geometry;
 // program current and stores it here before drawing the scene.
 extern Shader* currentShader;
 
+// Makes sceneShader current and in use, with every mode switch it reads set for the pass
+// about to draw: shadows and variance mode as the user set them, occlusion when the pass
+// asks for it.
+void useSceneShader(bool withOcclusion);
+
 // Draws a model with `currentShader`, the main camera's frustum test and the current
 // texture filter mode, as every pass does.
 void drawModel(Geometry& model);

@@ -6,6 +6,7 @@
 #include "render/FrameComposition.h"
 #include "render/SceneDrawing.h"
 #include "render/SceneUniforms.h"
+#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,130 @@ TEST_F(SceneTest, FramesRunWithEverySwitchWithoutGlErrors)
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
     }
     testing::internal::GetCapturedStdout();
+}
+
+// Frames drawn while keys are pressed between them, at a small window size, with the draw
+// checks on: every fault they find and, at the end of each pass that draws with the scene
+// program, the mode switches that program last drew with.
+class SwitchedFrames : public FramePassObserver {
+public:
+    SwitchedFrames()
+    {
+        savedWidth = windowWidth;
+        savedHeight = windowHeight;
+        quietly([] { framebufferSizeCallback(nullptr, 320, 200); });
+        framePassObserver = this;
+        drawChecksEnabled = true;
+        drawCheckFailed = [this](const std::string& fault) { faults.insert(fault); };
+    }
+    ~SwitchedFrames() override
+    {
+        framePassObserver = nullptr;
+        drawCheckFailed = savedHandler;
+        drawChecksEnabled = savedChecksEnabled;
+        quietly([this] { framebufferSizeCallback(nullptr, savedWidth, savedHeight); });
+    }
+
+    void press(const std::vector<int>& keys)
+    {
+        quietly([&keys] {
+            for (int key : keys)
+                applyKeyAction(key);
+        });
+    }
+
+    // One frame; then every scene-program pass must have drawn with the user's shadow and
+    // variance modes, and with occlusion only in the main pass while it is switched on.
+    void drawAndCheck(const std::string& where)
+    {
+        recorded.clear();
+        updateScene(1.0f / 30.0f);
+        composeFrame();
+        EXPECT_EQ(takeGlError(), 0u) << where;
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << where << ": " << fault;
+        faults.clear();
+        ASSERT_EQ(recorded.size(), 3u) << where;
+        for (const PassModes& modes : recorded) {
+            const std::string pass = where + ", " +
+                                     (modes.pass == FramePass::MainPass            ? "main pass"
+                                      : modes.pass == FramePass::WaterReflection ? "water reflection"
+                                                                                 : "water refraction");
+            EXPECT_EQ(modes.shadows, useShadows ? 1 : 0) << pass;
+            EXPECT_EQ(modes.variance, useVSM ? 1 : 0) << pass;
+            EXPECT_EQ(modes.occlusion, modes.pass == FramePass::MainPass && ssaoEnabled ? 1 : 0) << pass;
+        }
+    }
+
+    void passBegins(FramePass) override {}
+    void passEnds(FramePass pass) override
+    {
+        if (pass != FramePass::WaterReflection && pass != FramePass::WaterRefraction && pass != FramePass::MainPass)
+            return;
+        const auto uniform = [](const char* name) {
+            GLint value = -1;
+            glGetUniformiv(sceneShader->programHandle, sceneShader->getUniformLocation(name), &value);
+            return value;
+        };
+        recorded.push_back({pass, uniform("useShadows"), uniform("useVSM"), uniform("useSSAO")});
+    }
+
+private:
+    // Runs an action whose console lines are not under test.
+    template <typename Action> static void quietly(Action action)
+    {
+        testing::internal::CaptureStdout();
+        action();
+        testing::internal::GetCapturedStdout();
+    }
+
+    struct PassModes {
+        FramePass pass;
+        GLint shadows;
+        GLint variance;
+        GLint occlusion;
+    };
+    std::vector<PassModes> recorded;
+    std::set<std::string> faults;
+    int savedWidth = 0;
+    int savedHeight = 0;
+    bool savedChecksEnabled = drawChecksEnabled;
+    std::function<void(const std::string&)> savedHandler = drawCheckFailed;
+};
+
+// Each key of the table pressed once between two frames, one after the other.
+TEST_F(SceneTest, EverySwitchKeepsPassesOffTheirTargetsAndModesCurrent)
+{
+    SwitchedFrames frames;
+    frames.drawAndCheck("first frame");
+    for (const KeyBinding& binding : keyBindings()) {
+        frames.press({binding.key});
+        frames.drawAndCheck(std::string("after ") + binding.name);
+    }
+    camera->setModelMatrix(cameraStartTransform);
+}
+
+// A walk through the six states of shadow mode (variance, off, PCF) and occlusion (off, on)
+// that leaves every state once with F9, once with F1 and once with both pressed before the
+// next frame.
+TEST_F(SceneTest, ShadowAndOcclusionSwitchesBetweenAnyTwoFrames)
+{
+    const std::vector<std::vector<int>> walk = {
+        {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1},
+        {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F9},
+        {GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F9}, {GLFW_KEY_F1}, {GLFW_KEY_F9}, {GLFW_KEY_F9}, {GLFW_KEY_F9},
+        {GLFW_KEY_F1}, {GLFW_KEY_F9}};
+    SwitchedFrames frames;
+    frames.drawAndCheck("first frame");
+    std::set<std::pair<std::string, size_t>> leftWith;
+    for (size_t step = 0; step < walk.size(); ++step) {
+        const std::string state = std::string(useShadows ? (useVSM ? "variance" : "PCF") : "no") + " shadows, " +
+                                  (ssaoEnabled ? "occlusion" : "no occlusion");
+        leftWith.insert({state, walk[step].size() == 2 ? 2 : walk[step][0] == GLFW_KEY_F9 ? 0 : 1});
+        frames.press(walk[step]);
+        frames.drawAndCheck("step " + std::to_string(step) + " from " + state);
+    }
+    EXPECT_EQ(leftWith.size(), 18u);
 }
 
 // A minimised window reports a framebuffer of 0 x 0. Frames drawn at that size (every effect

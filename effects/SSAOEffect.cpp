@@ -231,7 +231,7 @@ void renderSSAOPass()
     glUniform1i(sceneShader->getUniformLocation("useShadows"), 0);
     glUniform1i(sceneShader->getUniformLocation("useSSAO"), 0);
     glUniform1i(sceneShader->getUniformLocation("useVSM"), 0);
-    drawSceneGeometry();
+    drawSceneGeometry(cameraViewProjection());
 
     ssaoEffect->computeSSAO(camera->getProjectionMatrix());
     if (ssaoBlurEnabled)

@@ -95,7 +95,8 @@ void composeFrame()
     {
         const FramePassScope scope(FramePass::WaterSurface);
         Shader* waterShader = waterEffect->prepareDraw();
-        waterModel->draw(waterShader, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
+        const glm::mat4 volume = cameraViewProjection();
+        waterModel->draw(waterShader, frustumCulling ? &volume : nullptr, textureFilterMode);
     }
     {
         const FramePassScope scope(FramePass::BeamComposite);

@@ -21,13 +21,17 @@ void useSceneShader(bool withOcclusion)
     glUniform1i(sceneShader->getUniformLocation("useSSAO"), withOcclusion ? 1 : 0);
 }
 
-void drawModel(Geometry& model)
+glm::mat4 cameraViewProjection()
 {
-    const glm::mat4 viewMatrix = camera->getViewMatrix();
-    model.draw(currentShader, camera, frustumCulling, textureFilterMode, viewMatrix);
+    return camera->getProjectionMatrix() * camera->getViewMatrix();
 }
 
-void drawSceneGeometry()
+void drawModel(Geometry& model, const glm::mat4& passVolume)
+{
+    model.draw(currentShader, frustumCulling ? &passVolume : nullptr, textureFilterMode);
+}
+
+void drawSceneGeometry(const glm::mat4& passVolume)
 {
     drawnSurfaceCount = 0;
     if (drawWireframe)
@@ -39,13 +43,13 @@ void drawSceneGeometry()
     // The island is seen from both sides; the closed models cull their back faces.
     glDisable(GL_CULL_FACE);
     glUniform1f(currentShader->getUniformLocation("material.shininess"), 64.0f);
-    drawModel(*islandModel);
+    drawModel(*islandModel, passVolume);
 
     glEnable(GL_CULL_FACE);
-    drawModel(*campfireModel);
+    drawModel(*campfireModel, passVolume);
 
     glUniform1f(currentShader->getUniformLocation("material.shininess"), 32.0f);
-    drawModel(*eagle);
+    drawModel(*eagle, passVolume);
 
     if (drawWireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -62,12 +66,13 @@ void drawMainPass()
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, ssaoEffect->ssaoResultTexture);
 
-    drawSceneGeometry();
+    const glm::mat4 volume = cameraViewProjection();
+    drawSceneGeometry(volume);
 
     currentShader = flatColorShader;
     glUseProgram(flatColorShader->programHandle);
     glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
-    drawModel(*sun);
+    drawModel(*sun, volume);
 
     smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
 }

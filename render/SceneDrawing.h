@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 class Shader;
 class Geometry;
 
@@ -12,13 +14,17 @@ extern Shader* currentShader;
 // asks for it.
 void useSceneShader(bool withOcclusion);
 
-// Draws a model with `currentShader`, the main camera's frustum test and the current
-// texture filter mode, as every pass does.
-void drawModel(Geometry& model);
+// The volume the camera renders, as its projection times its view.
+glm::mat4 cameraViewProjection();
 
-// Island, campfire and eagle with their materials and culling, into whatever framebuffer is
-// bound, with `currentShader` in use.
-void drawSceneGeometry();
+// Draws a model with `currentShader` and the current texture filter mode, as every pass does;
+// with frustum culling on, surfaces wholly outside the volume the pass renders (given as its
+// view-projection) are left out.
+void drawModel(Geometry& model, const glm::mat4& passVolume);
+
+// Island, campfire and eagle with their materials and culling against the pass's volume, into
+// whatever framebuffer is bound, with `currentShader` in use.
+void drawSceneGeometry(const glm::mat4& passVolume);
 
 // The lit scene, the sun sphere and the smoke into the default framebuffer.
 void drawMainPass();

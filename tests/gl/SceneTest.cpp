@@ -12,9 +12,11 @@
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/Surface.h"
 #include "support/GlContext.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
@@ -129,7 +131,7 @@ TEST_F(SceneTest, SceneDrawingLeavesItsStateAndCountsSurfaces)
     glUseProgram(sceneShader->programHandle);
 
     drawWireframe = true;
-    drawSceneGeometry();
+    drawSceneGeometry(cameraViewProjection());
     const int everySurface = drawnSurfaceCount;
     EXPECT_EQ(everySurface, static_cast<int>(islandModel->surfaces.size() + campfireModel->surfaces.size() +
                                              eagle->surfaces.size()));
@@ -145,7 +147,7 @@ TEST_F(SceneTest, SceneDrawingLeavesItsStateAndCountsSurfaces)
     camera->setModelMatrix(cameraStartTransform);
     camera->rotateLocalX(1.5f);
     frustumCulling = true;
-    drawSceneGeometry();
+    drawSceneGeometry(cameraViewProjection());
     EXPECT_LT(drawnSurfaceCount, everySurface);
 
     drawMainPass();
@@ -317,6 +319,60 @@ TEST_F(SceneTest, ShadowAndOcclusionSwitchesBetweenAnyTwoFrames)
         frames.drawAndCheck("step " + std::to_string(step) + " from " + state);
     }
     EXPECT_EQ(leftWith.size(), 18u);
+}
+
+// Surfaces of the models whose vertices all lie outside one plane of the camera's view:
+// nothing of them can show.
+int surfacesWhollyOutsideTheView(const std::vector<const Geometry*>& models)
+{
+    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    int outside = 0;
+    for (const Geometry* model : models) {
+        for (const auto& surface : model->surfaces) {
+            // Bit 2k set while every vertex so far lies beyond -w on axis k, bit 2k + 1 beyond +w.
+            int sharedOutside = 0x3f;
+            for (const Vertex& vertex : surface->vertices) {
+                const glm::vec4 clip = viewProjection * model->modelMatrix * glm::vec4(vertex.position, 1.0f);
+                int vertexOutside = 0;
+                for (int axis = 0; axis < 3; ++axis) {
+                    vertexOutside |= (clip[axis] < -clip.w ? 1 : 0) << (2 * axis);
+                    vertexOutside |= (clip[axis] > clip.w ? 1 : 0) << (2 * axis + 1);
+                }
+                sharedOutside &= vertexOutside;
+            }
+            outside += sharedOutside != 0 ? 1 : 0;
+        }
+    }
+    return outside;
+}
+
+// F10 leaves out of the main pass only surfaces wholly outside the view, and all such
+// surfaces of the small models (the island's surfaces each spread over the whole island, so
+// their bounding spheres reach into most views).
+TEST_F(SceneTest, CullingLeavesOutSurfacesWhollyOutsideTheView)
+{
+    updateScene(1.0f / 60.0f);
+    const struct {
+        glm::vec3 eye;
+        glm::vec3 target;
+    } views[] = {{{30, 5, 30}, {60, 3, 60}}, {{0, 9, 0}, {-40, 4, 40}}, {{-80, 10, 0}, {-200, 10, 0}}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(testing::Message() << "from " << view.eye.x << ", " << view.eye.y << ", " << view.eye.z);
+        camera->setModelMatrix(glm::inverse(glm::lookAt(view.eye, view.target, glm::vec3(0, 1, 0))));
+        const int smallModelsOutside = surfacesWhollyOutsideTheView({campfireModel, eagle, sun});
+        const int everyModelOutside = smallModelsOutside + surfacesWhollyOutsideTheView({islandModel});
+        frustumCulling = false;
+        drawMainPass();
+        const int everySurface = drawnSurfaceCount;
+        frustumCulling = true;
+        drawMainPass();
+        const int leftOut = everySurface - drawnSurfaceCount;
+        EXPECT_GT(smallModelsOutside, 0);
+        EXPECT_GE(leftOut, smallModelsOutside);
+        EXPECT_LE(leftOut, everyModelOutside);
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+    camera->setModelMatrix(cameraStartTransform);
 }
 
 // A minimised window reports a framebuffer of 0 x 0. Frames drawn at that size (every effect

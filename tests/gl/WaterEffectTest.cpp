@@ -271,7 +271,7 @@ protected:
         ImageTarget target(viewWidth, viewHeight);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        waterModel->draw(shader, camera, false, textureFilterMode, camera->getViewMatrix());
+        waterModel->draw(shader, nullptr, textureFilterMode);
         return target.read().atPosition(imagePosition(probe));
     }
 };

@@ -87,10 +87,11 @@ void renderLightbeamOcclusion()
     glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    const glm::mat4 volume = cameraViewProjection();
     glUniform3f(flatColorShader->getUniformLocation("color"), 0.0f, 0.0f, 0.0f);
-    drawSceneGeometry();
+    drawSceneGeometry(volume);
     glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
-    drawModel(*sun);
+    drawModel(*sun, volume);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);

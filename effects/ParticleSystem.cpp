@@ -1,5 +1,6 @@
 #include "effects/ParticleSystem.h"
 
+#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/UnitRandom.h"
@@ -181,6 +182,7 @@ void ParticleSystem::draw(const glm::mat4& view, const glm::mat4& projection, co
     glBindVertexArray(vao);
     glVertexAttribDivisor(cornerAttribute, 0);
     glVertexAttribDivisor(instanceAttribute, 1);
+    checkBeforeDraw();
     glDrawArraysInstanced(GL_TRIANGLES, 0, spriteVertexCount, static_cast<GLsizei>(particles.size()));
     glBindVertexArray(0);
 

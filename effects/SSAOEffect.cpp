@@ -3,6 +3,7 @@
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "render/SceneDrawing.h"
+#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -172,6 +173,7 @@ void SSAOEffect::drawQuad()
 {
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(quadVertexArray);
+    checkBeforeDraw();
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
@@ -229,7 +231,7 @@ void renderSSAOPass()
     glUniform1i(sceneShader->getUniformLocation("useShadows"), 0);
     glUniform1i(sceneShader->getUniformLocation("useSSAO"), 0);
     glUniform1i(sceneShader->getUniformLocation("useVSM"), 0);
-    drawSceneGeometry();
+    drawSceneGeometry(cameraViewProjection());
 
     ssaoEffect->computeSSAO(camera->getProjectionMatrix());
     if (ssaoBlurEnabled)

@@ -1,5 +1,6 @@
 #include "effects/Skybox.h"
 
+#include "resources/DrawChecks.h"
 #include "resources/ImageLoading.h"
 #include "resources/Shader.h"
 
@@ -142,6 +143,7 @@ void Skybox::draw(const glm::mat4& view, const glm::mat4& projection)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubemapTexture);
     glBindVertexArray(vao);
+    checkBeforeDraw();
     glDrawArrays(GL_TRIANGLES, 0, cubeVertexCount);
     glBindVertexArray(0);
 

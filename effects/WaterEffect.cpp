@@ -38,11 +38,22 @@ void drawSkyIfEnabled()
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
 }
 
-void drawSceneWithSceneShader()
+// The volume the reflection renders: the camera's, seen in the mirror at the water plane
+// (y -> 2h - y, as the scene shader mirrors world positions).
+glm::mat4 mirroredCameraViewProjection(float waterHeight)
 {
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-    drawSceneGeometry();
+    glm::mat4 mirror(1.0f);
+    mirror[1][1] = -1.0f;
+    mirror[3][1] = 2.0f * waterHeight;
+    return cameraViewProjection() * mirror;
+}
+
+// The occlusion image belongs to the camera's window-sized view; read at the fragment positions
+// of these smaller (and, for the reflection, mirrored) images it would shade other surfaces.
+void drawSceneWithSceneShader(const glm::mat4& passVolume)
+{
+    useSceneShader(false);
+    drawSceneGeometry(passVolume);
 }
 
 } // namespace
@@ -126,7 +137,7 @@ void renderWaterTextures()
         drawSkyIfEnabled();
         // The mirror reverses the winding on screen; culled models must still show their outsides.
         glFrontFace(GL_CW);
-        drawSceneWithSceneShader();
+        drawSceneWithSceneShader(mirroredCameraViewProjection(waterHeight));
         glFrontFace(GL_CCW);
         glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 0.0f, waterHeight);
     }
@@ -136,7 +147,7 @@ void renderWaterTextures()
     beginWaterImage(waterEffect->refractionFramebuffer, waterEffect->refractionWidth, waterEffect->refractionHeight);
     glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 1.0f, 0.0f, -waterHeight);
     drawSkyIfEnabled();
-    drawSceneWithSceneShader();
+    drawSceneWithSceneShader(cameraViewProjection());
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);

@@ -10,6 +10,7 @@
 #include "effects/WaterEffect.h"
 #include "render/SceneDrawing.h"
 #include "render/ShadowMapping.h"
+#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
@@ -44,6 +45,7 @@ void drawScreenQuad()
                               reinterpret_cast<const void*>(3 * sizeof(float)));
     }
     glBindVertexArray(screenQuadVertexArray);
+    checkBeforeDraw();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
 }
@@ -58,9 +60,11 @@ void composeFrame()
         glUseProgram(sceneShader->programHandle);
         glUniformMatrix4fv(sceneShader->getUniformLocation("lightVPMat"), 1, GL_FALSE, glm::value_ptr(lightVPMatrix));
         glUniform1i(sceneShader->getUniformLocation("shadowMap"), 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
     }
+    // Bound with shadows off too: unit 1 must not keep the refraction image the water surface
+    // left there, which the refraction pass draws into.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
     // A minimised window (0 x 0) leaves the occlusion images without texels and their
     // framebuffers incomplete; there is nothing on screen to shade then.
@@ -92,7 +96,8 @@ void composeFrame()
     {
         const FramePassScope scope(FramePass::WaterSurface);
         Shader* waterShader = waterEffect->prepareDraw();
-        waterModel->draw(waterShader, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
+        const glm::mat4 volume = cameraViewProjection();
+        waterModel->draw(waterShader, frustumCulling ? &volume : nullptr, textureFilterMode);
     }
     drawSmoke();
     {

@@ -12,13 +12,26 @@
 
 Shader* currentShader = nullptr;
 
-void drawModel(Geometry& model)
+void useSceneShader(bool withOcclusion)
 {
-    const glm::mat4 viewMatrix = camera->getViewMatrix();
-    model.draw(currentShader, camera, frustumCulling, textureFilterMode, viewMatrix);
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+    glUniform1i(sceneShader->getUniformLocation("useShadows"), useShadows ? 1 : 0);
+    glUniform1i(sceneShader->getUniformLocation("useVSM"), useVSM ? 1 : 0);
+    glUniform1i(sceneShader->getUniformLocation("useSSAO"), withOcclusion ? 1 : 0);
 }
 
-void drawSceneGeometry()
+glm::mat4 cameraViewProjection()
+{
+    return camera->getProjectionMatrix() * camera->getViewMatrix();
+}
+
+void drawModel(Geometry& model, const glm::mat4& passVolume)
+{
+    model.draw(currentShader, frustumCulling ? &passVolume : nullptr, textureFilterMode);
+}
+
+void drawSceneGeometry(const glm::mat4& passVolume)
 {
     drawnSurfaceCount = 0;
     if (drawWireframe)
@@ -30,13 +43,13 @@ void drawSceneGeometry()
     // The island is seen from both sides; the closed models cull their back faces.
     glDisable(GL_CULL_FACE);
     glUniform1f(currentShader->getUniformLocation("material.shininess"), 64.0f);
-    drawModel(*islandModel);
+    drawModel(*islandModel, passVolume);
 
     glEnable(GL_CULL_FACE);
-    drawModel(*campfireModel);
+    drawModel(*campfireModel, passVolume);
 
     glUniform1f(currentShader->getUniformLocation("material.shininess"), 32.0f);
-    drawModel(*eagle);
+    drawModel(*eagle, passVolume);
 
     if (drawWireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -44,11 +57,7 @@ void drawSceneGeometry()
 
 void drawMainPass()
 {
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-    glUniform1i(sceneShader->getUniformLocation("useShadows"), useShadows ? 1 : 0);
-    glUniform1i(sceneShader->getUniformLocation("useSSAO"), ssaoEnabled ? 1 : 0);
-    glUniform1i(sceneShader->getUniformLocation("useVSM"), useVSM ? 1 : 0);
+    useSceneShader(ssaoEnabled);
     glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 0.0f, 0.0f, 0.0f);
 
     // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says
@@ -57,12 +66,13 @@ void drawMainPass()
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, ssaoEffect->ssaoResultTexture);
 
-    drawSceneGeometry();
+    const glm::mat4 volume = cameraViewProjection();
+    drawSceneGeometry(volume);
 
     currentShader = flatColorShader;
     glUseProgram(flatColorShader->programHandle);
     glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
-    drawModel(*sun);
+    drawModel(*sun, volume);
 }
 
 void drawSmoke()

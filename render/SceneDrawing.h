@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 class Shader;
 class Geometry;
 
@@ -7,13 +9,22 @@ class Geometry;
 // program current and stores it here before drawing the scene.
 extern Shader* currentShader;
 
-// Draws a model with `currentShader`, the main camera's frustum test and the current
-// texture filter mode, as every pass does.
-void drawModel(Geometry& model);
+// Makes sceneShader current and in use, with every mode switch it reads set for the pass
+// about to draw: shadows and variance mode as the user set them, occlusion when the pass
+// asks for it.
+void useSceneShader(bool withOcclusion);
 
-// Island, campfire and eagle with their materials and culling, into whatever framebuffer is
-// bound, with `currentShader` in use.
-void drawSceneGeometry();
+// The volume the camera renders, as its projection times its view.
+glm::mat4 cameraViewProjection();
+
+// Draws a model with `currentShader` and the current texture filter mode, as every pass does;
+// with frustum culling on, surfaces wholly outside the volume the pass renders (given as its
+// view-projection) are left out.
+void drawModel(Geometry& model, const glm::mat4& passVolume);
+
+// Island, campfire and eagle with their materials and culling against the pass's volume, into
+// whatever framebuffer is bound, with `currentShader` in use.
+void drawSceneGeometry(const glm::mat4& passVolume);
 
 // The lit scene and the sun sphere into the default framebuffer.
 void drawMainPass();

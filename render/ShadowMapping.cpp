@@ -92,7 +92,7 @@ void renderShadowMap(glm::mat4& lightVPMatrix)
     renderShadowCasters(lightVPMatrix, drawSceneGeometry);
 }
 
-void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)())
+void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(const glm::mat4& lightVPMatrix))
 {
     {
         const FramePassScope scope(FramePass::ShadowMap);
@@ -110,7 +110,7 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)())
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glClearColor(previousClearColor.r, previousClearColor.g, previousClearColor.b, previousClearColor.a);
 
-        drawCasters();
+        drawCasters(lightVPMatrix);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

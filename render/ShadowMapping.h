@@ -32,8 +32,9 @@ void initShadowMapping();
 void renderShadowMap(glm::mat4& lightVPMatrix);
 
 // The shadow pass with any set of casters: drawCasters draws them with currentShader, which
-// is the depth program in use with "lightVPMat" set. Blurs the result in variance mode.
-void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)());
+// is the depth program in use with "lightVPMat" set, and is handed the light's view-projection
+// as the volume to cull against. Blurs the result in variance mode.
+void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(const glm::mat4& lightVPMatrix));
 
 // Separable Gaussian blur of shadowTexture for the variance test, one pass per axis.
 void blurShadowMap();

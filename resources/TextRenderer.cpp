@@ -1,5 +1,6 @@
 #include "resources/TextRenderer.h"
 
+#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 
 #include <ft2build.h>
@@ -216,6 +217,7 @@ void TextRenderer::renderText(const std::string& text, float x, float y, float s
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad.vertices), quad.vertices.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        checkBeforeDraw();
         glDrawArrays(GL_TRIANGLES, 0, 6);
         x = quad.nextPenX;
     }

@@ -40,12 +40,6 @@ glm::vec3 quadraticBezier(const PathSegment& segment, float t)
     return s * (s * segment[0] + t * segment[1]) + t * (s * segment[1] + t * segment[2]);
 }
 
-glm::vec3 projectToDeviceCube(const glm::mat4& viewProjection, const glm::vec3& point)
-{
-    const glm::vec4 clip = viewProjection * glm::vec4(point, 1.0f);
-    return glm::vec3(clip) / clip.w;
-}
-
 } // namespace
 
 glm::mat4 perspectiveProjection(float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
@@ -60,6 +54,25 @@ glm::mat4 perspectiveProjection(float fieldOfView, float aspectRatio, float near
     projection[2][3] = -1.0f;
     projection[3][2] = -(2.0f * farPlane * nearPlane) / (farPlane - nearPlane);
     return projection;
+}
+
+bool sphereInViewVolume(const glm::mat4& viewProjection, const glm::vec3& center, float radius)
+{
+    // Row i of the matrix gives clip coordinate i; the planes are w + x >= 0, w - x >= 0 and
+    // the same for y and z.
+    const glm::mat4 rows = glm::transpose(viewProjection);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float side : {1.0f, -1.0f}) {
+            const glm::vec4 plane = rows[3] + side * rows[axis];
+            const float normalLength = glm::length(glm::vec3(plane));
+            // A matrix that does not bound this axis has no plane there.
+            if (normalLength == 0.0f)
+                continue;
+            if (glm::dot(glm::vec3(plane), center) + plane.w < -radius * normalLength)
+                return false;
+        }
+    }
+    return true;
 }
 
 Camera::Camera(GLFWwindow* window, float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
@@ -200,15 +213,7 @@ void Camera::addPathSegments(std::vector<PathSegment> segments)
 
 bool Camera::isInFrustum(const glm::vec3& center, const glm::vec3& surfacePoint, const glm::mat4& viewMatrix) const
 {
-    // The projected distance between centre and surface point stands for the sphere's radius
-    // on screen and in depth.
-    const glm::mat4 viewProjection = getProjectionMatrix() * viewMatrix;
-    const glm::vec3 c = projectToDeviceCube(viewProjection, center);
-    const glm::vec3 s = projectToDeviceCube(viewProjection, surfacePoint);
-    const float r = std::sqrt((s.x - c.x) * (s.x - c.x) + (s.y - c.y) * (s.y - c.y));
-    const float rz = std::abs(s.z - c.z);
-    return !(c.x - r > 1.0f || c.x + r < -1.0f || c.y - r > 1.0f || c.y + r < -1.0f || c.z - rz > 1.0f ||
-             c.z + rz < -1.0f);
+    return sphereInViewVolume(getProjectionMatrix() * viewMatrix, center, glm::distance(center, surfacePoint));
 }
 
 glm::mat4 Camera::getProjectionMatrix() const

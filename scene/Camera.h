@@ -34,6 +34,12 @@ struct FlightInput {
 // so all of them get the same bits from the same camera fields.
 glm::mat4 perspectiveProjection(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
 
+// False only when a sphere lies wholly outside the volume a view-projection renders (clip
+// space -w <= x, y, z <= w): its centre is farther than its radius outside one of the
+// volume's six planes, taken from the matrix in world space. Works for perspective,
+// orthographic and mirrored views alike.
+bool sphereInViewVolume(const glm::mat4& viewProjection, const glm::vec3& center, float radius);
+
 // The viewer. Its inverse model matrix is the view matrix of every pass. In free flight the
 // user steers it with keys, mouse and wheel; in path mode it glides along Bezier segments
 // looking at one point. Each mode keeps its own pose across switches.
@@ -48,6 +54,8 @@ public:
     // by the pending wheel offset.
     void flyFree(float deltaTime, const FlightInput& input);
     void addPathSegments(std::vector<PathSegment> segments);
+    // The bounding-sphere test against this camera's projection and the given view matrix; the
+    // sphere has its centre at center and passes through surfacePoint.
     bool isInFrustum(const glm::vec3& center, const glm::vec3& surfacePoint, const glm::mat4& viewMatrix) const;
     glm::mat4 getViewMatrix() const { return inverseModelMatrix; }
     glm::mat4 getProjectionMatrix() const;

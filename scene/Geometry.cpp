@@ -68,7 +68,7 @@ Geometry::Geometry(const glm::mat4& startMatrix, const std::string& path) : Scen
     loadModel(path);
 }
 
-void Geometry::draw(Shader* shader, Camera* camera, bool frustumCulling, int filterMode, const glm::mat4& viewMatrix)
+void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode)
 {
     glUniformMatrix4fv(glGetUniformLocation(shader->programHandle, "modelMat"), 1, GL_FALSE,
                        glm::value_ptr(modelMatrix));
@@ -76,11 +76,14 @@ void Geometry::draw(Shader* shader, Camera* camera, bool frustumCulling, int fil
     glUniformMatrix3fv(glGetUniformLocation(shader->programHandle, "normalMat"), 1, GL_FALSE,
                        glm::value_ptr(normalMatrix));
 
+    // The model matrix may stretch one axis more than another: the sphere grows by the largest.
+    const float largestScale = std::max({glm::length(glm::vec3(modelMatrix[0])), glm::length(glm::vec3(modelMatrix[1])),
+                                         glm::length(glm::vec3(modelMatrix[2]))});
     for (const std::shared_ptr<Surface>& surface : surfaces) {
-        if (frustumCulling) {
+        if (cullingVolume) {
             const glm::vec3 center(modelMatrix * glm::vec4(surface->boundingCenter, 1.0f));
-            const glm::vec3 surfacePoint(modelMatrix * glm::vec4(surface->boundingPoint, 1.0f));
-            if (!camera->isInFrustum(center, surfacePoint, viewMatrix))
+            const float radius = largestScale * glm::distance(surface->boundingCenter, surface->boundingPoint);
+            if (!sphereInViewVolume(*cullingVolume, center, radius))
                 continue;
         }
         ++drawnSurfaceCount;

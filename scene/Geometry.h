@@ -11,7 +11,6 @@
 struct aiMesh;
 struct aiNode;
 struct aiScene;
-class Camera;
 class Shader;
 class Surface;
 class Texture;
@@ -32,9 +31,9 @@ public:
     // A hook for moving models; a plain model stays where it is.
     virtual void update(float) {}
     // The caller has made the shader's program current. Sets "modelMat" and "normalMat", then
-    // draws every surface, or with frustumCulling only those whose bounding sphere is in view.
-    virtual void draw(Shader* shader, Camera* camera, bool frustumCulling, int filterMode,
-                      const glm::mat4& viewMatrix);
+    // draws every surface, or, given the view-projection of the volume the pass renders, only
+    // those whose bounding sphere reaches into that volume.
+    virtual void draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode);
 
     std::vector<std::shared_ptr<Surface>> surfaces;
     // The model file's folder, where its textures are looked up.

@@ -1,5 +1,6 @@
 #include "scene/Surface.h"
 
+#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 
@@ -104,6 +105,7 @@ void Surface::draw(Shader* shader, unsigned int filterMode)
         Texture::setFilterMode(static_cast<int>(filterMode));
     }
     glBindVertexArray(vao);
+    checkBeforeDraw();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,10 @@ public:
         : bitmap(FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT), FreeImage_Unload)
     {
     }
-    bool valid() const { return bitmap && FreeImage_GetWidth(bitmap.get()) == static_cast<unsigned>(width); }
+    bool valid(int expectedWidth = width) const
+    {
+        return bitmap && FreeImage_GetWidth(bitmap.get()) == static_cast<unsigned>(expectedWidth);
+    }
     glm::ivec2 size() const
     {
         return bitmap ? glm::ivec2(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get())) : glm::ivec2(0);
@@ -402,6 +406,77 @@ TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
 // rounding in any channel.
 constexpr float pixelMargin = 6.0f;
 constexpr int allowedPixels = width * height / 1000;
+
+// A place for the camera and a moment of the day, seen with frustum culling off and on.
+struct CullingView {
+    const char* name;
+    double startTime;
+    double frameTime;
+    // Frames that run before the scene pauses; the paused frame is drawn without culling and
+    // the next one with it.
+    int framesBeforePause;
+    std::vector<std::string> options;
+    std::vector<std::pair<int, std::string>> keys;
+};
+
+void PrintTo(const CullingView& view, std::ostream* out)
+{
+    *out << (view.options.empty() ? "path" : view.name) << ", " << view.framesBeforePause << " frames before the pause";
+}
+
+class FrustumCullingPictureTest : public testing::TestWithParam<CullingView> {};
+
+// Culling may only leave out what no pass would have drawn a pixel of: the shadow map, both
+// water images, the beam image and the frame come out the same with F10 on.
+TEST_P(FrustumCullingPictureTest, CullingChangesNoPixel)
+{
+    const CullingView& view = GetParam();
+    const int paused = view.framesBeforePause;
+    std::vector<std::pair<int, std::string>> keys = view.keys;
+    keys.insert(keys.end(), {{paused, "P"}, {paused + 1, "F10"}});
+    std::vector<std::string> options = view.options;
+    options.insert(options.end(), {"--size", "320x200"});
+    CaptureRun run(view.startTime, keys, {{paused, "all"}, {paused + 1, "culled"}}, view.frameTime, options);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture all = run.picture("all");
+    const Picture culled = run.picture("culled");
+    ASSERT_TRUE(all.valid(320) && culled.valid(320));
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            differing += all.pixel(x, y) != culled.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
+std::vector<CullingView> cullingViews()
+{
+    std::vector<CullingView> views;
+    // Along the camera path: with 3 s frames the camera moves 0.9 of a segment each frame.
+    for (int frames : {1, 3, 5})
+        views.push_back({"", 0.0, 3.0, frames, {}, {{0, "TAB"}}});
+    // Free views around the island (looking at it and out to sea), above it, and from the
+    // shore looking out, where the sea floor lies under the visible water.
+    const char* const freeViews[] = {
+        "60,8,0,0,4,0",   "0,8,-60,0,4,0",       "45,30,45,0,0,0", "0,120,1,0,0,0",
+        "30,5,30,60,3,60", "-30,5,-30,-60,3,-60", "0,9,0,-40,4,40",
+    };
+    for (const char* eyeAndTarget : freeViews)
+        views.push_back({eyeAndTarget, 20.0, 0.5, 1, {"--view", eyeAndTarget}, {}});
+    return views;
+}
+
+std::string cullingViewName(const testing::TestParamInfo<CullingView>& info)
+{
+    if (info.param.options.empty())
+        return "PathAfter" + std::to_string(info.param.framesBeforePause) + "Frames";
+    std::string name = "View";
+    for (char c : std::string(info.param.name))
+        name += std::isdigit(static_cast<unsigned char>(c)) ? std::string(1, c) : c == '-' ? "m" : "_";
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AlongThePathAndAroundTheIsland, FrustumCullingPictureTest,
+                         testing::ValuesIn(cullingViews()), cullingViewName);
 
 // Pixels whose largest channel difference from the reference exceeds the margin.
 int pixelsDifferent(const Picture& picture, const Picture& reference, float margin)

@@ -305,8 +305,6 @@ TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
     const glm::mat3 expectedNormal = glm::transpose(glm::mat3(glm::inverse(placement)));
     Shader shader(meshProbeVertexShader, meshProbeFragmentShader);
     glUseProgram(shader.programHandle);
-    Camera camera(nullptr, 1.0f, 1.0f, 0.1f, 100.0f);
-
     for (const std::string& path : {files.filePath("absent.dae"), brokenPath, cameraOnlyPath}) {
         SCOPED_TRACE(path);
         const glm::mat4 cleared(0.0f);
@@ -316,7 +314,7 @@ TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
         std::unique_ptr<Geometry> model;
         const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(placement, path); });
         const int countBefore = drawnSurfaceCount;
-        model->draw(&shader, &camera, false, 5, identity);
+        model->draw(&shader, nullptr, 5);
 
         EXPECT_EQ(printed, "LOADING MODEL " + path + "\n");
         EXPECT_EQ(errors.rfind("ERROR ASSIMP: ", 0), 0u) << errors;
@@ -369,7 +367,8 @@ TEST_F(GeometryTest, DrawnSurfaceCountFollowsFrustumCulling)
         printedBy([&] { model = std::make_unique<Geometry>(entry.placement, path); });
         const int countBefore = drawnSurfaceCount;
 
-        model->draw(&shader, &camera, entry.frustumCulling, 5, view);
+        const glm::mat4 viewProjection = camera.getProjectionMatrix() * view;
+        model->draw(&shader, entry.frustumCulling ? &viewProjection : nullptr, 5);
 
         EXPECT_EQ(drawnSurfaceCount - countBefore, entry.drawn);
     }
@@ -423,8 +422,7 @@ TEST_P(ColladaOfOtherExportersTest, LoadsOrIsRefusedWithAReason)
 
     Shader shader(meshProbeVertexShader, meshProbeFragmentShader);
     glUseProgram(shader.programHandle);
-    Camera camera(nullptr, 1.0f, 1.0f, 0.1f, 100.0f);
-    model->draw(&shader, &camera, false, 5, identity);
+    model->draw(&shader, nullptr, 5);
     glUseProgram(0);
     EXPECT_EQ(takeGlError(), GL_NO_ERROR);
 }

@@ -7,12 +7,14 @@
 #include "render/FrameComposition.h"
 #include "render/SceneDrawing.h"
 #include "render/SceneUniforms.h"
+#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/Surface.h"
 #include "support/GlContext.h"
 
 #include <GLFW/glfw3.h>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,7 +133,7 @@ TEST_F(SceneTest, SceneDrawingLeavesItsStateAndCountsSurfaces)
     glUseProgram(sceneShader->programHandle);
 
     drawWireframe = true;
-    drawSceneGeometry();
+    drawSceneGeometry(cameraViewProjection());
     const int everySurface = drawnSurfaceCount;
     EXPECT_EQ(everySurface, static_cast<int>(islandModel->surfaces.size() + campfireModel->surfaces.size() +
                                              eagle->surfaces.size()));
@@ -146,7 +149,7 @@ TEST_F(SceneTest, SceneDrawingLeavesItsStateAndCountsSurfaces)
     camera->setModelMatrix(cameraStartTransform);
     camera->rotateLocalX(1.5f);
     frustumCulling = true;
-    drawSceneGeometry();
+    drawSceneGeometry(cameraViewProjection());
     EXPECT_LT(drawnSurfaceCount, everySurface);
 
     drawMainPass();
@@ -194,6 +197,184 @@ TEST_F(SceneTest, FramesRunWithEverySwitchWithoutGlErrors)
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
     }
     testing::internal::GetCapturedStdout();
+}
+
+// Frames drawn while keys are pressed between them, at a small window size, with the draw
+// checks on: every fault they find and, at the end of each pass that draws with the scene
+// program, the mode switches that program last drew with.
+class SwitchedFrames : public FramePassObserver {
+public:
+    SwitchedFrames()
+    {
+        savedWidth = windowWidth;
+        savedHeight = windowHeight;
+        quietly([] { framebufferSizeCallback(nullptr, 320, 200); });
+        framePassObserver = this;
+        drawChecksEnabled = true;
+        drawCheckFailed = [this](const std::string& fault) { faults.insert(fault); };
+    }
+    ~SwitchedFrames() override
+    {
+        framePassObserver = nullptr;
+        drawCheckFailed = savedHandler;
+        drawChecksEnabled = savedChecksEnabled;
+        quietly([this] { framebufferSizeCallback(nullptr, savedWidth, savedHeight); });
+    }
+
+    void press(const std::vector<int>& keys)
+    {
+        quietly([&keys] {
+            for (int key : keys)
+                applyKeyAction(key);
+        });
+    }
+
+    // One frame; then every scene-program pass must have drawn with the user's shadow and
+    // variance modes, and with occlusion only in the main pass while it is switched on.
+    void drawAndCheck(const std::string& where)
+    {
+        recorded.clear();
+        updateScene(1.0f / 30.0f);
+        composeFrame();
+        EXPECT_EQ(takeGlError(), 0u) << where;
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << where << ": " << fault;
+        faults.clear();
+        ASSERT_EQ(recorded.size(), 3u) << where;
+        for (const PassModes& modes : recorded) {
+            const std::string pass = where + ", " +
+                                     (modes.pass == FramePass::MainPass            ? "main pass"
+                                      : modes.pass == FramePass::WaterReflection ? "water reflection"
+                                                                                 : "water refraction");
+            EXPECT_EQ(modes.shadows, useShadows ? 1 : 0) << pass;
+            EXPECT_EQ(modes.variance, useVSM ? 1 : 0) << pass;
+            EXPECT_EQ(modes.occlusion, modes.pass == FramePass::MainPass && ssaoEnabled ? 1 : 0) << pass;
+        }
+    }
+
+    void passBegins(FramePass) override {}
+    void passEnds(FramePass pass) override
+    {
+        if (pass != FramePass::WaterReflection && pass != FramePass::WaterRefraction && pass != FramePass::MainPass)
+            return;
+        const auto uniform = [](const char* name) {
+            GLint value = -1;
+            glGetUniformiv(sceneShader->programHandle, sceneShader->getUniformLocation(name), &value);
+            return value;
+        };
+        recorded.push_back({pass, uniform("useShadows"), uniform("useVSM"), uniform("useSSAO")});
+    }
+
+private:
+    // Runs an action whose console lines are not under test.
+    template <typename Action> static void quietly(Action action)
+    {
+        testing::internal::CaptureStdout();
+        action();
+        testing::internal::GetCapturedStdout();
+    }
+
+    struct PassModes {
+        FramePass pass;
+        GLint shadows;
+        GLint variance;
+        GLint occlusion;
+    };
+    std::vector<PassModes> recorded;
+    std::set<std::string> faults;
+    int savedWidth = 0;
+    int savedHeight = 0;
+    bool savedChecksEnabled = drawChecksEnabled;
+    std::function<void(const std::string&)> savedHandler = drawCheckFailed;
+};
+
+// Each key of the table pressed once between two frames, one after the other.
+TEST_F(SceneTest, EverySwitchKeepsPassesOffTheirTargetsAndModesCurrent)
+{
+    SwitchedFrames frames;
+    frames.drawAndCheck("first frame");
+    for (const KeyBinding& binding : keyBindings()) {
+        frames.press({binding.key});
+        frames.drawAndCheck(std::string("after ") + binding.name);
+    }
+    camera->setModelMatrix(cameraStartTransform);
+}
+
+// A walk through the six states of shadow mode (variance, off, PCF) and occlusion (off, on)
+// that leaves every state once with F9, once with F1 and once with both pressed before the
+// next frame.
+TEST_F(SceneTest, ShadowAndOcclusionSwitchesBetweenAnyTwoFrames)
+{
+    const std::vector<std::vector<int>> walk = {
+        {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1},
+        {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F9},
+        {GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F9}, {GLFW_KEY_F1}, {GLFW_KEY_F9}, {GLFW_KEY_F9}, {GLFW_KEY_F9},
+        {GLFW_KEY_F1}, {GLFW_KEY_F9}};
+    SwitchedFrames frames;
+    frames.drawAndCheck("first frame");
+    std::set<std::pair<std::string, size_t>> leftWith;
+    for (size_t step = 0; step < walk.size(); ++step) {
+        const std::string state = std::string(useShadows ? (useVSM ? "variance" : "PCF") : "no") + " shadows, " +
+                                  (ssaoEnabled ? "occlusion" : "no occlusion");
+        leftWith.insert({state, walk[step].size() == 2 ? 2 : walk[step][0] == GLFW_KEY_F9 ? 0 : 1});
+        frames.press(walk[step]);
+        frames.drawAndCheck("step " + std::to_string(step) + " from " + state);
+    }
+    EXPECT_EQ(leftWith.size(), 18u);
+}
+
+// Surfaces of the models whose vertices all lie outside one plane of the camera's view:
+// nothing of them can show.
+int surfacesWhollyOutsideTheView(const std::vector<const Geometry*>& models)
+{
+    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    int outside = 0;
+    for (const Geometry* model : models) {
+        for (const auto& surface : model->surfaces) {
+            // Bit 2k set while every vertex so far lies beyond -w on axis k, bit 2k + 1 beyond +w.
+            int sharedOutside = 0x3f;
+            for (const Vertex& vertex : surface->vertices) {
+                const glm::vec4 clip = viewProjection * model->modelMatrix * glm::vec4(vertex.position, 1.0f);
+                int vertexOutside = 0;
+                for (int axis = 0; axis < 3; ++axis) {
+                    vertexOutside |= (clip[axis] < -clip.w ? 1 : 0) << (2 * axis);
+                    vertexOutside |= (clip[axis] > clip.w ? 1 : 0) << (2 * axis + 1);
+                }
+                sharedOutside &= vertexOutside;
+            }
+            outside += sharedOutside != 0 ? 1 : 0;
+        }
+    }
+    return outside;
+}
+
+// F10 leaves out of the main pass only surfaces wholly outside the view, and all such
+// surfaces of the small models (the island's surfaces each spread over the whole island, so
+// their bounding spheres reach into most views).
+TEST_F(SceneTest, CullingLeavesOutSurfacesWhollyOutsideTheView)
+{
+    updateScene(1.0f / 60.0f);
+    const struct {
+        glm::vec3 eye;
+        glm::vec3 target;
+    } views[] = {{{30, 5, 30}, {60, 3, 60}}, {{0, 9, 0}, {-40, 4, 40}}, {{-80, 10, 0}, {-200, 10, 0}}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(testing::Message() << "from " << view.eye.x << ", " << view.eye.y << ", " << view.eye.z);
+        camera->setModelMatrix(glm::inverse(glm::lookAt(view.eye, view.target, glm::vec3(0, 1, 0))));
+        const int smallModelsOutside = surfacesWhollyOutsideTheView({campfireModel, eagle, sun});
+        const int everyModelOutside = smallModelsOutside + surfacesWhollyOutsideTheView({islandModel});
+        frustumCulling = false;
+        drawMainPass();
+        const int everySurface = drawnSurfaceCount;
+        frustumCulling = true;
+        drawMainPass();
+        const int leftOut = everySurface - drawnSurfaceCount;
+        EXPECT_GT(smallModelsOutside, 0);
+        EXPECT_GE(leftOut, smallModelsOutside);
+        EXPECT_LE(leftOut, everyModelOutside);
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+    camera->setModelMatrix(cameraStartTransform);
 }
 
 // A minimised window reports a framebuffer of 0 x 0. Frames drawn at that size (every effect

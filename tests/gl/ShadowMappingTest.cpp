@@ -85,7 +85,7 @@ private:
 
 // What the shadow pass draws as casters in a test.
 const RectangleMesh* casters = nullptr;
-void drawCasters()
+void drawCasters(const glm::mat4&)
 {
     casters->draw();
 }

@@ -275,7 +275,7 @@ protected:
         ImageTarget target(viewWidth, viewHeight);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        waterModel->draw(shader, camera, false, textureFilterMode, camera->getViewMatrix());
+        waterModel->draw(shader, nullptr, textureFilterMode);
         return target.read().atPosition(imagePosition(probe));
     }
 };
@@ -375,7 +375,7 @@ TEST_F(WaterSurfaceTest, WindowEdgesNeverShowTheOppositeEdgeOfAnImage)
         ImageTarget target(width, height);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        waterModel->draw(shader, camera, false, textureFilterMode, camera->getViewMatrix());
+        waterModel->draw(shader, nullptr, textureFilterMode);
         const TexelImage frame = target.read();
         std::vector<Rgb> pixels;
         const bool row = marked == Edge::Bottom || marked == Edge::Top;

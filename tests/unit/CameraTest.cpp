@@ -322,20 +322,23 @@ struct SphereCase {
     bool visible;
 };
 
-TEST(CameraFrustum, CullsSpheresWhollyOutsideTheDeviceCube)
+TEST(CameraFrustum, CullsOnlySpheresWhollyOutsideTheViewVolume)
 {
     // Aspect 2 with a 90 degree view: at 10 units ahead the view spans x in [-20, 20] and
-    // y in [-10, 10], so a centre at x = 24 or y = 12 projects to 1.2.
+    // y in [-10, 10]. A centre at x = 24 lies 4 / sqrt(5) = 1.79 units outside the right plane,
+    // one at y = 12 lies 2 / sqrt(2) = 1.41 units outside the top plane.
     const SphereCase cases[] = {
-        {"right, radius 0.3 reaches in", {24, 0, 0}, {18, 0, 0}, true},
-        {"right, radius 0.1 stays out", {24, 0, 0}, {22, 0, 0}, false},
-        {"left, radius 0.3 reaches in", {-24, 0, 0}, {-18, 0, 0}, true},
-        {"left, radius 0.1 stays out", {-24, 0, 0}, {-22, 0, 0}, false},
-        {"above, radius 0.3 reaches in", {0, 12, 0}, {0, 9, 0}, true},
-        {"above, radius 0.1 stays out", {0, 12, 0}, {0, 11, 0}, false},
-        {"below, radius 0.1 stays out", {0, -12, 0}, {0, -11, 0}, false},
+        {"right, radius 2 reaches in", {24, 0, 0}, {22, 0, 0}, true},
+        {"right, radius 1.5 stays out", {24, 0, 0}, {22.5f, 0, 0}, false},
+        {"left, radius 2 reaches in", {-24, 0, 0}, {-22, 0, 0}, true},
+        {"left, radius 1.5 stays out", {-24, 0, 0}, {-22.5f, 0, 0}, false},
+        {"above, radius 1.5 reaches in", {0, 12, 0}, {0, 10.5f, 0}, true},
+        {"above, radius 1 stays out", {0, 12, 0}, {0, 11, 0}, false},
+        {"below, radius 1 stays out", {0, -12, 0}, {0, -11, 0}, false},
         {"straight ahead", {0, 0, 0}, {1, 0, 0}, true},
         {"behind the camera", {0, 0, 20}, {1, 0, 20}, false},
+        {"centre behind the camera, sphere reaching into view", {0, 0, 20}, {0, 0, 5}, true},
+        {"surface point on the view ray through an outside centre", {24, 0, 0}, {48, 0, -10}, true},
         {"beyond the far plane", {0, 0, -1000}, {1, 0, -1000}, false},
         {"reaching back from beyond the far plane", {0, 0, -1000}, {0, 0, -500}, true},
     };
@@ -347,6 +350,41 @@ TEST(CameraFrustum, CullsSpheresWhollyOutsideTheDeviceCube)
         SCOPED_TRACE(sphere.name);
         EXPECT_EQ(camera.isInFrustum(sphere.center, sphere.surfacePoint, view), sphere.visible);
     }
+}
+
+// A surface centred behind the camera whose far side lies ahead of it: the point (0, 0, -60)
+// of the sphere around (0, 0, 0) through (60, 0, 0) is in view of a camera at (0, 10, -40)
+// looking along -Z.
+TEST(CameraFrustum, KeepsASurfaceCentredBehindTheCameraThatReachesIntoView)
+{
+    const Camera camera(nullptr, startFieldOfView, 1.6f, 0.2f, 600.0f);
+    const glm::vec3 eye(0.0f, 10.0f, -40.0f);
+    const glm::mat4 view = glm::lookAt(eye, eye + glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(camera.isInFrustum(glm::vec3(0.0f), glm::vec3(60.0f, 0.0f, 0.0f), view));
+    EXPECT_FALSE(camera.isInFrustum(glm::vec3(0.0f), glm::vec3(20.0f, 0.0f, 0.0f), view));
+}
+
+// The volumes of the shadow and reflection passes are no camera's: an orthographic box and a
+// view mirrored at a plane.
+TEST(CameraFrustum, ViewVolumeTestHoldsForBoxesAndMirroredViews)
+{
+    const glm::mat4 box = glm::ortho(-10.0f, 10.0f, -10.0f, 10.0f, 1.0f, 50.0f);
+    EXPECT_TRUE(sphereInViewVolume(box, {9.0f, 0.0f, -20.0f}, 0.5f));
+    EXPECT_TRUE(sphereInViewVolume(box, {11.0f, 0.0f, -20.0f}, 1.5f));
+    EXPECT_FALSE(sphereInViewVolume(box, {11.0f, 0.0f, -20.0f}, 0.5f));
+    EXPECT_FALSE(sphereInViewVolume(box, {0.0f, 0.0f, -52.0f}, 1.0f));
+
+    // A camera at (0, 5, 20) looking at the origin, mirrored at y = 0: it shows the world point
+    // (0, 12, 0) where it would show (0, -12, 0), which lies in its view; (0, -12, 0), lying in
+    // the camera's own view, is out of the mirrored one.
+    glm::mat4 mirror(1.0f);
+    mirror[1][1] = -1.0f;
+    const glm::mat4 cameraViewProjection =
+        glm::perspective(1.0f, 1.6f, 0.2f, 600.0f) * glm::lookAt(glm::vec3(0, 5, 20), glm::vec3(0), glm::vec3(0, 1, 0));
+    EXPECT_TRUE(sphereInViewVolume(cameraViewProjection, {0.0f, -12.0f, 0.0f}, 0.5f));
+    EXPECT_FALSE(sphereInViewVolume(cameraViewProjection, {0.0f, 12.0f, 0.0f}, 0.5f));
+    EXPECT_TRUE(sphereInViewVolume(cameraViewProjection * mirror, {0.0f, 12.0f, 0.0f}, 0.5f));
+    EXPECT_FALSE(sphereInViewVolume(cameraViewProjection * mirror, {0.0f, -12.0f, 0.0f}, 0.5f));
 }
 
 TEST(CameraProjection, BuildsTheOpenGlPerspectiveOfTheCameraFields)

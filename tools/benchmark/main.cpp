@@ -322,7 +322,7 @@ public:
             beginTarget(lightbeamsEffect->occlusionFramebuffer, lightbeamsEffect->occlusionWidth,
                         lightbeamsEffect->occlusionHeight);
             drawConstantScene(cameraViewProjection, glm::vec4(0.0f), false);
-            drawModel(*sun);
+            drawModel(*sun, cameraViewProjection);
             break;
         case FramePass::Sky:
             glDepthMask(GL_FALSE);
@@ -333,11 +333,11 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, windowWidth, windowHeight);
             drawConstantScene(cameraViewProjection, glm::vec4(0.0f), false);
-            drawModel(*sun);
+            drawModel(*sun, cameraViewProjection);
             break;
         case FramePass::WaterSurface:
             useConstant(cameraViewProjection, glm::vec4(0.0f));
-            waterModel->draw(&constant, camera, frustumCulling, textureFilterMode, camera->getViewMatrix());
+            waterModel->draw(&constant, frustumCulling ? &cameraViewProjection : nullptr, textureFilterMode);
             break;
         case FramePass::BeamComposite:
             drawRays(cameraViewProjection);
@@ -382,7 +382,7 @@ private:
             glDepthMask(GL_TRUE);
         }
         useConstant(viewProjection, clippingPlane);
-        drawSceneGeometry();
+        drawSceneGeometry(viewProjection);
     }
 
     void copyInto(GLuint framebuffer, int width, int height, GLuint texture)

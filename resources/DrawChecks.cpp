@@ -1,0 +1,124 @@
+#include "resources/DrawChecks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#ifdef NDEBUG
+bool drawChecksEnabled = false;
+#else
+bool drawChecksEnabled = true;
+#endif
+
+std::function<void(const std::string& fault)> drawCheckFailed = [](const std::string& fault) {
+    std::cerr << "ERROR: draw check failed: " << fault << std::endl;
+    std::abort();
+};
+
+namespace {
+
+// The binding a sampler type reads on its unit; 0 for types the program does not use.
+GLenum bindingQueryFor(GLenum samplerType)
+{
+    switch (samplerType) {
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_2D_SHADOW:
+        return GL_TEXTURE_BINDING_2D;
+    case GL_SAMPLER_CUBE:
+        return GL_TEXTURE_BINDING_CUBE_MAP;
+    case GL_SAMPLER_2D_ARRAY:
+        return GL_TEXTURE_BINDING_2D_ARRAY;
+    case GL_SAMPLER_3D:
+        return GL_TEXTURE_BINDING_3D;
+    default:
+        return 0;
+    }
+}
+
+GLuint textureBoundOn(GLint unit, GLenum bindingQuery)
+{
+    GLint activeUnit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    GLint texture = 0;
+    glGetIntegerv(bindingQuery, &texture);
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+    return static_cast<GLuint>(texture);
+}
+
+} // namespace
+
+std::vector<SampledTexture> sampledTextures()
+{
+    std::vector<SampledTexture> sampled;
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (program == 0)
+        return sampled;
+    const GLuint handle = static_cast<GLuint>(program);
+    GLint uniformCount = 0;
+    glGetProgramiv(handle, GL_ACTIVE_UNIFORMS, &uniformCount);
+    for (GLint index = 0; index < uniformCount; ++index) {
+        char name[256];
+        GLint arraySize = 0;
+        GLenum type = 0;
+        glGetActiveUniform(handle, static_cast<GLuint>(index), sizeof name, nullptr, &arraySize, &type, name);
+        const GLenum bindingQuery = bindingQueryFor(type);
+        if (bindingQuery == 0)
+            continue;
+        // An array reports its name as "name[0]"; each element has its own unit.
+        std::string baseName = name;
+        if (baseName.size() > 3 && baseName.compare(baseName.size() - 3, 3, "[0]") == 0)
+            baseName.resize(baseName.size() - 3);
+        for (GLint element = 0; element < arraySize; ++element) {
+            SampledTexture entry;
+            entry.samplerName = arraySize > 1 ? baseName + "[" + std::to_string(element) + "]" : baseName;
+            glGetUniformiv(handle, glGetUniformLocation(handle, entry.samplerName.c_str()), &entry.unit);
+            entry.target = type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+            entry.texture = textureBoundOn(entry.unit, bindingQuery);
+            sampled.push_back(entry);
+        }
+    }
+    return sampled;
+}
+
+std::vector<GLuint> drawTargetTextures()
+{
+    std::vector<GLuint> textures;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer == 0)
+        return textures;
+    GLint colorAttachmentCount = 0;
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &colorAttachmentCount);
+    std::vector<GLenum> attachments = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    for (GLint i = 0; i < colorAttachmentCount; ++i)
+        attachments.push_back(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
+    for (GLenum attachment : attachments) {
+        GLint objectType = GL_NONE;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                              &objectType);
+        if (objectType != GL_TEXTURE)
+            continue;
+        GLint texture = 0;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                              &texture);
+        textures.push_back(static_cast<GLuint>(texture));
+    }
+    return textures;
+}
+
+void checkBeforeDraw()
+{
+    if (!drawChecksEnabled)
+        return;
+    const std::vector<GLuint> targets = drawTargetTextures();
+    if (targets.empty())
+        return;
+    for (const SampledTexture& sampled : sampledTextures()) {
+        if (sampled.texture != 0 && std::find(targets.begin(), targets.end(), sampled.texture) != targets.end())
+            drawCheckFailed("sampler \"" + sampled.samplerName + "\" on unit " + std::to_string(sampled.unit) +
+                            " reads texture " + std::to_string(sampled.texture) +
+                            ", which is attached to the framebuffer being drawn into");
+    }
+}

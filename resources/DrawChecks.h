@@ -1,0 +1,36 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Checks of the GL state a draw call will run with, made right before each draw while
+// `drawChecksEnabled` is set. They read state back from the driver, which costs time, so they
+// are on by default only in debug builds; tests switch them on in any build.
+extern bool drawChecksEnabled;
+
+// Receives a description of each fault a check finds. By default it prints the description
+// to standard error and aborts, so a debug run stops at the faulty draw; tests collect them.
+extern std::function<void(const std::string& fault)> drawCheckFailed;
+
+// A texture one sampler of the program in use reads: the sampler's name, its texture unit, and
+// the texture bound on that unit for the sampler's target (0 when none).
+struct SampledTexture {
+    std::string samplerName;
+    GLint unit = 0;
+    GLenum target = GL_TEXTURE_2D;
+    GLuint texture = 0;
+};
+
+// Every texture the program in use can sample: one entry per active sampler uniform (and per
+// element of a sampler array).
+std::vector<SampledTexture> sampledTextures();
+
+// The textures attached to the bound draw framebuffer (none for the default framebuffer).
+std::vector<GLuint> drawTargetTextures();
+
+// Runs the checks when enabled: no texture the program samples may be attached to the
+// framebuffer it draws into (a feedback loop, whose results are undefined).
+void checkBeforeDraw();

@@ -47,6 +47,9 @@ public:
     // One frame of free flight with the given input: move, turn, put the cursor back, zoom
     // by the pending wheel offset.
     void flyFree(float deltaTime, const FlightInput& input);
+    // The next free-flight frame moves but does not turn: the cursor movement gathered while
+    // the user did not steer (game paused, camera on its path) is dropped, not applied at once.
+    void dropCursorMovement() { cursorMovementDropped = true; }
     void addPathSegments(std::vector<PathSegment> segments);
     bool isInFrustum(const glm::vec3& center, const glm::vec3& surfacePoint, const glm::mat4& viewMatrix) const;
     glm::mat4 getViewMatrix() const { return inverseModelMatrix; }
@@ -68,6 +71,8 @@ public:
     glm::vec3 lookAtTarget = glm::vec3(0.0f, 5.0f, 0.0f);
 
 private:
+    bool cursorMovementDropped = false;
+
     FlightInput readFlightInput() const;
     void recentreCursor();
     void applyZoom();

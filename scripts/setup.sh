@@ -12,6 +12,8 @@ packages=(
   # a font without Latin letters, for the tests
   fonts-droid-fallback
   xvfb xauth x11-utils xdotool imagemagick mesa-utils
+  # GL call traces, for the shutdown test
+  apitrace
   libgl1-mesa-dri
   clang libclang-rt-14-dev
 )

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -234,8 +235,15 @@ TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
     const TemporaryDirectory folder;
     const std::string trace = folder.filePath("run.trace");
     const std::string apitrace = "/usr/bin/apitrace";
+    // apitrace preloads its GL wrapper, and the sanitizer build's runtime refuses to start unless
+    // it comes first in the library list; the order does not matter to this run.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerEnvironment = "ASAN_OPTIONS=" +
+                                             (sanitizerOptions ? std::string(sanitizerOptions) + ":" : std::string()) +
+                                             "verify_asan_link_order=0";
     const ProcessResult run =
-        runProcess({apitrace, "trace", "--output", trace, VELDRANE_CAPTURE_EXECUTABLE, "--size", "160x100"}, 120.0);
+        runProcess({apitrace, "trace", "--output", trace, VELDRANE_CAPTURE_EXECUTABLE, "--size", "160x100"}, 120.0,
+                   ProcessOptions{{sanitizerEnvironment}, ""});
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     const ProcessResult dump = runProcess({apitrace, "dump", "--color=never", trace}, 120.0);
     ASSERT_EQ(dump.exitStatus, 0) << dump.standardError;

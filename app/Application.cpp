@@ -1,7 +1,6 @@
 #include "app/Application.h"
 
 #include "app/Controls.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "render/FrameComposition.h"
@@ -109,14 +108,15 @@ void runFrameLoop()
         previousTime = now;
         glfwSetWindowTitle(window, windowTitle(deltaTime).c_str());
 
-        if (!paused)
-            updateScene(static_cast<float>(deltaTime));
+        advanceScene(deltaTime);
         drawFrame();
 
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR)
             std::cerr << "ERROR: OpenGL Error " << static_cast<unsigned int>(error) << "\n";
 
+        // The key callback ends the loop on Escape's press event; a tap shorter than a frame
+        // is over before this poll.
         glfwPollEvents();
         if (running)
             running = glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS;

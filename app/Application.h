@@ -33,7 +33,7 @@ bool openWindow(const LaunchOptions& options);
 int framesPerSecond(double frameTime);
 std::string windowTitle(double frameTime);
 
-// Runs frames until Escape is seen after a frame or the window is asked to close.
+// Runs frames until Escape is pressed or the window is asked to close.
 void runFrameLoop();
 
 // The whole program: arguments, window, scene, loop, shutdown. Returns the exit status.

@@ -158,9 +158,12 @@ bool applyKeyAction(int key)
 }
 
 // Polls every key of the table instead of reading the event: a held key acts again on every
-// further key event, and a release never acts.
-void keyCallback(GLFWwindow* eventWindow, int, int, int, int)
+// further key event, and a release never acts. Escape alone acts on its press event, so that a
+// tap within one frame still ends the loop.
+void keyCallback(GLFWwindow* eventWindow, int key, int, int action, int)
 {
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
+        running = false;
     for (const KeyBinding& binding : keyBindings()) {
         if (glfwGetKey(eventWindow, binding.key) == GLFW_PRESS)
             binding.action();

@@ -3,11 +3,11 @@
 #include "app/Application.h"
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
+#include "app/SceneUpdate.h"
 #include "resources/TextRenderer.h"
 #include "scene/Geometry.h"
 
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include <cstdio>
 
@@ -61,7 +61,7 @@ void drawDebugInfo()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    for (const OverlayLine& line : debugInfoLines(drawnSurfaceCount, deltaTime, glfwGetTime(), showDebugInfo, paused))
+    for (const OverlayLine& line : debugInfoLines(drawnSurfaceCount, deltaTime, dayClock(), showDebugInfo, paused))
         textRenderer->renderText(line.text, line.x, line.y, line.scale, line.color);
 
     // The next frame begins in this state.

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/RenderSettings.h"
+#include "app/SceneUpdate.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
@@ -128,7 +129,7 @@ void initScene()
 
     std::cout << "FINISHED MODEL LOADING" << std::endl;
     // Loading time counts neither as frame time nor as day time.
-    glfwSetTime(0.0);
+    startDayClock();
 }
 
 void cleanupScene()
@@ -154,5 +155,8 @@ void cleanupScene()
     destroy(waterModel);
     // The sun outlives the scene only until the context goes: release it with the rest.
     destroy(sun);
+    // The models' textures go with their last user, now, and not in static destruction
+    // after the context is gone.
+    loadedTextures.clear();
     currentShader = nullptr;
 }

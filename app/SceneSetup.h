@@ -49,5 +49,6 @@ glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize);
 
 // Builds the whole scene in its fixed order; ends with the GLFW timer at 0.
 void initScene();
-// Releases what initScene built, skipping what is missing.
+// Releases what initScene built, skipping what is missing, and empties the model texture
+// cache: every GL object goes while the context still exists.
 void cleanupScene();

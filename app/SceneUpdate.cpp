@@ -31,9 +31,38 @@ void updateScene(float dt)
     writeSceneUniforms(*camera, *sun);
 }
 
-void restartGame()
+namespace {
+
+// The GLFW timer keeps running through a pause; the day's clock subtracts the paused frames
+// rather than setting the timer back, which would make the loop see the pause as one frame.
+double pausedTime = 0.0;
+
+} // namespace
+
+void advanceScene(double frameTime)
+{
+    if (paused) {
+        pausedTime += frameTime;
+        camera->dropCursorMovement();
+    } else {
+        updateScene(static_cast<float>(frameTime));
+    }
+}
+
+double dayClock()
+{
+    return glfwGetTime() - pausedTime;
+}
+
+void startDayClock()
 {
     glfwSetTime(0.0);
+    pausedTime = 0.0;
+}
+
+void restartGame()
+{
+    startDayClock();
     delete sun;
     sun = createSun();
     camera->setModelMatrix(cameraStartTransform);

@@ -118,10 +118,13 @@ void Camera::update(float deltaTime, float pathSpeed)
         lastMode = freeCameraMode;
     }
 
-    if (freeCameraMode != 0)
+    if (freeCameraMode != 0) {
         flyFree(deltaTime, readFlightInput());
-    else if (!cameraPath.empty())
-        followPath(deltaTime, pathSpeed);
+    } else {
+        dropCursorMovement();
+        if (!cameraPath.empty())
+            followPath(deltaTime, pathSpeed);
+    }
 }
 
 void Camera::flyFree(float deltaTime, const FlightInput& input)
@@ -136,12 +139,15 @@ void Camera::flyFree(float deltaTime, const FlightInput& input)
     // Up and down follow the world, whatever the pitch.
     translate(glm::vec3(0.0f, keyPairDirection(input.up, input.down) * distance, 0.0f), false);
 
-    rotateLocalX(static_cast<float>(input.cursorY) * mouseTurnRate);
-    // Yaw about the world Y axis through the camera keeps the horizon level.
-    const glm::vec3 position = worldPosition();
-    translate(-position, false);
-    rotateWorldY(static_cast<float>(input.cursorX) * mouseTurnRate);
-    translate(position, false);
+    if (!cursorMovementDropped) {
+        rotateLocalX(static_cast<float>(input.cursorY) * mouseTurnRate);
+        // Yaw about the world Y axis through the camera keeps the horizon level.
+        const glm::vec3 position = worldPosition();
+        translate(-position, false);
+        rotateWorldY(static_cast<float>(input.cursorX) * mouseTurnRate);
+        translate(position, false);
+    }
+    cursorMovementDropped = false;
 
     recentreCursor();
     applyZoom();

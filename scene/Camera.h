@@ -53,6 +53,9 @@ public:
     // One frame of free flight with the given input: move, turn, put the cursor back, zoom
     // by the pending wheel offset.
     void flyFree(float deltaTime, const FlightInput& input);
+    // The next free-flight frame moves but does not turn: the cursor movement gathered while
+    // the user did not steer (game paused, camera on its path) is dropped, not applied at once.
+    void dropCursorMovement() { cursorMovementDropped = true; }
     void addPathSegments(std::vector<PathSegment> segments);
     // The bounding-sphere test against this camera's projection and the given view matrix; the
     // sphere has its centre at center and passes through surfacePoint.
@@ -76,6 +79,8 @@ public:
     glm::vec3 lookAtTarget = glm::vec3(0.0f, 5.0f, 0.0f);
 
 private:
+    bool cursorMovementDropped = false;
+
     FlightInput readFlightInput() const;
     void recentreCursor();
     void applyZoom();

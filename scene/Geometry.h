@@ -16,7 +16,8 @@ class Surface;
 class Texture;
 
 // Every texture any model has loaded, in load order. Models look their textures up here by
-// path, so each file is read and uploaded once; entries live until the process ends.
+// path, so each file is read and uploaded once; the scene shutdown empties it while the GL
+// context still exists.
 extern std::vector<std::shared_ptr<Texture>> loadedTextures;
 // Surfaces drawn since the scene draw last set it to 0.
 extern int drawnSurfaceCount;

@@ -14,6 +14,8 @@ packages=(
   # Collada files from other exporters, for the tests
   assimp-testmodels
   xvfb xauth x11-utils xdotool imagemagick mesa-utils
+  # GL call traces, for the shutdown test
+  apitrace
   libgl1-mesa-dri
   # a second OpenGL implementation for the tests: zink, on the Vulkan CPU driver
   mesa-vulkan-drivers

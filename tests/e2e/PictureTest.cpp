@@ -266,11 +266,12 @@ TEST(PictureTest, CameraPathMovesTheView)
 }
 
 // From the camera path north-east of the island the sun stands behind the camera, so the
-// shadows fall on lit ground. The scene is paused while the shadow mode changes.
+// shadows fall on lit ground (14 one-second frames along the path: 4.2 segments, at 34 s of
+// the day). The scene is paused while the shadow mode changes.
 TEST(PictureTest, ShadowsDarkenLitGroundInBothModes)
 {
-    CaptureRun run(20.0, {{0, "TAB"}, {28, "P"}, {29, "F9"}, {30, "F9"}, {31, "F9"}},
-                   {{29, "unshadowed"}, {30, "pcf"}, {31, "vsm"}}, 0.5);
+    CaptureRun run(20.0, {{0, "TAB"}, {14, "P"}, {15, "F9"}, {16, "F9"}, {17, "F9"}},
+                   {{15, "unshadowed"}, {16, "pcf"}, {17, "vsm"}}, 1.0);
     ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
     const Picture unshadowed = run.picture("unshadowed");
     ASSERT_TRUE(unshadowed.valid());

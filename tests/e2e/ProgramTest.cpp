@@ -1,9 +1,11 @@
 #include "support/ProcessRunner.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -47,15 +49,12 @@ void sendKey(const std::string& windowId, const std::string& key)
     xdotool("key " + key);
 }
 
-// Ends the program as a user does and checks it ended well: status 0, no GL error reported.
+// Ends the program as a user does, with one tap of Escape, and checks it ended well: status 0,
+// no GL error reported.
 void quitWithEscape(ChildProcess& child, const std::string& windowId)
 {
-    // The loop reads Escape's state after each frame, so the key is held, not tapped.
-    xdotool("windowfocus --sync " + windowId);
-    xdotool("keydown Escape");
-    const bool ended = child.waitForExit(30.0);
-    xdotool("keyup Escape");
-    ASSERT_TRUE(ended);
+    sendKey(windowId, "Escape");
+    ASSERT_TRUE(child.waitForExit(30.0));
     EXPECT_EQ(child.exitStatus(), 0);
     EXPECT_EQ(child.standardError().find("ERROR: OpenGL Error"), std::string::npos) << child.standardError();
 }
@@ -145,6 +144,16 @@ TEST(ProgramTest, RunsKeysResizeAndQuits)
     quitWithEscape(child, windowId);
 }
 
+// At the default window the scene draws about a frame a second here, so the tap (press and
+// release) falls within one frame.
+TEST(ProgramTest, OneTapOfEscapeEndsASlowProgram)
+{
+    ChildProcess child({program});
+    const std::string windowId = loadedWindow(child);
+    ASSERT_FALSE(windowId.empty()) << child.standardError();
+    quitWithEscape(child, windowId);
+}
+
 TEST(ProgramTest, FullScreenCoversTheScreen)
 {
     ChildProcess child({program, "1920", "1080", "1"});
@@ -217,6 +226,43 @@ TEST(ProgramTest, HeldAndRepeatedKeysKeepTheProgramRunning)
         EXPECT_TRUE(answersKeys(child, windowId));
     }
     quitWithEscape(child, windowId);
+}
+
+// A traced run of the scene's setup, a frame and its shutdown (the capture tool runs the
+// program's own): once the context is destroyed, no GL call follows.
+TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
+{
+    const TemporaryDirectory folder;
+    const std::string trace = folder.filePath("run.trace");
+    const std::string apitrace = "/usr/bin/apitrace";
+    // apitrace preloads its GL wrapper, and the sanitizer build's runtime refuses to start unless
+    // it comes first in the library list; the order does not matter to this run.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerEnvironment = "ASAN_OPTIONS=" +
+                                             (sanitizerOptions ? std::string(sanitizerOptions) + ":" : std::string()) +
+                                             "verify_asan_link_order=0";
+    const ProcessResult run =
+        runProcess({apitrace, "trace", "--output", trace, VELDRANE_CAPTURE_EXECUTABLE, "--size", "160x100"}, 120.0,
+                   ProcessOptions{{sanitizerEnvironment}, ""});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const ProcessResult dump = runProcess({apitrace, "dump", "--color=never", trace}, 120.0);
+    ASSERT_EQ(dump.exitStatus, 0) << dump.standardError;
+
+    // Calls read "<number> <function>(<arguments>)".
+    const std::regex call("^[0-9]+ (gl[A-Za-z0-9]*)\\(");
+    std::istringstream lines(dump.standardOutput);
+    bool destroyed = false;
+    std::vector<std::string> callsAfter;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, call))
+            continue;
+        if (destroyed)
+            callsAfter.push_back(match[1]);
+        destroyed = destroyed || match[1] == "glXDestroyContext";
+    }
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(callsAfter, std::vector<std::string>());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
+#include "resources/Texture.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
@@ -178,6 +179,43 @@ TEST_F(SceneTest, RestartBringsBackTheNightSunAndTheStartCamera)
     EXPECT_EQ(sun->phase, 3);
     EXPECT_EQ(camera->worldPosition(), glm::vec3(0.0f, 10.0f, 50.0f));
     EXPECT_LT(glfwGetTime(), 0.5);
+}
+
+// A pause holds the day: the clock behind the overlay's countdown stops with the sun, and
+// goes on from there on resume. The GLFW timer runs on throughout.
+TEST_F(SceneTest, PauseHoldsTheDayClockWithTheSun)
+{
+    double clock = 0.0;
+    const auto runFrames = [&clock](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            clock += 0.5;
+            glfwSetTime(clock);
+            advanceScene(0.5);
+        }
+    };
+    testing::internal::CaptureStdout();
+    restartGame();
+    runFrames(10);
+    togglePause();
+    runFrames(40);
+    togglePause();
+    runFrames(4);
+    const double timer = glfwGetTime();
+    const double day = dayClock();
+    const float sunTime = sun->phaseTime;
+    // A restart during a pause starts the new day at 0.
+    togglePause();
+    runFrames(6);
+    restartGame();
+    const double dayAfterRestart = dayClock();
+    testing::internal::GetCapturedStdout();
+
+    // 27 s since the restart, 20 s of them paused.
+    EXPECT_NEAR(timer, 27.0, 0.25);
+    EXPECT_NEAR(day, 7.0, 0.25);
+    EXPECT_FLOAT_EQ(sunTime, 7.0f);
+    EXPECT_FALSE(paused);
+    EXPECT_NEAR(dayAfterRestart, 0.0, 0.25);
 }
 
 TEST_F(SceneTest, FramesRunWithEverySwitchWithoutGlErrors)
@@ -513,6 +551,28 @@ TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
     }
     EXPECT_EQ(darker, 0);
     EXPECT_GT(brighter, 100) << "the smoke shows";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// The shutdown releases every model texture while the context lives: nothing is left for
+// static destruction after the context is gone.
+TEST(SceneShutdown, EmptiesTheModelTextureCache)
+{
+    sharedGlWindow();
+    resetRenderSettings();
+    testing::internal::CaptureStdout();
+    initScene();
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(loadedTextures.empty());
+    std::vector<GLuint> textures;
+    for (const std::shared_ptr<Texture>& texture : loadedTextures)
+        textures.push_back(texture->handle);
+
+    cleanupScene();
+
+    EXPECT_TRUE(loadedTextures.empty());
+    for (const GLuint texture : textures)
+        EXPECT_FALSE(glIsTexture(texture)) << texture;
     EXPECT_EQ(takeGlError(), 0u);
 }
 

@@ -227,6 +227,35 @@ TEST_F(CameraModes, PathRoundTripRestoresExactFreePose)
     EXPECT_NEAR(camera.segmentProgress, 0.05f, 1e-6f);
 }
 
+// The cursor movement gathered while the user did not steer (camera on its path, game paused)
+// is dropped: the first free-flight frame after it moves but does not turn; the next one turns.
+TEST_F(CameraModes, CursorMovementWhileNotSteeringIsDropped)
+{
+    installScenePath();
+    FlightInput moved = heldKeys("W");
+    moved.cursorX = 200.0;
+    moved.cursorY = -120.0;
+    for (const bool onPath : {true, false}) {
+        SCOPED_TRACE(onPath ? "after path frames" : "after a pause");
+        if (onPath) {
+            freeCameraMode = 0;
+            camera.update(0.1f, 0.3f);
+            freeCameraMode = 1;
+        } else {
+            camera.dropCursorMovement();
+        }
+        const glm::vec3 forward = forwardOf(camera);
+        const glm::vec3 position = camera.worldPosition();
+
+        camera.flyFree(1.0f, moved);
+        EXPECT_TRUE(vec3Near(forwardOf(camera), forward, 1e-6f));
+        EXPECT_FALSE(vec3Near(camera.worldPosition(), position, 1.0f));
+
+        camera.flyFree(0.016f, moved);
+        EXPECT_FALSE(vec3Near(forwardOf(camera), forward, 0.1f));
+    }
+}
+
 TEST_F(CameraModes, EmptyPathHoldsTheParkedPose)
 {
     camera.flyFree(1.0f, heldKeys("W"));

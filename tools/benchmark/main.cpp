@@ -494,8 +494,7 @@ public:
         deltaTime = options.frameTime;
         timers.startFrame(recording);
         const Clock::time_point updateStart = Clock::now();
-        if (!paused)
-            updateScene(static_cast<float>(deltaTime));
+        advanceScene(deltaTime);
         const Clock::time_point composeStart = Clock::now();
         composeFrame();
         const double submissionMs = millisecondsSince(composeStart);

@@ -236,8 +236,7 @@ int main(int argc, char** argv)
         glfwSetTime(clock);
 
         deltaTime = options.frameTime;
-        if (!paused)
-            updateScene(static_cast<float>(deltaTime));
+        advanceScene(deltaTime);
         composeFrame();
         for (const Shot& shot : options.shots) {
             if (shot.frame != frame)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the GL tests (among them the pixel tests of every effect), the picture tests and a short
-# soak on a second OpenGL implementation: Mesa's zink, which turns OpenGL into Vulkan, here on
-# lavapipe (Vulkan on the CPU). Same build and same display as the rest of the test run. The
+# Runs the GL tests (among them the pixel tests of every effect), the reference pictures and a
+# short soak on a second OpenGL implementation: Mesa's zink, which turns OpenGL into Vulkan, here
+# on lavapipe (Vulkan on the CPU). Same build and same display as the rest of the test run. The
 # frame-by-frame comparison with the default driver is a test of the CTest suite
 # (PictureTest.SecondImplementationDrawsTheSameFrames).
 # Usage: scripts/zink.sh [build dir, default build] [soak frames, default 120]
@@ -22,15 +22,26 @@ case "$renderer" in
   *) echo "zink did not start (renderer '$renderer'); scripts/setup.sh installs mesa-vulkan-drivers"; exit 1 ;;
 esac
 
-# CTest prints the output of failed tests only; a skipped test's reason is in its log.
-skip_reasons() {
-  grep -h -A1 ': Skipped$' "$build_dir/Testing/Temporary/LastTest.log" || true
+# Runs a test program in one process (one context for all its tests, much cheaper on zink than
+# a process a test). Prints its whole output when a test fails; otherwise the reason of each
+# skipped test and the summary.
+run_tests() {
+  local log status=0
+  log=$(mktemp)
+  "$@" > "$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    grep -h -A1 ': Skipped$' "$log" || true
+    grep -E '^\[  (PASSED|SKIPPED) ' "$log" || true
+  else
+    cat "$log"
+  fi
+  rm -f "$log"
+  return "$status"
 }
+
 echo "== GL tests on zink"
-ctest --test-dir "$build_dir" --output-on-failure -j 2 -L '^gl$'
-skip_reasons
-echo "== Picture tests on zink"
-ctest --test-dir "$build_dir" --output-on-failure -R '^PictureTest\.'
-skip_reasons
+run_tests "$build_dir/tests/veldrane_gl_tests"
+echo "== Reference pictures on zink"
+run_tests "$build_dir/tests/veldrane_e2e_tests" --gtest_filter='PictureTest.FramesMatchTheReferencePictures'
 echo "== Soak on zink"
 scripts/soak.sh "$soak_frames" "$build_dir"

@@ -22,20 +22,46 @@ glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewP
 
 namespace {
 
-// Beyond this margin around the screen the sun is too far off to the side to cast rays into
+// As the sun leaves the view the beams fade out, and they are gone once it lies this far
+// beyond the screen's edge (in screen widths and heights): further off it casts no rays into
 // the view.
 constexpr float offScreenMargin = 0.5f;
 
+// The beams are smooth and low in detail: the blur runs on an image this many times smaller
+// than the occlusion image in each direction, and a filtered read spreads it over the window.
+constexpr int beamImageDivisor = 4;
+
+int reducedSize(int size)
+{
+    return (size + beamImageDivisor - 1) / beamImageDivisor;
+}
+
 } // namespace
 
-LightbeamsEffect::LightbeamsEffect(int width, int height) : occlusionWidth(width), occlusionHeight(height)
+LightbeamsEffect::LightbeamsEffect(int width, int height)
+    : occlusionWidth(width), occlusionHeight(height), beamWidth(reducedSize(width)), beamHeight(reducedSize(height))
 {
     occlusionFramebuffer = createBoundFramebuffer();
     occlusionTexture = createColorTextureAttachment(width, height);
     occlusionDepthBuffer = createDepthRenderbufferAttachment(width, height);
     finishFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete", width, height);
 
+    // Half floats keep the dark ends of the beams free of banding; the edge clamp keeps the
+    // filtered read at the window's border from blending in the opposite side.
+    beamFramebuffer = createBoundFramebuffer();
+    glGenTextures(1, &beamTexture);
+    glBindTexture(GL_TEXTURE_2D, beamTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, beamWidth, beamHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, beamTexture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+
     lightbeamsShader = new Shader("shaders/lightbeams.vert", "shaders/lightbeams.frag");
+    upsampleShader = new Shader("shaders/lightbeams.vert", "shaders/lightbeams_upsample.frag");
 }
 
 LightbeamsEffect::~LightbeamsEffect()
@@ -44,15 +70,24 @@ LightbeamsEffect::~LightbeamsEffect()
     glDeleteFramebuffers(1, &occlusionFramebuffer);
     glDeleteTextures(1, &occlusionTexture);
     glDeleteRenderbuffers(1, &occlusionDepthBuffer);
+    glDeleteFramebuffers(1, &beamFramebuffer);
+    glDeleteTextures(1, &beamTexture);
     delete lightbeamsShader;
+    delete upsampleShader;
+}
+
+float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const
+{
+    const bool behindCamera = sunOnScreen == glm::vec2(0.0f);
+    if (behindCamera || numSamples <= 0)
+        return 0.0f;
+    const glm::vec2 beyondEdge = glm::max(glm::max(-sunOnScreen, sunOnScreen - 1.0f), glm::vec2(0.0f));
+    return 1.0f - glm::smoothstep(0.0f, offScreenMargin, glm::length(beyondEdge));
 }
 
 bool LightbeamsEffect::castsBeams(const glm::vec2& sunOnScreen) const
 {
-    const bool behindCamera = sunOnScreen == glm::vec2(0.0f);
-    const bool farOffScreen = glm::any(glm::lessThan(sunOnScreen, glm::vec2(-offScreenMargin))) ||
-                              glm::any(glm::greaterThan(sunOnScreen, glm::vec2(1.0f + offScreenMargin)));
-    return !behindCamera && !farOffScreen && numSamples > 0;
+    return beamFade(sunOnScreen) > 0.0f;
 }
 
 Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
@@ -62,12 +97,15 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, occlusionTexture);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowWidth, windowHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
+    glViewport(0, 0, beamWidth, beamHeight);
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     glUniform2f(lightbeamsShader->getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
-    glUniform1i(lightbeamsShader->getUniformLocation("castsBeams"), castsBeams(sunOnScreen) ? 1 : 0);
+    glUniform1f(lightbeamsShader->getUniformLocation("beamFade"), beamFade(sunOnScreen));
+    const float windowAspect =
+        windowHeight > 0 ? static_cast<float>(windowWidth) / static_cast<float>(windowHeight) : 1.0f;
+    glUniform1f(lightbeamsShader->getUniformLocation("windowAspect"), windowAspect);
     glUniform1f(lightbeamsShader->getUniformLocation("sampleDensityBias"), sampleDensityBias);
     glUniform1f(lightbeamsShader->getUniformLocation("sampleWeight"), sampleWeight);
     glUniform1f(lightbeamsShader->getUniformLocation("decayFactor"), decayFactor);
@@ -105,13 +143,22 @@ void composeLightbeams()
     if (!debugLightbeams && !lightbeamsEffect->castsBeams(sunScreenPosition(sun->worldPosition(), viewProjection)))
         return;
 
+    // The blur replaces the reduced image's texels.
+    glDisable(GL_BLEND);
+    lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
+    drawScreenQuad();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glUseProgram(lightbeamsEffect->upsampleShader->programHandle);
+    glUniform1i(lightbeamsEffect->upsampleShader->getUniformLocation("beamTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, lightbeamsEffect->beamTexture);
     glEnable(GL_BLEND);
     if (debugLightbeams)
         glBlendFunc(GL_ONE, GL_ZERO);
     else
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-
-    lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
     drawScreenQuad();
     glDisable(GL_BLEND);
 }

@@ -14,12 +14,15 @@ glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewP
 // finds them, framebuffer 0 bound and the viewport at the window size.
 void renderLightbeamOcclusion();
 
-// Adds the light beams to the default framebuffer, or, with the light-beam debug view on,
-// replaces the frame with them.
+// Blurs the occlusion image into the reduced beam image, then adds that to the default
+// framebuffer, or, with the light-beam debug view on, replaces the frame with it. Leaves
+// framebuffer 0 bound with the window viewport, the upsampling program in use and the beam
+// image on unit 0.
 void composeLightbeams();
 
 // Light beams from the sun past the silhouettes of the scene: a radial blur of the occlusion
-// image toward the sun's position on screen.
+// image toward the sun's position on screen, computed at a reduced size and spread over the
+// window by a filtered read.
 class LightbeamsEffect {
 public:
     // width and height: the framebuffer size; the image keeps its size after a resize.
@@ -28,16 +31,21 @@ public:
     LightbeamsEffect(const LightbeamsEffect&) = delete;
     LightbeamsEffect& operator=(const LightbeamsEffect&) = delete;
 
-    // Whether the sun, at this place on screen, casts beams into the view: not when it is
-    // behind the camera or beyond a margin around the screen.
+    // How strongly the sun, at this place on screen, casts beams into the view: 1 while it is on
+    // screen, falling smoothly to 0 at a margin around the screen, 0 behind the camera.
+    float beamFade(const glm::vec2& sunOnScreen) const;
+    // Whether the beams add anything at all.
     bool castsBeams(const glm::vec2& sunOnScreen) const;
 
     // Puts the beam program in use with the occlusion image on unit 0 and every uniform set,
-    // binds framebuffer 0 with the window viewport; returns the program.
+    // binds the reduced beam image's framebuffer with its viewport; returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
 
     int occlusionWidth = 0;
     int occlusionHeight = 0;
+    // The reduced beam image: its size never follows a resize either.
+    int beamWidth = 0;
+    int beamHeight = 0;
     int numSamples = 100;
     float sampleDensityBias = 0.85f;
     float sampleWeight = 5.0f;
@@ -46,5 +54,8 @@ public:
     GLuint occlusionFramebuffer = 0;
     GLuint occlusionTexture = 0;
     GLuint occlusionDepthBuffer = 0;
+    GLuint beamFramebuffer = 0;
+    GLuint beamTexture = 0;
     Shader* lightbeamsShader = nullptr;
+    Shader* upsampleShader = nullptr;
 };

@@ -31,6 +31,7 @@ shoot path-noon --dt 0.5 --time 20 --frames 29 --key 0:TAB --key 28:P
 shoot path-sunset --dt 0.5 --time 30 --frames 23 --key 0:TAB --key 22:P
 # Close-ups.
 shoot campfire --time 25 --view 3,9.5,6,0,7.2,0
+shoot smoke-water --time 25 --dt 0.0333 --frames 90 --view -12,9.6,1.5,0,8.9,0
 shoot eagle --time 25 --view 4,32,-39,0.2,30,-45
 shoot island --time 25 --view 70,40,70,0,4,0
 shoot sky --time 25 --view 0,10,50,0,40,-30

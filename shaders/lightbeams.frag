@@ -1,56 +1,62 @@
 #version 450 core
-// Light beams: each pixel gathers the occlusion image along the ray toward the sun, nearer
-// samples weighing more, so the sky showing between the silhouettes streaks outward.
+// Light beams: each pixel of the reduced beam image gathers the occlusion image along the ray
+// toward the sun, nearer samples weighing more, so the sky showing between the silhouettes
+// streaks outward.
 
 in vec2 screenCoords;
 
 uniform sampler2D occludedSkyTexture;
 uniform vec2 sunPosScreenSpace;    // (0, 0) when the sun is behind the camera
-uniform int castsBeams;            // 0: the sun is behind the camera or too far off screen
+uniform float beamFade;            // 1 with the sun in view, falling to 0 as it leaves the view
+uniform float windowAspect;        // window width over height: the glow is round in pixels
 uniform float sampleDensityBias;   // share of the way to the sun that the samples cover
 uniform float sampleWeight;
 uniform float decayFactor;         // weight kept from one sample to the next
 uniform float exposure;
 uniform int numSamples;
 
-// Alpha scales the additive blend; 0 adds nothing.
 layout(location = 0) out vec4 fragColor;
 
 // The sky shines into the beams only near the sun; sky far from it would only veil the image.
+// The radius is a share of the window's height.
 const float sunGlowRadius = 0.22;
 const float glowFalloff = 1.0 / (2.0 * sunGlowRadius * sunGlowRadius);
 
+// Screen offsets measured in heights of the window in both directions.
+vec2 inWindowHeights(vec2 offset)
+{
+    return vec2(offset.x * windowAspect, offset.y);
+}
+
 float sunGlow(vec2 position)
 {
-    vec2 offset = position - sunPosScreenSpace;
+    vec2 offset = inWindowHeights(position - sunPosScreenSpace);
     return exp(-dot(offset, offset) * glowFalloff);
 }
 
-// The occlusion image at a position in texels, clamped to the image: samples past the
-// screen's edge read its border, which stands in for what is unseen. One unfiltered fetch: over
-// a hundred samples along the ray, filtering adds cost but no visible smoothness.
-vec3 occlusionAt(vec2 texelPosition, vec2 imageSize)
+// The occlusion image at a position in [0, 1]^2, filtered, and kept half a texel inside the
+// image: it repeats, and samples past the screen's edge read its border, which stands in for
+// what is unseen.
+vec3 occlusionAt(vec2 position, vec2 halfTexel)
 {
-    ivec2 lastTexel = ivec2(imageSize) - 1;
-    return texelFetch(occludedSkyTexture, clamp(ivec2(texelPosition), ivec2(0), lastTexel), 0).rgb;
+    return texture(occludedSkyTexture, clamp(position, halfTexel, 1.0 - halfTexel)).rgb;
 }
 
-// With the sun on screen every sample lies between the pixel and the sun, inside the image,
-// and the glow of sample i, exp(-|d - i s|^2 k), is the glow of sample i - 1 times a ratio that
-// itself changes by the constant factor exp(-2 k |s|^2): two products per sample in place of
-// an exponential.
-vec3 gatherOnScreen(vec2 step, vec2 imageSize)
+// With the sun on screen every sample lies between the pixel and the sun, and the glow of
+// sample i, exp(-|d - i s|^2 k), is the glow of sample i - 1 times a ratio that itself changes
+// by the constant factor exp(-2 k |s|^2): two products per sample in place of an exponential.
+vec3 gatherOnScreen(vec2 step, vec2 halfTexel)
 {
-    vec2 offset = screenCoords - sunPosScreenSpace;
-    float ratioChange = exp(-2.0 * glowFalloff * dot(step, step));
-    float ratio = exp(-glowFalloff * (dot(step, step) - 2.0 * dot(offset, step)));
+    vec2 offset = inWindowHeights(screenCoords - sunPosScreenSpace);
+    vec2 glowStep = inWindowHeights(step);
+    float ratioChange = exp(-2.0 * glowFalloff * dot(glowStep, glowStep));
+    float ratio = exp(-glowFalloff * (dot(glowStep, glowStep) - 2.0 * dot(offset, glowStep)));
     float weight = sampleWeight * sunGlow(screenCoords) * ratio;
-    vec2 samplePosition = screenCoords * imageSize;
-    vec2 texelStep = step * imageSize;
+    vec2 samplePosition = screenCoords;
     vec3 gathered = vec3(0.0);
     for (int i = 0; i < numSamples; ++i) {
-        samplePosition -= texelStep;
-        gathered += occlusionAt(samplePosition, imageSize) * weight;
+        samplePosition -= step;
+        gathered += occlusionAt(samplePosition, halfTexel) * weight;
         ratio *= ratioChange;
         weight *= decayFactor * ratio;
     }
@@ -59,7 +65,7 @@ vec3 gatherOnScreen(vec2 step, vec2 imageSize)
 
 // With the sun off screen the samples leave the image; each takes the glow of the border
 // point it reads.
-vec3 gatherOffScreen(vec2 step, vec2 imageSize)
+vec3 gatherOffScreen(vec2 step, vec2 halfTexel)
 {
     vec2 samplePosition = screenCoords;
     float weight = sampleWeight;
@@ -67,7 +73,7 @@ vec3 gatherOffScreen(vec2 step, vec2 imageSize)
     for (int i = 0; i < numSamples; ++i) {
         samplePosition -= step;
         vec2 clamped = clamp(samplePosition, 0.0, 1.0);
-        gathered += occlusionAt(clamped * imageSize, imageSize) * (weight * sunGlow(clamped));
+        gathered += occlusionAt(clamped, halfTexel) * (weight * sunGlow(clamped));
         weight *= decayFactor;
     }
     return gathered;
@@ -75,14 +81,14 @@ vec3 gatherOffScreen(vec2 step, vec2 imageSize)
 
 void main()
 {
-    if (castsBeams == 0) {
+    if (beamFade <= 0.0) {
         fragColor = vec4(0.0);
         return;
     }
-    vec2 imageSize = vec2(textureSize(occludedSkyTexture, 0));
+    vec2 halfTexel = 0.5 / vec2(textureSize(occludedSkyTexture, 0));
     vec2 step = (screenCoords - sunPosScreenSpace) * sampleDensityBias / float(numSamples);
     bool sunOnScreen = all(greaterThanEqual(sunPosScreenSpace, vec2(0.0)))
                     && all(lessThanEqual(sunPosScreenSpace, vec2(1.0)));
-    vec3 gathered = sunOnScreen ? gatherOnScreen(step, imageSize) : gatherOffScreen(step, imageSize);
-    fragColor = vec4(gathered * exposure, 1.0);
+    vec3 gathered = sunOnScreen ? gatherOnScreen(step, halfTexel) : gatherOffScreen(step, halfTexel);
+    fragColor = vec4(gathered * (exposure * beamFade), 1.0);
 }

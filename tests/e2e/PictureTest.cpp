@@ -479,6 +479,82 @@ std::string cullingViewName(const testing::TestParamInfo<CullingView>& info)
 INSTANTIATE_TEST_SUITE_P(AlongThePathAndAroundTheIsland, FrustumCullingPictureTest,
                          testing::ValuesIn(cullingViews()), cullingViewName);
 
+
+// Counts the ups and downs of the picture along rays running down from the brightest spot
+// (the sun), over the beams. Along such a ray the beam image changes smoothly; a regular
+// pattern in it turns up as many swings. A swing counts once it moves at least `levels`
+// away from the last turning point, so rounding to whole levels counts for nothing.
+int swingsAlongRaysFromTheSun(const Picture& picture, double levels)
+{
+    const auto brightness = [&picture](int x, int y) {
+        const glm::vec3 p = picture.pixel(x, y);
+        return (p.r + p.g + p.b) / 3.0;
+    };
+    double brightest = 0.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            brightest = std::max(brightest, brightness(x, y));
+    glm::dvec2 sum(0.0);
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (brightness(x, y) >= brightest - 5.0) {
+                sum += glm::dvec2(x, y);
+                ++count;
+            }
+    const glm::dvec2 sun = sum / double(count);
+    const auto sampled = [&brightness](const glm::dvec2& at) {
+        const glm::ivec2 corner(glm::floor(at));
+        const glm::dvec2 f = at - glm::dvec2(corner);
+        const double bottom = glm::mix(brightness(corner.x, corner.y), brightness(corner.x + 1, corner.y), f.x);
+        const double top = glm::mix(brightness(corner.x, corner.y + 1), brightness(corner.x + 1, corner.y + 1), f.x);
+        return glm::mix(bottom, top, f.y);
+    };
+
+    int swings = 0;
+    for (int degrees = 200; degrees <= 340; degrees += 2) {
+        const glm::dvec2 direction(std::cos(glm::radians(double(degrees))), std::sin(glm::radians(double(degrees))));
+        double turningPoint = -1.0;
+        int heading = 0;  // +1 rising, -1 falling, 0 not yet known
+        for (double radius = 40.0;; radius += 1.0) {
+            const glm::dvec2 at = sun + radius * direction;
+            if (at.x < 0.0 || at.y < 0.0 || at.x > width - 2.0 || at.y > height - 2.0)
+                break;
+            const double value = sampled(at);
+            if (turningPoint < 0.0) {
+                turningPoint = value;
+            } else if (heading >= 0) {
+                if (value > turningPoint) {
+                    turningPoint = value;
+                } else if (turningPoint - value >= levels) {
+                    swings += heading > 0 ? 1 : 0;
+                    heading = -1;
+                    turningPoint = value;
+                }
+            } else if (value < turningPoint) {
+                turningPoint = value;
+            } else if (value - turningPoint >= levels) {
+                ++swings;
+                heading = 1;
+                turningPoint = value;
+            }
+        }
+    }
+    return swings;
+}
+
+// The beam image alone (F8), with the sun high in the view and beams streaming down past the
+// trees. Reading the occlusion image unfiltered left a faint grid there: about 790 swings of
+// 2 levels; smooth beams give under 100.
+TEST(PictureTest, BeamImageIsFreeOfGridPatterns)
+{
+    CaptureRun run(30.0, {{1, "F8"}}, {{1, "beams"}});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture beams = run.picture("beams");
+    ASSERT_TRUE(beams.valid());
+    EXPECT_LT(swingsAlongRaysFromTheSun(beams, 2.0), 250);
+}
+
 // Pixels whose largest channel difference from the reference exceeds the margin.
 int pixelsDifferent(const Picture& picture, const Picture& reference, float margin)
 {

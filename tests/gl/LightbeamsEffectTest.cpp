@@ -111,8 +111,8 @@ TEST_F(LightbeamsSceneTest, PrepareDrawSendsTheSunOnScreenAndTheBlurParameters)
 
     EXPECT_EQ(shader, lightbeamsEffect->lightbeamsShader);
     EXPECT_EQ(static_cast<GLuint>(integerState(GL_CURRENT_PROGRAM)), shader->programHandle);
-    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, viewWidth, viewHeight}));
+    EXPECT_EQ(static_cast<GLuint>(integerState(GL_FRAMEBUFFER_BINDING)), lightbeamsEffect->beamFramebuffer);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, viewWidth / 4, viewHeight / 4}));
     EXPECT_EQ(integerState(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
     EXPECT_EQ(static_cast<GLuint>(integerState(GL_TEXTURE_BINDING_2D)), lightbeamsEffect->occlusionTexture);
     const glm::vec2 middle = sentSunPosition();
@@ -252,6 +252,91 @@ TEST_F(LightbeamsCompositeTest, SunBehindTheCameraOrFarBesideTheViewCastsNoBeams
             for (int level : composedRow())
                 ASSERT_EQ(level, expected) << "debug view " << debugView << ", looking at x " << target.x;
         }
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// The occlusion image all sky: the beams then show the glow and its fade alone.
+class LightbeamsGlowTest : public LightbeamsSceneTest {
+protected:
+    void SetUp() override
+    {
+        LightbeamsSceneTest::SetUp();
+        const float white[3] = {1.0f, 1.0f, 1.0f};
+        glClearTexImage(lightbeamsEffect->occlusionTexture, 0, GL_RGB, GL_FLOAT, white);
+        glDisable(GL_DEPTH_TEST);
+        debugLightbeams = true;
+    }
+
+    // The beam image as the debug view shows it in the window.
+    TexelImage beamImage()
+    {
+        ImageTarget window(viewWidth, viewHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        composeLightbeams();
+        glBlitNamedFramebuffer(0, window.framebuffer, 0, 0, viewWidth, viewHeight, 0, 0, viewWidth, viewHeight,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return window.read();
+    }
+
+    // Turns the camera right of the sun until the sun stands at this x on screen.
+    void turnUntilTheSunIsAt(float screenX)
+    {
+        float nearer = 0.0f;
+        float further = glm::radians(89.0f);
+        for (int step = 0; step < 40; ++step) {
+            const float turn = 0.5f * (nearer + further);
+            placeCamera(eye, eye + glm::vec3(std::sin(turn), 0.0f, -std::cos(turn)));
+            (sunScreenPosition(sunAhead, viewProjection()).x > screenX ? nearer : further) = turn;
+        }
+    }
+};
+
+// The glow's radius is the same across and up the window, measured in pixels.
+TEST_F(LightbeamsGlowTest, GlowIsRoundInWindowPixels)
+{
+    placeCamera(eye, sunAhead);
+    const TexelImage image = beamImage();
+    const int sunX = viewWidth / 2;
+    const int sunY = viewHeight / 2;
+    for (int distance : {15, 30, 45}) {
+        SCOPED_TRACE(distance);
+        const int across = image.at(sunX + distance, sunY)[0];
+        const int up = image.at(sunX, sunY + distance)[0];
+        EXPECT_LT(across, image.at(sunX, sunY)[0]);
+        EXPECT_NEAR(across, up, 2);
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Beams fade as the sun leaves the view: a turn by a fraction of a degree never makes them
+// jump, least of all where they end.
+TEST_F(LightbeamsGlowTest, BeamsFadeOutSmoothlyAsTheSunLeavesTheView)
+{
+    const auto leftColumnsMean = [this] {
+        const TexelImage image = beamImage();
+        double sum = 0.0;
+        for (int y = 0; y < viewHeight; ++y)
+            for (int x = 0; x < viewWidth / 10; ++x)
+                sum += image.at(x, y)[0];
+        return sum / (viewHeight * (viewWidth / 10));
+    };
+    double previous = 255.0;
+    for (float sunX : {-0.05f, -0.15f, -0.25f, -0.35f, -0.45f, -0.49f, -0.499f, -0.501f, -0.51f}) {
+        SCOPED_TRACE(sunX);
+        turnUntilTheSunIsAt(sunX);
+        const double mean = leftColumnsMean();
+        if (sunX == -0.05f) {
+            EXPECT_GT(mean, 40.0) << "beams while the sun is just off screen";
+        }
+        EXPECT_LE(mean, previous + 0.5);
+        if (sunX == -0.501f) {
+            EXPECT_NEAR(mean, previous, 1.0) << "a turn of a fraction of a degree";
+        }
+        if (sunX < -0.49f) {
+            EXPECT_LT(mean, 2.0) << "nearly gone at the margin";
+        }
+        previous = mean;
     }
     EXPECT_EQ(takeGlError(), 0u);
 }

@@ -529,6 +529,8 @@ TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
         glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     };
+    // A first frame settles what earlier tests left (a resize renews size-dependent images).
+    frame();
     const std::vector<unsigned char> withSmoke = frame();
     const auto particles = smokeParticles->particles;
     smokeParticles->particles.clear();

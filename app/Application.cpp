@@ -116,8 +116,12 @@ void runFrameLoop()
             std::cerr << "ERROR: OpenGL Error " << static_cast<unsigned int>(error) << "\n";
 
         // The key callback ends the loop on Escape's press event; a tap shorter than a frame
-        // is over before this poll.
-        glfwPollEvents();
+        // is over before this poll. A window without pixels draws and swaps nothing, so the
+        // loop waits for events there instead of spinning.
+        if (windowWidth > 0 && windowHeight > 0)
+            glfwPollEvents();
+        else
+            glfwWaitEventsTimeout(0.1);
         if (running)
             running = glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS;
     }

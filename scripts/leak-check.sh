@@ -3,10 +3,19 @@
 # fails when a leaked block's allocation stack passes through this repository's code. Blocks
 # that the GL driver and the X libraries keep for the process's life are listed, not failed:
 # their library is often unloaded by the time of the check, so no module can be named for them.
-# Usage: scripts/leak-check.sh [build dir, default build-sanitize]
+# Usage: scripts/leak-check.sh [sanitizer build dir, default build-sanitize (built if missing)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-sanitize}
+# The check needs the sanitizer build of the capture tool: the default folder is built when it
+# is missing; any other folder must hold a sanitizer build.
+if [ "$build_dir" = build-sanitize ] && [ ! -x "$build_dir/tools/veldrane_capture" ]; then
+  scripts/setup.sh build-sanitize -DVELDRANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+fi
+if ! grep -q '^VELDRANE_SANITIZE:BOOL=ON$' "$build_dir/CMakeCache.txt" 2> /dev/null; then
+  echo "leak check: '$build_dir' is not a sanitizer build (configure it with -DVELDRANE_SANITIZE=ON)" >&2
+  exit 2
+fi
 source scripts/virtual-display.sh
 report=$(mktemp)
 trap 'rm -f "$report"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT

@@ -1,8 +1,8 @@
 #version 450 core
-// Ambient occlusion from the scene's view-space positions: points sampled in the hemisphere
-// above each surface point are projected back onto the screen; a sample counts as occluded
-// when the visible surface there lies in front of it and close enough to matter. Writes the
-// share left open: 1 where nothing hems the point in.
+// Ambient occlusion from the scene's view-space positions: each kernel vector points to a spot
+// in the hemisphere above the surface point; the visible surface at that spot on the screen
+// hems the point in when it rises above the point's tangent plane close by. Writes the share
+// of light left: 1 where nothing hems the point in.
 
 in vec2 uv;
 
@@ -19,8 +19,15 @@ uniform sampler2D viewPosTexture;
 layout(location = 0) out float openness;
 
 const int maxKernelSize = 32;          // what packedVectors holds
-const float sampleRadius = 1.5;        // world units
-const float contrast = 2.0;            // deepens creases, leaves open surfaces near 1
+const float sampleRadius = 2.5;        // world units
+// Surfaces rising less steeply than this above the tangent plane do not count: gentle
+// undulations of open ground and the noise of half-float positions stay unshaded.
+const float angleBias = 0.08;
+// Mean occlusion (rise above the tangent plane, per sample) up to openShare reads as open;
+// from there the point darkens until closedShare, where it keeps 1 - deepest of its light.
+const float openShare = 0.003;
+const float closedShare = 0.012;
+const float deepest = 0.9;
 const float twoPi = 6.28318530718;
 
 // The pre-pass clears with the sun's colour, so empty pixels hold a small or positive z;
@@ -47,14 +54,17 @@ vec3 positionAt(ivec2 pixel)
     return texelFetch(viewPosTexture, clamp(pixel, ivec2(0), lastPixel), 0).xyz;
 }
 
-// The surface's normal from its neighbours; on each axis the neighbour nearer in depth is
-// used, so a silhouette next to the pixel does not tilt it.
+// The surface's normal from neighbours a few pixels away (half floats leave one-pixel steps
+// too coarse); on each axis the neighbour nearer in depth is used, so a silhouette or a
+// crease next to the pixel does not tilt it.
+const int normalReach = 4;
+
 vec3 surfaceNormal(ivec2 pixel, vec3 centre)
 {
-    vec3 toRight = positionAt(pixel + ivec2(1, 0)) - centre;
-    vec3 fromLeft = centre - positionAt(pixel - ivec2(1, 0));
-    vec3 toTop = positionAt(pixel + ivec2(0, 1)) - centre;
-    vec3 fromBottom = centre - positionAt(pixel - ivec2(0, 1));
+    vec3 toRight = positionAt(pixel + ivec2(normalReach, 0)) - centre;
+    vec3 fromLeft = centre - positionAt(pixel - ivec2(normalReach, 0));
+    vec3 toTop = positionAt(pixel + ivec2(0, normalReach)) - centre;
+    vec3 fromBottom = centre - positionAt(pixel - ivec2(0, normalReach));
     vec3 alongX = abs(toRight.z) < abs(fromLeft.z) ? toRight : fromLeft;
     vec3 alongY = abs(toTop.z) < abs(fromBottom.z) ? toTop : fromBottom;
     vec3 normal = cross(alongX, alongY);
@@ -85,20 +95,21 @@ void main()
         return;
     }
     vec3 normal = surfaceNormal(pixel, position);
-    // Half floats lose precision with distance; the bias grows with it.
-    float bias = 0.02 + 0.002 * abs(position.z);
     float angle = twoPi * pixelNoise(gl_FragCoord.xy);
     vec2 imageSize = vec2(textureSize(viewPosTexture, 0));
 
+    // Each kernel vector picks a spot within the radius; the visible surface there hems the
+    // point in by how steeply it rises above the tangent plane, fading out with distance so
+    // that a nearer object's silhouette casts no halo on the ground behind it.
     int sampleCount = clamp(random_vector_array_size, 0, maxKernelSize);
     float occlusion = 0.0;
     for (int i = 0; i < sampleCount; ++i) {
-        vec3 offset = rotateAbout(normal, kernelVector(i), angle);
+        // Squaring the length gathers the samples towards the point, where contact shading is.
+        vec3 kernel = kernelVector(i);
+        vec3 offset = rotateAbout(normal, kernel * length(kernel), angle);
         if (dot(offset, normal) < 0.0)
             offset = -offset;
-        vec3 samplePoint = position + normal * bias + offset * sampleRadius;
-
-        vec4 clip = projMat * vec4(samplePoint, 1.0);
+        vec4 clip = projMat * vec4(position + offset * sampleRadius, 1.0);
         if (clip.w <= 0.0)
             continue;
         vec2 sampleUv = clip.xy / clip.w * 0.5 + 0.5;
@@ -107,9 +118,14 @@ void main()
         vec3 surface = positionAt(ivec2(sampleUv * imageSize));
         if (isEmpty(surface))
             continue;
-        // Surfaces far in front of the point (a nearer object's silhouette) do not hem it in.
-        float inRange = smoothstep(0.0, 1.0, sampleRadius / abs(position.z - surface.z));
-        occlusion += (surface.z >= samplePoint.z + bias ? 1.0 : 0.0) * inRange;
+        vec3 toSurface = surface - position;
+        float distance = length(toSurface);
+        if (distance < 1e-4)
+            continue;
+        float rise = dot(toSurface / distance, normal) - angleBias;
+        float nearness = 1.0 - smoothstep(0.5 * sampleRadius, sampleRadius, distance);
+        occlusion += max(rise, 0.0) * nearness;
     }
-    openness = sampleCount > 0 ? pow(1.0 - occlusion / float(sampleCount), contrast) : 1.0;
+    float share = sampleCount > 0 ? occlusion / float(sampleCount) : 0.0;
+    openness = 1.0 - deepest * smoothstep(openShare, closedShare, share);
 }

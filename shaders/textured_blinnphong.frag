@@ -180,9 +180,12 @@ void main()
     float specularTerm = diffuseTerm > 0.0 ? pow(max(dot(normal, halfway), 0.0), material.shininess) : 0.0;
 
     float visibility = sunVisibility(normal, toLight);
-    vec3 color = lightAmbient.rgb * albedo * ambientVisibility()
-               + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
-                               + lightSpecular.rgb * specularTerm * material.specular);
+    // Occlusion scales the whole lit colour: a hemmed-in point also catches less of the light
+    // scattered around it than the direct term alone would say.
+    vec3 color = (lightAmbient.rgb * albedo
+                  + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
+                                  + lightSpecular.rgb * specularTerm * material.specular))
+               * ambientVisibility();
 
     fragColor = vec4(color, 1.0 - drawTransparent);
     viewPositionOut = vertexIn.viewPosition;

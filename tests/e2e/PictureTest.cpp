@@ -335,6 +335,65 @@ TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
     }
 }
 
+// The occlusion view: a free camera over the meadow looking at the campfire and the hill, the
+// scene paused so that only F1 differs between the two frames. Rectangles count from the
+// top-left of the 960 x 600 picture.
+TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
+{
+    constexpr int viewWidth = 960, viewHeight = 600;
+    CaptureRun run(25.0, {{1, "P"}, {2, "F1"}}, {{1, "off"}, {2, "on"}}, 1.0 / 30.0,
+                   {"--size", "960x600", "--view", "14,12,10,0,7,0"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture off = run.picture("off");
+    const Picture on = run.picture("on");
+    ASSERT_TRUE(off.valid(viewWidth) && on.valid(viewWidth));
+
+    // Per channel, over a rectangle from the top-left: the sum of |off - on|, the largest
+    // brightening and the largest change.
+    struct Change {
+        double absoluteSum = 0.0;
+        float brightest = 0.0f;
+        float largest = 0.0f;
+        double meanDarkening = 0.0;
+    };
+    const auto change = [&](int x0, int y0, int x1, int y1) {
+        Change found;
+        double darkening = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const glm::vec3 difference = off.pixel(x, viewHeight - 1 - y) - on.pixel(x, viewHeight - 1 - y);
+                for (int channel = 0; channel < 3; ++channel) {
+                    found.absoluteSum += std::abs(difference[channel]);
+                    found.brightest = std::max(found.brightest, -difference[channel]);
+                    found.largest = std::max(found.largest, std::abs(difference[channel]));
+                    darkening += difference[channel];
+                }
+            }
+        found.meanDarkening = darkening / (3.0 * (x1 - x0) * (y1 - y0));
+        return found;
+    };
+
+    const Change whole = change(0, 0, viewWidth, viewHeight);
+    EXPECT_GE(whole.absoluteSum / (3.0 * viewWidth * viewHeight * 255.0), 0.006) << "normalised mean absolute difference";
+    EXPECT_LE(whole.brightest, 1.0f) << "occlusion only takes light away";
+
+    struct Region {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    for (const Region& open : {Region{"meadow in front", 480, 420, 900, 580}, Region{"meadow to the right", 600, 300, 900, 380}}) {
+        SCOPED_TRACE(open.name);
+        EXPECT_LE(change(open.x0, open.y0, open.x1, open.y1).largest, 2.0f);
+    }
+    for (const Region& contact : {Region{"ground left of the rock", 330, 385, 355, 410},
+                                  Region{"ground right of the rock", 410, 385, 435, 410},
+                                  Region{"the rock's foot", 360, 410, 410, 425},
+                                  Region{"between the campfire stones", 455, 295, 505, 310}}) {
+        SCOPED_TRACE(contact.name);
+        EXPECT_GT(change(contact.x0, contact.y0, contact.x1, contact.y1).meanDarkening, 10.0);
+    }
+}
+
 // The white pixels of a picture region (x0, y0 from the top-left; a pixel from the lower left
 // in the picture), as a mask in window coordinates from the top-left.
 std::vector<glm::ivec2> whitePixelsFromTopLeft(const Picture& picture, int x0, int y0, int x1, int y1, float least)

@@ -374,14 +374,16 @@ TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
     };
 
     const Change whole = change(0, 0, viewWidth, viewHeight);
-    EXPECT_GE(whole.absoluteSum / (3.0 * viewWidth * viewHeight * 255.0), 0.006) << "normalised mean absolute difference";
+    EXPECT_GE(whole.absoluteSum / (3.0 * viewWidth * viewHeight * 255.0), 0.006)
+        << "normalised mean absolute difference";
     EXPECT_LE(whole.brightest, 1.0f) << "occlusion only takes light away";
 
     struct Region {
         const char* name;
         int x0, y0, x1, y1;
     };
-    for (const Region& open : {Region{"meadow in front", 480, 420, 900, 580}, Region{"meadow to the right", 600, 300, 900, 380}}) {
+    for (const Region& open :
+         {Region{"meadow in front", 480, 420, 900, 580}, Region{"meadow to the right", 600, 300, 900, 380}}) {
         SCOPED_TRACE(open.name);
         EXPECT_LE(change(open.x0, open.y0, open.x1, open.y1).largest, 2.0f);
     }

@@ -38,16 +38,6 @@ void drawSkyIfEnabled()
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
 }
 
-// The volume the reflection renders: the camera's, seen in the mirror at the water plane
-// (y -> 2h - y, as the scene shader mirrors world positions).
-glm::mat4 mirroredCameraViewProjection(float waterHeight)
-{
-    glm::mat4 mirror(1.0f);
-    mirror[1][1] = -1.0f;
-    mirror[3][1] = 2.0f * waterHeight;
-    return cameraViewProjection() * mirror;
-}
-
 // The occlusion image belongs to the camera's window-sized view; read at the fragment positions
 // of these smaller (and, for the reflection, mirrored) images it would shade other surfaces.
 void drawSceneWithSceneShader(const glm::mat4& passVolume)
@@ -57,6 +47,16 @@ void drawSceneWithSceneShader(const glm::mat4& passVolume)
 }
 
 } // namespace
+
+// The volume the reflection renders: the camera's, seen in the mirror at the water plane
+// (y -> 2h - y, as the scene shader mirrors world positions).
+glm::mat4 mirroredCameraViewProjection(float waterHeight)
+{
+    glm::mat4 mirror(1.0f);
+    mirror[1][1] = -1.0f;
+    mirror[3][1] = 2.0f * waterHeight;
+    return cameraViewProjection() * mirror;
+}
 
 WaterEffect::WaterEffect(int width, int height, float reflectionScale, float refractionScale,
                          const std::string& dudvPath, float waveAmplitude, float waveSpeed)

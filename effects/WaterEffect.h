@@ -1,6 +1,7 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <glm/glm.hpp>
 
 #include <string>
 
@@ -11,6 +12,10 @@ class Texture;
 // the water) and refraction image (what lies below it) from the main camera. Leaves the
 // texture units as it finds them, framebuffer 0 bound and the viewport at the window size.
 void renderWaterTextures();
+
+// The volume the reflection renders: the camera's view-projection seen in the mirror at the
+// water plane of height waterHeight.
+glm::mat4 mirroredCameraViewProjection(float waterHeight);
 
 // Reflection and refraction images of the water surface and the program that mixes them,
 // distorted by a scrolling DuDv map.

@@ -289,7 +289,7 @@ public:
     // Draws the floor of the pass, timed in the pass's slot.
     void draw(FramePass pass, SlotTimers& timers)
     {
-        const glm::mat4 cameraViewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+        const glm::mat4 cameraVolume = cameraViewProjection();
         const float waterHeight = waterModel->modelMatrix[3].y;
         timers.begin(static_cast<int>(pass));
         switch (pass) {
@@ -306,23 +306,21 @@ public:
         case FramePass::WaterReflection: {
             beginTarget(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth,
                         waterEffect->reflectionHeight);
-            const glm::mat4 mirror = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 2.0f * waterHeight, 0.0f)) *
-                                     glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
             glFrontFace(GL_CW);
-            drawConstantScene(cameraViewProjection * mirror, glm::vec4(0.0f, -1.0f, 0.0f, waterHeight), true);
+            drawConstantScene(mirroredCameraViewProjection(waterHeight), glm::vec4(0.0f, -1.0f, 0.0f, waterHeight), true);
             glFrontFace(GL_CCW);
             break;
         }
         case FramePass::WaterRefraction:
             beginTarget(waterEffect->refractionFramebuffer, waterEffect->refractionWidth,
                         waterEffect->refractionHeight);
-            drawConstantScene(cameraViewProjection, glm::vec4(0.0f, 1.0f, 0.0f, -waterHeight), true);
+            drawConstantScene(cameraVolume, glm::vec4(0.0f, 1.0f, 0.0f, -waterHeight), true);
             break;
         case FramePass::BeamOcclusion:
             beginTarget(lightbeamsEffect->occlusionFramebuffer, lightbeamsEffect->occlusionWidth,
                         lightbeamsEffect->occlusionHeight);
-            drawConstantScene(cameraViewProjection, glm::vec4(0.0f), false);
-            drawModel(*sun, cameraViewProjection);
+            drawConstantScene(cameraVolume, glm::vec4(0.0f), false);
+            drawModel(*sun, cameraVolume);
             break;
         case FramePass::Sky:
             glDepthMask(GL_FALSE);
@@ -332,15 +330,15 @@ public:
         case FramePass::MainPass:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, windowWidth, windowHeight);
-            drawConstantScene(cameraViewProjection, glm::vec4(0.0f), false);
-            drawModel(*sun, cameraViewProjection);
+            drawConstantScene(cameraVolume, glm::vec4(0.0f), false);
+            drawModel(*sun, cameraVolume);
             break;
         case FramePass::WaterSurface:
-            useConstant(cameraViewProjection, glm::vec4(0.0f));
-            waterModel->draw(&constant, frustumCulling ? &cameraViewProjection : nullptr, textureFilterMode);
+            useConstant(cameraVolume, glm::vec4(0.0f));
+            waterModel->draw(&constant, frustumCulling ? &cameraVolume : nullptr, textureFilterMode);
             break;
         case FramePass::BeamComposite:
-            drawRays(cameraViewProjection);
+            drawRays(cameraVolume);
             break;
         case FramePass::ShadowDebug:
             glDisable(GL_DEPTH_TEST);

@@ -9,7 +9,7 @@ struct GLFWwindow;
 // while held. Tools and tests call the actions directly to apply a key without a keyboard.
 struct KeyBinding {
     int key;
-    const char* name;   // as the tools take it on their command lines ("TAB", "F9")
+    const char* name; // as the tools take it on their command lines ("TAB", "F9")
     void (*action)();
 };
 

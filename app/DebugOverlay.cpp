@@ -26,7 +26,7 @@ OverlayLine statisticsLine(const std::string& text, float y)
     return OverlayLine{text, statisticsX, y, statisticsScale, statisticsColor};
 }
 
-}
+} // namespace
 
 std::string intToString(int value)
 {

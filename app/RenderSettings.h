@@ -2,20 +2,20 @@
 
 // Run-time switches flipped by the function keys and read by the update and the passes
 // on the next frame. A restart leaves them as they are.
-extern int freeCameraMode;      // 1 = user flies the camera, 0 = camera follows its path
-extern bool showDebugInfo;      // statistics overlay
-extern bool drawWireframe;      // scene geometry as lines
-extern int textureFilterMode;   // 3 * texel filter (0 nearest, 1 linear) + mipmapping (0 off, 1 nearest, 2 linear)
-extern bool sunColorChange;     // the sun's colour follows the time of day
+extern int freeCameraMode;    // 1 = user flies the camera, 0 = camera follows its path
+extern bool showDebugInfo;    // statistics overlay
+extern bool drawWireframe;    // scene geometry as lines
+extern int textureFilterMode; // 3 * texel filter (0 nearest, 1 linear) + mipmapping (0 off, 1 nearest, 2 linear)
+extern bool sunColorChange;   // the sun's colour follows the time of day
 extern bool drawSkybox;
-extern bool debugLightbeams;    // show the light-beam image instead of the frame
+extern bool debugLightbeams; // show the light-beam image instead of the frame
 extern bool useShadows;
-extern bool useVSM;             // variance shadow maps instead of PCF
+extern bool useVSM; // variance shadow maps instead of PCF
 extern bool frustumCulling;
-extern bool debugShadowMap;     // show the shadow map over the frame
-extern bool ssaoEnabled;        // screen-space ambient occlusion pre-pass and its use in the main pass
+extern bool debugShadowMap; // show the shadow map over the frame
+extern bool ssaoEnabled;    // screen-space ambient occlusion pre-pass and its use in the main pass
 extern bool ssaoBlurEnabled;
-extern bool paused;             // nothing moves while set
+extern bool paused; // nothing moves while set
 
 // Puts every switch back to its start value (program start, tests).
 void resetRenderSettings();

@@ -84,8 +84,8 @@ void initScene()
     int framebufferWidth = 0;
     int framebufferHeight = 0;
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
-    const glm::ivec2 size = startupImageSize(glm::ivec2(framebufferWidth, framebufferHeight),
-                                             glm::ivec2(windowWidth, windowHeight));
+    const glm::ivec2 size =
+        startupImageSize(glm::ivec2(framebufferWidth, framebufferHeight), glm::ivec2(windowWidth, windowHeight));
     const int width = size.x;
     const int height = size.y;
     // Frames are drawn once the framebuffer has pixels; the resize callback reports them.

@@ -36,7 +36,7 @@ extern const glm::vec3 sunEndPosition;
 extern const float dayLength;
 extern const glm::mat4 cameraStartTransform;
 extern const glm::mat4 eagleStartTransform;
-extern const glm::vec3 smokeEmitterPosition;   // the campfire's smoke starts here
+extern const glm::vec3 smokeEmitterPosition; // the campfire's smoke starts here
 
 // A new sun at the start of its day, as setup and a restart make it.
 Light* createSun();

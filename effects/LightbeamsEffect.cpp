@@ -39,7 +39,10 @@ int reducedSize(int size)
 } // namespace
 
 LightbeamsEffect::LightbeamsEffect(int width, int height)
-    : occlusionWidth(width), occlusionHeight(height), beamWidth(reducedSize(width)), beamHeight(reducedSize(height))
+    : occlusionWidth(width),
+      occlusionHeight(height),
+      beamWidth(reducedSize(width)),
+      beamHeight(reducedSize(height))
 {
     occlusionFramebuffer = createBoundFramebuffer();
     occlusionTexture = createColorTextureAttachment(width, height);

@@ -13,6 +13,7 @@
 namespace {
 
 // Two triangles covering the sprite square: corner x, y in -1..1, then texture u, v.
+// clang-format off
 const GLfloat spriteCorners[] = {
     -1.0f, 1.0f,  0.0f, 1.0f,
     -1.0f, -1.0f, 0.0f, 0.0f,
@@ -21,6 +22,7 @@ const GLfloat spriteCorners[] = {
     1.0f,  -1.0f, 1.0f, 0.0f,
     1.0f,  1.0f,  1.0f, 1.0f,
 };
+// clang-format on
 const GLsizei spriteVertexCount = 6;
 
 const GLuint cornerAttribute = 0;
@@ -34,11 +36,11 @@ const float spawnVelocityShift = 0.4f;
 
 ParticleSystem::ParticleSystem(const glm::mat4& modelMatrix, const std::string& texturePath, int maxParticles,
                                float emissionRate, float lifetime, float gravityFactor)
-    : SceneObject(modelMatrix)
-    , maxParticles(maxParticles)
-    , emissionRate(emissionRate)
-    , lifetime(lifetime)
-    , gravityFactor(gravityFactor)
+    : SceneObject(modelMatrix),
+      maxParticles(maxParticles),
+      emissionRate(emissionRate),
+      lifetime(lifetime),
+      gravityFactor(gravityFactor)
 {
     shader = new Shader("shaders/particles.vert", "shaders/particles.frag");
     texture = new Texture(texturePath);

@@ -28,8 +28,8 @@ struct Particle {
 // call. A new system is inactive until `reset` places it.
 class ParticleSystem : public SceneObject {
 public:
-    ParticleSystem(const glm::mat4& modelMatrix, const std::string& texturePath, int maxParticles,
-                   float emissionRate, float lifetime, float gravityFactor);
+    ParticleSystem(const glm::mat4& modelMatrix, const std::string& texturePath, int maxParticles, float emissionRate,
+                   float lifetime, float gravityFactor);
     ~ParticleSystem() override;
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;

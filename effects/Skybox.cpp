@@ -17,6 +17,7 @@ constexpr GLsizei cubeVertexCount = 36;
 
 // Two triangles per face, in the order -Z, -X, +X, +Z, +Y, -Y, each wound counter-clockwise
 // as seen from inside the cube, so the inside survives back-face culling.
+// clang-format off
 constexpr std::array<float, cubeVertexCount * 3> cubeVertices = {
     -1.0f, 1.0f, -1.0f,  -1.0f, -1.0f, -1.0f,  1.0f, -1.0f, -1.0f,
     1.0f, -1.0f, -1.0f,  1.0f, 1.0f, -1.0f,  -1.0f, 1.0f, -1.0f,
@@ -36,6 +37,7 @@ constexpr std::array<float, cubeVertexCount * 3> cubeVertices = {
     -1.0f, -1.0f, -1.0f,  -1.0f, -1.0f, 1.0f,  1.0f, -1.0f, -1.0f,
     1.0f, -1.0f, -1.0f,  -1.0f, -1.0f, 1.0f,  1.0f, -1.0f, 1.0f,
 };
+// clang-format on
 
 // Mid-grey in sRGB, so a missing face shows as grey on screen.
 constexpr GLubyte neutralFaceLevel = 128;
@@ -88,8 +90,8 @@ GLuint Skybox::loadCubemap(const std::vector<std::string>& facePaths)
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
 
     if (facePaths.size() > cubeFaceCount)
-        std::cerr << "ERROR: a cubemap has " << cubeFaceCount << " faces; ignoring "
-                  << facePaths.size() - cubeFaceCount << " more image file(s)" << std::endl;
+        std::cerr << "ERROR: a cubemap has " << cubeFaceCount << " faces; ignoring " << facePaths.size() - cubeFaceCount
+                  << " more image file(s)" << std::endl;
 
     fipImage image;
     unsigned faceSize = 0;
@@ -107,8 +109,8 @@ GLuint Skybox::loadCubemap(const std::vector<std::string>& facePaths)
             continue;
         }
         if (!fitsCube(image, faceSize)) {
-            std::cerr << "ERROR: cubemap face '" << path << "' is " << image.getWidth() << " x "
-                      << image.getHeight() << "; faces must be square and of one size." << std::endl;
+            std::cerr << "ERROR: cubemap face '" << path << "' is " << image.getWidth() << " x " << image.getHeight()
+                      << "; faces must be square and of one size." << std::endl;
             facesWithoutImage.push_back(target);
             continue;
         }

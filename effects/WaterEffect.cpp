@@ -129,7 +129,8 @@ void renderWaterTextures()
     // Reflection: the world mirrored at the water plane, keeping what lies above the water.
     {
         const FramePassScope reflectionScope(FramePass::WaterReflection);
-        beginWaterImage(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth, waterEffect->reflectionHeight);
+        beginWaterImage(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth,
+                        waterEffect->reflectionHeight);
         currentShader = sceneShader;
         glUseProgram(sceneShader->programHandle);
         glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, -1.0f, 0.0f, waterHeight);

@@ -46,5 +46,5 @@ public:
     Texture* dudvTexture = nullptr;
     float waveAmplitude = 0.0f;
     float waveSpeed = 0.0f;
-    float wavePhase = 0.0f;   // in [0, 1), advanced by the scene update
+    float wavePhase = 0.0f; // in [0, 1), advanced by the scene update
 };

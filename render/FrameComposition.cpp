@@ -27,12 +27,14 @@ void drawScreenQuad()
 {
     if (screenQuadVertexArray == 0) {
         // x, y, z, u, v for a strip covering the viewport, (0, 0) at the lower left.
+        // clang-format off
         const float vertices[] = {
             -1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
             -1.0f, -1.0f, 0.0f, 0.0f, 0.0f,
             1.0f, 1.0f, 0.0f, 1.0f, 1.0f,
             1.0f, -1.0f, 0.0f, 1.0f, 0.0f,
         };
+        // clang-format on
         glGenVertexArrays(1, &screenQuadVertexArray);
         glGenBuffers(1, &screenQuadVertexBuffer);
         glBindVertexArray(screenQuadVertexArray);

@@ -50,7 +50,8 @@ std::string findMalformedColladaIndexList(const std::string& colladaText)
         if ((next != '>' && !std::isspace(next)) || colladaText[tagEnd - 1] == '/')
             continue;
         const size_t contentEnd = colladaText.find('<', tagEnd);
-        if (!isWholeNumberText(colladaText, tagEnd + 1, contentEnd == std::string::npos ? colladaText.size() : contentEnd))
+        if (!isWholeNumberText(colladaText, tagEnd + 1,
+                               contentEnd == std::string::npos ? colladaText.size() : contentEnd))
             return "<" + name + "> element holds something other than whole numbers.";
         if (contentEnd == std::string::npos)
             break;

@@ -36,7 +36,7 @@ bool pngChunksFitInFile(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     constexpr size_t signatureSize = 8;
-    constexpr size_t chunkFrameSize = 12;  // length, type and checksum around the data
+    constexpr size_t chunkFrameSize = 12; // length, type and checksum around the data
     for (size_t at = signatureSize; at + chunkFrameSize <= bytes.size();) {
         uint32_t length = 0;
         for (size_t i = 0; i < 4; ++i)

@@ -32,7 +32,7 @@ void reportGlyphFailure(char character)
     std::cerr << "ERROR FREETYPE: Failed to load glyph for character '" << character << "'." << std::endl;
 }
 
-}
+} // namespace
 
 std::optional<std::vector<unsigned char>> glyphCoverage(const FT_Bitmap& bitmap)
 {
@@ -46,13 +46,29 @@ std::optional<std::vector<unsigned char>> glyphCoverage(const FT_Bitmap& bitmap)
     unsigned int bitsPerPixel = 0;
     unsigned int levels = 0;
     switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_MONO: bitsPerPixel = 1; levels = 2; break;
-    case FT_PIXEL_MODE_GRAY2: bitsPerPixel = 2; levels = 4; break;
-    case FT_PIXEL_MODE_GRAY4: bitsPerPixel = 4; levels = 16; break;
-    case FT_PIXEL_MODE_GRAY: bitsPerPixel = 8; levels = bitmap.num_grays >= 2 ? bitmap.num_grays : 256; break;
+    case FT_PIXEL_MODE_MONO:
+        bitsPerPixel = 1;
+        levels = 2;
+        break;
+    case FT_PIXEL_MODE_GRAY2:
+        bitsPerPixel = 2;
+        levels = 4;
+        break;
+    case FT_PIXEL_MODE_GRAY4:
+        bitsPerPixel = 4;
+        levels = 16;
+        break;
+    case FT_PIXEL_MODE_GRAY:
+        bitsPerPixel = 8;
+        levels = bitmap.num_grays >= 2 ? bitmap.num_grays : 256;
+        break;
     // Premultiplied colour: the alpha byte is the coverage.
-    case FT_PIXEL_MODE_BGRA: bitsPerPixel = 32; levels = 256; break;
-    default: return std::nullopt;
+    case FT_PIXEL_MODE_BGRA:
+        bitsPerPixel = 32;
+        levels = 256;
+        break;
+    default:
+        return std::nullopt;
     }
 
     const size_t rowBytes = static_cast<size_t>(std::abs(bitmap.pitch));
@@ -90,6 +106,7 @@ GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale
     const float right = left + glyph.size.x * scale;
     const float top = bottom + glyph.size.y * scale;
     // v runs downwards because the bitmaps are stored top row first.
+    // clang-format off
     return GlyphQuad{
         {
             left, top, 0.0f, 0.0f,
@@ -102,10 +119,10 @@ GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale
         // Whole pixels only: the 1/64 fraction is dropped before scaling.
         penX + static_cast<float>(glyph.advance >> 6) * scale,
     };
+    // clang-format on
 }
 
-TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsigned int height)
-    : layoutHeight(height)
+TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsigned int height) : layoutHeight(height)
 {
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);

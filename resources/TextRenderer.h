@@ -15,10 +15,10 @@ class Shader;
 
 // One rasterised character. A character that was never loaded reads as all zeros.
 struct Glyph {
-    GLuint texture = 0;        // GL_RED coverage bitmap, top row first
-    glm::ivec2 size;           // bitmap width and height, pixels
-    glm::ivec2 bearing;        // from the pen on the baseline to the bitmap's left and top edge
-    unsigned int advance = 0;  // pen advance in 1/64 pixel
+    GLuint texture = 0;       // GL_RED coverage bitmap, top row first
+    glm::ivec2 size;          // bitmap width and height, pixels
+    glm::ivec2 bearing;       // from the pen on the baseline to the bitmap's left and top edge
+    unsigned int advance = 0; // pen advance in 1/64 pixel
 };
 
 // Where one glyph lands on the pen line: two triangles of (x, y, u, v) in window pixels and

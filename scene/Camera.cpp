@@ -21,8 +21,8 @@ constexpr float fastFlightSpeed = 50.0f;
 constexpr float mouseTurnRate = -0.01f;
 // Radians of field of view per wheel notch.
 constexpr float zoomRate = 0.1f;
-constexpr float narrowestFieldOfView = 0.5235988f;  // 30 degrees
-constexpr float widestFieldOfView = 1.3962634f;     // 80 degrees
+constexpr float narrowestFieldOfView = 0.5235988f; // 30 degrees
+constexpr float widestFieldOfView = 1.3962634f;    // 80 degrees
 
 const glm::vec3 worldUp(0.0f, 1.0f, 0.0f);
 
@@ -76,14 +76,14 @@ bool sphereInViewVolume(const glm::mat4& viewProjection, const glm::vec3& center
 }
 
 Camera::Camera(GLFWwindow* window, float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
-    : SceneObject(cameraStartTransform)
-    , window(window)
-    , fieldOfView(fieldOfView)
-    , aspectRatio(aspectRatio)
-    , nearPlane(nearPlane)
-    , farPlane(farPlane)
-    , lastMode(freeCameraMode)
-    , otherModeMatrix(cameraStartTransform)
+    : SceneObject(cameraStartTransform),
+      window(window),
+      fieldOfView(fieldOfView),
+      aspectRatio(aspectRatio),
+      nearPlane(nearPlane),
+      farPlane(farPlane),
+      lastMode(freeCameraMode),
+      otherModeMatrix(cameraStartTransform)
 {
     if (window) {
         glfwSetScrollCallback(window, scrollCallback);
@@ -188,8 +188,8 @@ void Camera::recentreCursor()
 void Camera::applyZoom()
 {
     // Scrolling up (positive offset) narrows the view.
-    fieldOfView = std::clamp(fieldOfView - static_cast<float>(scrollOffset) * zoomRate, narrowestFieldOfView,
-                             widestFieldOfView);
+    fieldOfView =
+        std::clamp(fieldOfView - static_cast<float>(scrollOffset) * zoomRate, narrowestFieldOfView, widestFieldOfView);
     scrollOffset = 0.0;
 }
 

@@ -18,13 +18,13 @@ extern bool pointerEnteredWindow;
 // What free flight reads from the window in one frame. Of two opposite keys held together,
 // the first one of the pair wins (forward, left, up).
 struct FlightInput {
-    bool forward = false;   // W
-    bool backward = false;  // S
-    bool left = false;      // A
-    bool right = false;     // D
-    bool up = false;        // Q
-    bool down = false;      // E
-    bool fast = false;      // Left Shift
+    bool forward = false;  // W
+    bool backward = false; // S
+    bool left = false;     // A
+    bool right = false;    // D
+    bool up = false;       // Q
+    bool down = false;     // E
+    bool fast = false;     // Left Shift
     // Cursor movement since it was last put back at (0, 0), in screen units.
     double cursorX = 0.0;
     double cursorY = 0.0;

@@ -9,20 +9,16 @@
 namespace {
 
 const glm::vec3 worldUp(0.0f, 1.0f, 0.0f);
-const float circlingTurnRate = 0.5f;  // radians per second about the world origin
+const float circlingTurnRate = 0.5f; // radians per second about the world origin
 const float minDiveSpeed = 10.0f;
-const float climbDriftSpeed = 1.5f;   // away from the target, scaled by its horizontal share
+const float climbDriftSpeed = 1.5f; // away from the target, scaled by its horizontal share
 const float climbSpeed = 6.0f;
 // The climb ends this many attack ranges away from the target.
 const float climbEndRanges = 3.0f;
 
 } // namespace
 
-Eagle::Eagle(const std::string& path)
-    : Geometry(eagleStartTransform, path)
-    , homeMatrix(eagleStartTransform)
-{
-}
+Eagle::Eagle(const std::string& path) : Geometry(eagleStartTransform, path), homeMatrix(eagleStartTransform) {}
 
 void Eagle::reset()
 {

@@ -11,7 +11,7 @@ public:
     using Geometry::update;
     virtual void update(float deltaTime, bool colorChange);
 
-    int phase = 3;   // 0 morning to noon, 1 noon to evening, 2 evening to night, 3 night to morning
+    int phase = 3; // 0 morning to noon, 1 noon to evening, 2 evening to night, 3 night to morning
     glm::vec3 startPosition;
     glm::vec3 endPosition;
     glm::vec3 direction;

@@ -20,8 +20,8 @@ glm::mat4 rotation(float angle, const glm::vec3& axis)
 } // namespace
 
 SceneObject::SceneObject(const glm::mat4& startMatrix)
-    : modelMatrix(startMatrix)
-    , inverseModelMatrix(glm::inverse(startMatrix))
+    : modelMatrix(startMatrix),
+      inverseModelMatrix(glm::inverse(startMatrix))
 {
 }
 

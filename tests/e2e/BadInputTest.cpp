@@ -32,13 +32,24 @@ const std::vector<std::string> modelFiles = {"data/models/sphere.dae", "data/mod
                                              "data/models/campfire/campfire.dae", "data/models/water/water.dae",
                                              "data/models/eagle/eagle.dae"};
 // Model textures, sky faces, smoke sprite and distortion map, in the order they are loaded.
-const std::vector<std::string> imageFiles = {
-    "data/models/water/waterDistortionDuDv.png", "data/skybox/right.tga", "data/skybox/left.tga",
-    "data/skybox/top.tga", "data/skybox/bottom.tga", "data/skybox/front.tga", "data/skybox/back.tga",
-    "data/particles/smoke.png", "data/models/island/needles.png", "data/models/island/leaves.png",
-    "data/models/island/rock.png", "data/models/island/seabed.png", "data/models/island/terrain.png",
-    "data/models/island/bark.png", "data/models/campfire/ash.png", "data/models/campfire/log.png",
-    "data/models/campfire/stone.png", "data/models/eagle/eagle.png"};
+const std::vector<std::string> imageFiles = {"data/models/water/waterDistortionDuDv.png",
+                                             "data/skybox/right.tga",
+                                             "data/skybox/left.tga",
+                                             "data/skybox/top.tga",
+                                             "data/skybox/bottom.tga",
+                                             "data/skybox/front.tga",
+                                             "data/skybox/back.tga",
+                                             "data/particles/smoke.png",
+                                             "data/models/island/needles.png",
+                                             "data/models/island/leaves.png",
+                                             "data/models/island/rock.png",
+                                             "data/models/island/seabed.png",
+                                             "data/models/island/terrain.png",
+                                             "data/models/island/bark.png",
+                                             "data/models/campfire/ash.png",
+                                             "data/models/campfire/log.png",
+                                             "data/models/campfire/stone.png",
+                                             "data/models/eagle/eagle.png"};
 
 std::string readFile(const std::string& path)
 {
@@ -100,8 +111,8 @@ public:
     // Three frames of the scene; keys ("FRAME:KEY") as the capture tool takes them.
     ProcessResult runScene(const std::vector<std::string>& keys = {}) const
     {
-        std::vector<std::string> command = {captureTool, "--size", "160x100", "--frames", "3", "--shot",
-                                            "2:" + folder_.filePath("last.png")};
+        std::vector<std::string> command = {
+            captureTool, "--size", "160x100", "--frames", "3", "--shot", "2:" + folder_.filePath("last.png")};
         for (const std::string& key : keys)
             command.insert(command.end(), {"--key", key});
         return runProcess(command, 180.0, ProcessOptions{{}, root()});
@@ -199,9 +210,9 @@ TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
 {
     struct Case {
         const char* name;
-        const char* stage;          // the file that is broken
-        const char* content;        // nullptr: the file is missing
-        const char* expectedStart;  // the start of the only line on standard error
+        const char* stage;         // the file that is broken
+        const char* content;       // nullptr: the file is missing
+        const char* expectedStart; // the start of the only line on standard error
     };
     const std::vector<Case> cases = {
         {"vertex file missing", ".vert", nullptr, "ERROR in Shader::loadShader: Could not read shader file "},
@@ -224,8 +235,7 @@ TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
         else
             files.remove(broken);
 
-        const ProcessResult result =
-            runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()});
+        const ProcessResult result = runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()});
         files.replace(broken, files.original(broken));
 
         EXPECT_EQ(result.exitStatus, 1);
@@ -244,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, BrokenShaderTest, testing::ValuesIn(shaderPro
 struct BrokenModel {
     const char* name;
     std::function<std::string(const std::string& original)> content;
-    bool loads;   // true: the model loads (with one surface), false: one importer error line
+    bool loads; // true: the model loads (with one surface), false: one importer error line
 };
 
 void PrintTo(const BrokenModel& row, std::ostream* stream)
@@ -281,30 +291,31 @@ TEST_P(BrokenModelTest, LeavesEmptyModelsAndTheSceneRunsOn)
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, BrokenModelTest,
-    testing::Values(
-        BrokenModel{"empty", [](const std::string&) { return std::string(); }, false},
-        BrokenModel{"truncated halfway",
-                    [](const std::string& original) { return original.substr(0, original.size() / 2); }, false},
-        BrokenModel{"random bytes", [](const std::string&) { return randomBytes(4096); }, false},
-        BrokenModel{"XML that is not Collada",
-                    [](const std::string&) {
-                        return std::string("<?xml version=\"1.0\"?>\n<shopping><item/></shopping>\n");
-                    },
-                    false},
-        // The importer would loop, asking for memory until none is left.
-        BrokenModel{"index list with letters",
-                    [](const std::string& original) {
-                        std::string broken = original;
-                        return broken.insert(broken.find("<p>") + 3, "7xx ");
-                    },
-                    false},
-        BrokenModel{"mesh of lines and points only",
-                    [](const std::string&) { return colladaWithPrimitives(linesAndPointPrimitives); }, true},
-        BrokenModel{"mesh without normals or texture coordinates",
-                    [](const std::string&) { return colladaWithPrimitives(trianglePrimitives); }, true},
-        // The importer makes the normals, on meshes of every size.
-        BrokenModel{"meshes without normals", [](const std::string& original) { return withoutNormals(original); },
-                    true}),
+    testing::Values(BrokenModel{"empty", [](const std::string&) { return std::string(); }, false},
+                    BrokenModel{"truncated halfway",
+                                [](const std::string& original) { return original.substr(0, original.size() / 2); },
+                                false},
+                    BrokenModel{"random bytes", [](const std::string&) { return randomBytes(4096); }, false},
+                    BrokenModel{"XML that is not Collada",
+                                [](const std::string&) {
+                                    return std::string("<?xml version=\"1.0\"?>\n<shopping><item/></shopping>\n");
+                                },
+                                false},
+                    // The importer would loop, asking for memory until none is left.
+                    BrokenModel{"index list with letters",
+                                [](const std::string& original) {
+                                    std::string broken = original;
+                                    return broken.insert(broken.find("<p>") + 3, "7xx ");
+                                },
+                                false},
+                    BrokenModel{"mesh of lines and points only",
+                                [](const std::string&) { return colladaWithPrimitives(linesAndPointPrimitives); },
+                                true},
+                    BrokenModel{"mesh without normals or texture coordinates",
+                                [](const std::string&) { return colladaWithPrimitives(trianglePrimitives); }, true},
+                    // The importer makes the normals, on meshes of every size.
+                    BrokenModel{"meshes without normals",
+                                [](const std::string& original) { return withoutNormals(original); }, true}),
     nameOfRow<BrokenModel>);
 
 TEST(BadInputTest, MissingModelsLeaveEmptyModelsAndTheSceneRunsOn)
@@ -396,7 +407,7 @@ std::string encodedImage(const std::string& extension, unsigned width, unsigned 
 struct UnreadableImage {
     const char* name;
     std::function<std::string(const std::string& original)> content;
-    bool tgaStillLoads;   // a TGA has no end marker: FreeImage decodes the rows a truncated one still holds
+    bool tgaStillLoads; // a TGA has no end marker: FreeImage decodes the rows a truncated one still holds
 };
 
 void PrintTo(const UnreadableImage& row, std::ostream* stream)
@@ -427,8 +438,8 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput, UnreadableImageTest,
     testing::Values(UnreadableImage{"empty", [](const std::string&) { return std::string(); }, false},
                     UnreadableImage{"random bytes", [](const std::string&) { return randomBytes(4096); }, false},
-                    UnreadableImage{"truncated",
-                                    [](const std::string& original) { return original.substr(0, 60); }, true}),
+                    UnreadableImage{"truncated", [](const std::string& original) { return original.substr(0, 60); },
+                                    true}),
     nameOfRow<UnreadableImage>);
 
 TEST(BadInputTest, MissingImagesLeaveEmptyTexturesAndTheSceneRunsOn)
@@ -496,8 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The font file replaced by the row's content.
 struct FontFile {
     const char* name;
-    std::function<std::optional<std::string>()> content;   // nullopt: the file is missing
-    std::vector<std::string> keys;                          // as the capture tool takes them
+    std::function<std::optional<std::string>()> content; // nullopt: the file is missing
+    std::vector<std::string> keys;                       // as the capture tool takes them
     std::string expectedError;
 };
 

@@ -176,8 +176,17 @@ constexpr int islandX0 = 200, islandY0 = 60, islandX1 = 600, islandY1 = 200;
 TEST(PictureTest, DaySwitches)
 {
     CaptureRun run(30.0,
-                   {{1, "F7"}, {2, "F8"}, {3, "F8"}, {3, "F7"}, {3, "F3"}, {4, "F3"}, {7, "F2"}, {8, "F2"},
-                    {8, "F11"}, {9, "F11"}, {9, "BACKSPACE"}},
+                   {{1, "F7"},
+                    {2, "F8"},
+                    {3, "F8"},
+                    {3, "F7"},
+                    {3, "F3"},
+                    {4, "F3"},
+                    {7, "F2"},
+                    {8, "F2"},
+                    {8, "F11"},
+                    {9, "F11"},
+                    {9, "BACKSPACE"}},
                    {{0, "noon"},
                     {1, "nosky"},
                     {2, "nosky-beams"},
@@ -387,10 +396,9 @@ TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
         SCOPED_TRACE(open.name);
         EXPECT_LE(change(open.x0, open.y0, open.x1, open.y1).largest, 2.0f);
     }
-    for (const Region& contact : {Region{"ground left of the rock", 330, 385, 355, 410},
-                                  Region{"ground right of the rock", 410, 385, 435, 410},
-                                  Region{"the rock's foot", 360, 410, 410, 425},
-                                  Region{"between the campfire stones", 455, 295, 505, 310}}) {
+    for (const Region& contact :
+         {Region{"ground left of the rock", 330, 385, 355, 410}, Region{"ground right of the rock", 410, 385, 435, 410},
+          Region{"the rock's foot", 360, 410, 410, 425}, Region{"between the campfire stones", 455, 295, 505, 310}}) {
         SCOPED_TRACE(contact.name);
         EXPECT_GT(change(contact.x0, contact.y0, contact.x1, contact.y1).meanDarkening, 10.0);
     }
@@ -442,8 +450,8 @@ TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
         ASSERT_EQ(resized.size(), sizes[i]);
 
         // The disc: the pure white pixels around the window's centre.
-        const std::vector<glm::ivec2> disc =
-            whitePixelsFromTopLeft(resized, sizes[i].x / 4, sizes[i].y / 4, 3 * sizes[i].x / 4, 3 * sizes[i].y / 4, 255.0f);
+        const std::vector<glm::ivec2> disc = whitePixelsFromTopLeft(resized, sizes[i].x / 4, sizes[i].y / 4,
+                                                                    3 * sizes[i].x / 4, 3 * sizes[i].y / 4, 255.0f);
         ASSERT_GT(disc.size(), 100u);
         glm::ivec2 lowest(1 << 20), highest(-1);
         for (const glm::ivec2& pixel : disc) {
@@ -519,7 +527,7 @@ std::vector<CullingView> cullingViews()
     // Free views around the island (looking at it and out to sea), above it, and from the
     // shore looking out, where the sea floor lies under the visible water.
     const char* const freeViews[] = {
-        "60,8,0,0,4,0",   "0,8,-60,0,4,0",       "45,30,45,0,0,0", "0,120,1,0,0,0",
+        "60,8,0,0,4,0",    "0,8,-60,0,4,0",       "45,30,45,0,0,0", "0,120,1,0,0,0",
         "30,5,30,60,3,60", "-30,5,-30,-60,3,-60", "0,9,0,-40,4,40",
     };
     for (const char* eyeAndTarget : freeViews)
@@ -537,9 +545,8 @@ std::string cullingViewName(const testing::TestParamInfo<CullingView>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(AlongThePathAndAroundTheIsland, FrustumCullingPictureTest,
-                         testing::ValuesIn(cullingViews()), cullingViewName);
-
+INSTANTIATE_TEST_SUITE_P(AlongThePathAndAroundTheIsland, FrustumCullingPictureTest, testing::ValuesIn(cullingViews()),
+                         cullingViewName);
 
 // Counts the ups and downs of the picture along rays running down from the brightest spot
 // (the sun), over the beams. Along such a ray the beam image changes smoothly; a regular
@@ -576,7 +583,7 @@ int swingsAlongRaysFromTheSun(const Picture& picture, double levels)
     for (int degrees = 200; degrees <= 340; degrees += 2) {
         const glm::dvec2 direction(std::cos(glm::radians(double(degrees))), std::sin(glm::radians(double(degrees))));
         double turningPoint = -1.0;
-        int heading = 0;  // +1 rising, -1 falling, 0 not yet known
+        int heading = 0; // +1 rising, -1 falling, 0 not yet known
         for (double radius = 40.0;; radius += 1.0) {
             const glm::dvec2 at = sun + radius * direction;
             if (at.x < 0.0 || at.y < 0.0 || at.x > width - 2.0 || at.y > height - 2.0)
@@ -667,11 +674,11 @@ TEST(PictureTest, SecondImplementationDrawsTheSameFrames)
         GTEST_SKIP() << "MESA_LOADER_DRIVER_OVERRIDE already chooses the driver; this comparison needs the "
                         "default driver beside zink";
     const std::vector<std::pair<int, std::string>> keys = {
-        {1, "F9"}, {2, "F9"},  {3, "F8"}, {4, "F8"}, {4, "F1"}, {5, "F1"}, {5, "F11"},       {6, "F11"},
-        {6, "F3"}, {7, "F3"},  {7, "F2"}, {7, "F7"}, {8, "F2"}, {8, "F7"}, {8, "BACKSPACE"}, {9, "F4"},
-        {9, "F5"}, {10, "F4"}, {10, "F5"}, {10, "TAB"}};
+        {1, "F9"},        {2, "F9"}, {3, "F8"}, {4, "F8"},  {4, "F1"},  {5, "F1"},  {5, "F11"},
+        {6, "F11"},       {6, "F3"}, {7, "F3"}, {7, "F2"},  {7, "F7"},  {8, "F2"},  {8, "F7"},
+        {8, "BACKSPACE"}, {9, "F4"}, {9, "F5"}, {10, "F4"}, {10, "F5"}, {10, "TAB"}};
     const std::vector<std::pair<int, std::string>> shots = {
-        {0, "day"},       {2, "pcf"},           {3, "beams"},         {4, "occlusion"}, {5, "shadowmap"},
+        {0, "day"},       {2, "pcf"},           {3, "beams"}, {4, "occlusion"},     {5, "shadowmap"},
         {6, "wireframe"}, {7, "overlay-nosky"}, {8, "night"}, {9, "night-nearest"}, {13, "path"}};
     TemporaryDirectory runtimeFolder;
     CaptureRun zink(40.0, keys, shots, 1.0 / 30.0, {}, zinkEnvironment(runtimeFolder));

@@ -238,9 +238,9 @@ TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
     // apitrace preloads its GL wrapper, and the sanitizer build's runtime refuses to start unless
     // it comes first in the library list; the order does not matter to this run.
     const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizerEnvironment = "ASAN_OPTIONS=" +
-                                             (sanitizerOptions ? std::string(sanitizerOptions) + ":" : std::string()) +
-                                             "verify_asan_link_order=0";
+    const std::string sanitizerEnvironment =
+        "ASAN_OPTIONS=" + (sanitizerOptions ? std::string(sanitizerOptions) + ":" : std::string()) +
+        "verify_asan_link_order=0";
     const ProcessResult run =
         runProcess({apitrace, "trace", "--output", trace, VELDRANE_CAPTURE_EXECUTABLE, "--size", "160x100"}, 120.0,
                    ProcessOptions{{sanitizerEnvironment}, ""});

@@ -35,8 +35,8 @@ std::string writeInput(const std::string& name, const uint8_t* data, size_t size
         return pattern;
     }();
     const std::string path = folder + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                   static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
 }
 

@@ -79,4 +79,4 @@ TEST_F(DebugOverlayTest, SwitchesBlendingAndDepthAroundWhatItDraws)
     }
 }
 
-}
+} // namespace

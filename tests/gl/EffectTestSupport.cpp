@@ -152,8 +152,8 @@ void EffectSceneTest::SetUp()
     sun->color = glm::vec3(0.5f, 0.6f, 0.7f);
     islandModel = new Geometry(glm::mat4(1.0f), files.filePath("island.dae"));
     campfireModel = new Geometry(glm::mat4(1.0f), files.filePath("campfire.dae"));
-    waterModel = new Geometry(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, waterHeight, 0.0f)),
-                              files.filePath("water.dae"));
+    waterModel =
+        new Geometry(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, waterHeight, 0.0f)), files.filePath("water.dae"));
     eagle = new Eagle(files.filePath("eagle.dae"));
     waterEffect = new WaterEffect(viewWidth, viewHeight, 0.5f, 0.8f, dudvPath, 0.02f, 0.03f);
     lightbeamsEffect = new LightbeamsEffect(viewWidth, viewHeight);
@@ -230,8 +230,8 @@ void expectColorNear(const Rgb& actual, const Rgb& expected, int tolerance, cons
 {
     for (size_t channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(actual[channel], expected[channel], tolerance)
-            << where << ": (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") against ("
-            << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
+            << where << ": (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") against (" << expected[0]
+            << ", " << expected[1] << ", " << expected[2] << ")";
 }
 
 void expectFilledWith(const TexelImage& image, const Rgb& expected, int tolerance, const std::string& where)

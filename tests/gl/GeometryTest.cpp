@@ -26,7 +26,7 @@ namespace {
 // One triangle of a model fixture and its material.
 struct MeshFixture {
     glm::vec3 centre;
-    std::string diffuseTexture;   // a file name next to the model; empty for none
+    std::string diffuseTexture; // a file name next to the model; empty for none
     bool withNormalsAndTexCoords = true;
 };
 
@@ -259,8 +259,8 @@ TEST_F(GeometryTest, TextureReferencesAreReadAsPathsAndMayNotLeaveTheModelFolder
     std::unique_ptr<Geometry> model;
     const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
 
-    const std::string refusal = "ERROR: texture '" + modelFolder + "/../outside.png' lies outside the model's folder '" +
-                                modelFolder + "'.\n";
+    const std::string refusal =
+        "ERROR: texture '" + modelFolder + "/../outside.png' lies outside the model's folder '" + modelFolder + "'.\n";
     EXPECT_EQ(errors, refusal + refusal);
     ASSERT_EQ(model->surfaces.size(), 4u);
     EXPECT_EQ(model->surfaces[0]->diffuseTexture, nullptr);
@@ -298,9 +298,8 @@ TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
     // The importer refuses a scene without meshes and gives no message of its own.
     const std::string cameraOnlyPath = files.filePath("camera_only.dae");
     std::ofstream(cameraOnlyPath) << cameraOnlyCollada;
-    const glm::mat4 placement = glm::scale(glm::rotate(glm::translate(identity, glm::vec3(1, 2, 3)), 0.5f,
-                                                       glm::vec3(0, 1, 0)),
-                                           glm::vec3(1, 2, 4));
+    const glm::mat4 placement = glm::scale(
+        glm::rotate(glm::translate(identity, glm::vec3(1, 2, 3)), 0.5f, glm::vec3(0, 1, 0)), glm::vec3(1, 2, 4));
     const glm::mat4 expectedModel = placement;
     const glm::mat3 expectedNormal = glm::transpose(glm::mat3(glm::inverse(placement)));
     Shader shader(meshProbeVertexShader, meshProbeFragmentShader);

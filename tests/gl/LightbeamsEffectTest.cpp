@@ -146,10 +146,9 @@ TEST_F(LightbeamsSceneTest, PrepareDrawSendsTheSunOnScreenAndTheBlurParameters)
 TEST_F(LightbeamsSceneTest, OcclusionImageShowsTheSceneBlackTheSunWhiteAndTheSkyInTheSunColour)
 {
     const glm::vec3 occluderCentre(-3.0f, 10.0f, 0.0f);
-    islandModel->surfaces.push_back(quadSurface({occluderCentre + glm::vec3(-1.0f, -1.0f, 0.0f),
-                                                 occluderCentre + glm::vec3(1.0f, -1.0f, 0.0f),
-                                                 occluderCentre + glm::vec3(1.0f, 1.0f, 0.0f),
-                                                 occluderCentre + glm::vec3(-1.0f, 1.0f, 0.0f)}));
+    islandModel->surfaces.push_back(
+        quadSurface({occluderCentre + glm::vec3(-1.0f, -1.0f, 0.0f), occluderCentre + glm::vec3(1.0f, -1.0f, 0.0f),
+                     occluderCentre + glm::vec3(1.0f, 1.0f, 0.0f), occluderCentre + glm::vec3(-1.0f, 1.0f, 0.0f)}));
     // The sun model around its own origin, facing the camera.
     sun->surfaces.push_back(quadSurface({glm::vec3(-3.0f, -3.0f, 0.0f), glm::vec3(3.0f, -3.0f, 0.0f),
                                          glm::vec3(3.0f, 3.0f, 0.0f), glm::vec3(-3.0f, 3.0f, 0.0f)}));

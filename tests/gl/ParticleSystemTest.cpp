@@ -53,9 +53,8 @@ class ParticleSystemTest : public ::testing::Test {
 protected:
     void SetUp() override { sharedGlWindow(); }
 
-    std::unique_ptr<ParticleSystem> makeSmoke(const glm::mat4& model = glm::mat4(1.0f),
-                                              int capacity = smokeCapacity, float lifetime = smokeLifetime,
-                                              float gravityFactor = smokeGravityFactor)
+    std::unique_ptr<ParticleSystem> makeSmoke(const glm::mat4& model = glm::mat4(1.0f), int capacity = smokeCapacity,
+                                              float lifetime = smokeLifetime, float gravityFactor = smokeGravityFactor)
     {
         return std::make_unique<ParticleSystem>(model, halfOpaqueSpritePath(), capacity, smokeRate, lifetime,
                                                 gravityFactor);
@@ -107,8 +106,7 @@ TEST_F(ParticleSystemTest, SpawnedParticlesStartWithLifetimeAndBoundedVelocity)
     // Undo the gravity of the frames each particle has lived to recover its spawn velocity.
     for (const auto& particle : smoke->particles) {
         const float age = smokeLifetime - particle->life;
-        const glm::vec3 spawnVelocity =
-            particle->velocity - glm::vec3(0.0f, -9.81f * smokeGravityFactor * age, 0.0f);
+        const glm::vec3 spawnVelocity = particle->velocity - glm::vec3(0.0f, -9.81f * smokeGravityFactor * age, 0.0f);
         EXPECT_TRUE(vec3Near(spawnVelocity, glm::vec3(0.1f), 0.5f + 1e-4f));
     }
 }
@@ -137,10 +135,10 @@ TEST_F(ParticleSystemTest, RemovesParticlesOnceTheirLifeIsBelowZero)
     const glm::vec3 still(0.0f);
     smoke->particles = {
         makeParticle({0, 0, -5}, still, 1.0f),
-        makeParticle({0, 0, -4}, still, 0.05f),  // two neighbours that die together
+        makeParticle({0, 0, -4}, still, 0.05f), // two neighbours that die together
         makeParticle({0, 0, -3}, still, 0.08f),
         makeParticle({0, 0, -2}, {1, 0, 0}, 2.0f),
-        makeParticle({0, 0, -1}, still, 0.1f),  // reaches exactly 0 and survives
+        makeParticle({0, 0, -1}, still, 0.1f), // reaches exactly 0 and survives
     };
 
     smoke->update(0.1f, glm::mat4(1.0f));
@@ -373,11 +371,14 @@ TEST_F(ParticleDrawingTest, SpriteFadesInAtBirthAndOutAtDeath)
 {
     struct FadeCase {
         float lifeFraction;
-        float minShare;  // of what a sprite in mid-life adds
+        float minShare; // of what a sprite in mid-life adds
         float maxShare;
     };
     const FadeCase cases[] = {
-        {1.0f, 0.0f, 0.0f}, {0.9f, 0.1f, 0.8f}, {0.1f, 0.05f, 0.8f}, {0.0f, 0.0f, 0.0f},
+        {1.0f, 0.0f, 0.0f},
+        {0.9f, 0.1f, 0.8f},
+        {0.1f, 0.05f, 0.8f},
+        {0.0f, 0.0f, 0.0f},
     };
     const glm::mat4 view = viewFrom({0, 0, 5});
     const int opaqueX = middle + 3;

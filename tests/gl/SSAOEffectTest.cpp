@@ -116,9 +116,8 @@ TEST_F(SSAOEffectTest, ZeroSizeReportsBothFramebuffersAndTheNextSizeRecoversSile
     SSAOEffect effect(64, 48);
     testing::internal::CaptureStderr();
     effect.resize(0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ERROR in SSAOEffect: ScreenData Framebuffer not complete\n"
-              "ERROR in SSAOEffect: SSAO Framebuffer not complete\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR in SSAOEffect: ScreenData Framebuffer not complete\n"
+                                                      "ERROR in SSAOEffect: SSAO Framebuffer not complete\n");
 
     testing::internal::CaptureStderr();
     effect.resize(64, 48);
@@ -130,14 +129,14 @@ TEST_F(SSAOEffectTest, ZeroSizeReportsBothFramebuffersAndTheNextSizeRecoversSile
 // Synthetic position images: planes seen from the camera at the view-space origin, traced per
 // pixel and handed to the occlusion pass as the pre-pass would leave them.
 struct Plane {
-    glm::vec3 normal;   // points p with dot(normal, p) = offset
+    glm::vec3 normal; // points p with dot(normal, p) = offset
     float offset;
-    float maxX = std::numeric_limits<float>::infinity();   // cut off to the right of this x
+    float maxX = std::numeric_limits<float>::infinity(); // cut off to the right of this x
 };
 
 struct ViewSample {
     glm::vec3 position;
-    int plane = -1;   // -1: nothing hit (sky)
+    int plane = -1; // -1: nothing hit (sky)
 };
 
 constexpr int imageWidth = 160;
@@ -263,9 +262,10 @@ TEST_F(SSAOOcclusionTest, CreaseDarkensWhileTheOpenFloorAroundItDoesNot)
         EXPECT_LT(meanWhere(samples, openness,
                             [&](int, int, const ViewSample& s) { return s.plane >= 0 && distanceToCrease(s) < 0.5f; }),
                   0.7f);
-        EXPECT_GT(meanWhere(samples, openness,
-                            [&](int, int, const ViewSample& s) { return withinReach(s) && distanceToCrease(s) > 3.0f; }),
-                  0.95f);
+        EXPECT_GT(
+            meanWhere(samples, openness,
+                      [&](int, int, const ViewSample& s) { return withinReach(s) && distanceToCrease(s) > 3.0f; }),
+            0.95f);
     }
 }
 

@@ -73,8 +73,10 @@ double SceneTest::timerAfterSetup = -1.0;
 TEST_F(SceneTest, SetupLoadsTheModelsInOrderAndStartsTheClock)
 {
     const std::vector<std::string> expected = {
-        "LOADING MODEL data/models/sphere.dae",          "LOADING MODEL data/models/island/island.dae",
-        "LOADING MODEL data/models/campfire/campfire.dae", "LOADING MODEL data/models/water/water.dae",
+        "LOADING MODEL data/models/sphere.dae",
+        "LOADING MODEL data/models/island/island.dae",
+        "LOADING MODEL data/models/campfire/campfire.dae",
+        "LOADING MODEL data/models/water/water.dae",
         "LOADING MODEL data/models/eagle/eagle.dae",
     };
     EXPECT_EQ(linesStartingWith(setupOutput, "LOADING MODEL "), expected);
@@ -136,8 +138,8 @@ TEST_F(SceneTest, SceneDrawingLeavesItsStateAndCountsSurfaces)
     drawWireframe = true;
     drawSceneGeometry(cameraViewProjection());
     const int everySurface = drawnSurfaceCount;
-    EXPECT_EQ(everySurface, static_cast<int>(islandModel->surfaces.size() + campfireModel->surfaces.size() +
-                                             eagle->surfaces.size()));
+    EXPECT_EQ(everySurface,
+              static_cast<int>(islandModel->surfaces.size() + campfireModel->surfaces.size() + eagle->surfaces.size()));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     GLint polygonMode[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
@@ -220,7 +222,7 @@ TEST_F(SceneTest, PauseHoldsTheDayClockWithTheSun)
 
 TEST_F(SceneTest, FramesRunWithEverySwitchWithoutGlErrors)
 {
-    const int keys[] = {GLFW_KEY_F1, GLFW_KEY_F2, GLFW_KEY_F3, GLFW_KEY_F7, GLFW_KEY_F8,
+    const int keys[] = {GLFW_KEY_F1, GLFW_KEY_F2, GLFW_KEY_F3,  GLFW_KEY_F7,  GLFW_KEY_F8,
                         GLFW_KEY_F9, GLFW_KEY_F9, GLFW_KEY_F10, GLFW_KEY_F11, GLFW_KEY_TAB};
     testing::internal::CaptureStdout();
     for (int key : keys) {
@@ -281,7 +283,7 @@ public:
         ASSERT_EQ(recorded.size(), 3u) << where;
         for (const PassModes& modes : recorded) {
             const std::string pass = where + ", " +
-                                     (modes.pass == FramePass::MainPass            ? "main pass"
+                                     (modes.pass == FramePass::MainPass          ? "main pass"
                                       : modes.pass == FramePass::WaterReflection ? "water reflection"
                                                                                  : "water refraction");
             EXPECT_EQ(modes.shadows, useShadows ? 1 : 0) << pass;
@@ -305,7 +307,8 @@ public:
 
 private:
     // Runs an action whose console lines are not under test.
-    template <typename Action> static void quietly(Action action)
+    template <typename Action>
+    static void quietly(Action action)
     {
         testing::internal::CaptureStdout();
         action();
@@ -343,11 +346,24 @@ TEST_F(SceneTest, EverySwitchKeepsPassesOffTheirTargetsAndModesCurrent)
 // next frame.
 TEST_F(SceneTest, ShadowAndOcclusionSwitchesBetweenAnyTwoFrames)
 {
-    const std::vector<std::vector<int>> walk = {
-        {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1},
-        {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F9, GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F9},
-        {GLFW_KEY_F1}, {GLFW_KEY_F1}, {GLFW_KEY_F9}, {GLFW_KEY_F1}, {GLFW_KEY_F9}, {GLFW_KEY_F9}, {GLFW_KEY_F9},
-        {GLFW_KEY_F1}, {GLFW_KEY_F9}};
+    const std::vector<std::vector<int>> walk = {{GLFW_KEY_F9, GLFW_KEY_F1},
+                                                {GLFW_KEY_F9, GLFW_KEY_F1},
+                                                {GLFW_KEY_F9, GLFW_KEY_F1},
+                                                {GLFW_KEY_F9, GLFW_KEY_F1},
+                                                {GLFW_KEY_F9, GLFW_KEY_F1},
+                                                {GLFW_KEY_F9, GLFW_KEY_F1},
+                                                {GLFW_KEY_F1},
+                                                {GLFW_KEY_F1},
+                                                {GLFW_KEY_F9},
+                                                {GLFW_KEY_F1},
+                                                {GLFW_KEY_F1},
+                                                {GLFW_KEY_F9},
+                                                {GLFW_KEY_F1},
+                                                {GLFW_KEY_F9},
+                                                {GLFW_KEY_F9},
+                                                {GLFW_KEY_F9},
+                                                {GLFW_KEY_F1},
+                                                {GLFW_KEY_F9}};
     SwitchedFrames frames;
     frames.drawAndCheck("first frame");
     std::set<std::pair<std::string, size_t>> leftWith;
@@ -519,8 +535,8 @@ TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
         updateScene(1.0f / 30.0f);
     ASSERT_GT(smokeParticles->particles.size(), 20u);
     // The free camera turns with the test window's cursor: placed after the updates.
-    camera->setModelMatrix(glm::inverse(glm::lookAt(glm::vec3(-50.0f, 22.0f, 0.0f), glm::vec3(0.0f, 7.3f, 0.0f),
-                                                    glm::vec3(0.0f, 1.0f, 0.0f))));
+    camera->setModelMatrix(glm::inverse(
+        glm::lookAt(glm::vec3(-50.0f, 22.0f, 0.0f), glm::vec3(0.0f, 7.3f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f))));
     writeSceneUniforms(*camera, *sun);
 
     const auto frame = [] {

@@ -78,7 +78,7 @@ TEST_F(ShaderTest, GoodFilesLinkAndCacheEveryNameOnce)
 
     EXPECT_GE(color, 0);
     EXPECT_EQ(missing, -1);
-    EXPECT_EQ(driverLookups, 3);   // color, notDeclared, modelMat: once each
+    EXPECT_EQ(driverLookups, 3); // color, notDeclared, modelMat: once each
     EXPECT_EQ(takeGlError(), 0u);
 }
 

@@ -36,8 +36,14 @@ public:
             const glm::vec2 corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
             for (const glm::vec2& corner : corners) {
                 const glm::vec3 position = r.centre + corner.x * r.halfEdgeA + corner.y * r.halfEdgeB;
-                const float vertex[] = {position.x, position.y, position.z, normal.x, normal.y, normal.z,
-                                        0.5f + 0.5f * corner.x, 0.5f + 0.5f * corner.y};
+                const float vertex[] = {position.x,
+                                        position.y,
+                                        position.z,
+                                        normal.x,
+                                        normal.y,
+                                        normal.z,
+                                        0.5f + 0.5f * corner.x,
+                                        0.5f + 0.5f * corner.y};
                 vertices.insert(vertices.end(), std::begin(vertex), std::end(vertex));
             }
         }
@@ -70,8 +76,7 @@ public:
         const glm::mat4 identity(1.0f);
         const glm::mat3 identityNormal(1.0f);
         glUniformMatrix4fv(currentShader->getUniformLocation("modelMat"), 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix3fv(currentShader->getUniformLocation("normalMat"), 1, GL_FALSE,
-                           glm::value_ptr(identityNormal));
+        glUniformMatrix3fv(currentShader->getUniformLocation("normalMat"), 1, GL_FALSE, glm::value_ptr(identityNormal));
         glBindVertexArray(vertexArray);
         glDrawArrays(GL_TRIANGLES, 0, vertexCount);
         glBindVertexArray(0);

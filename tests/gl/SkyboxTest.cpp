@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned faceSize = 3;   // 9 bytes a row: the image rows carry padding
+constexpr unsigned faceSize = 3; // 9 bytes a row: the image rows carry padding
 constexpr size_t greyFace = 4;
 constexpr int greyLevel = 90;
 constexpr int neutralLevel = 128;
@@ -128,8 +128,7 @@ TEST_F(SkyboxTest, PathListOfAnotherLengthIsReportedAndTheCubeStaysWhole)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const Skybox longSky(tooMany);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ERROR: a cubemap has 6 faces; ignoring 1 more image file(s)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: a cubemap has 6 faces; ignoring 1 more image file(s)\n");
     testing::internal::GetCapturedStdout();
     for (size_t i = 0; i < faceColors.size(); ++i)
         expectFace(longSky, i, faceColors[i]);
@@ -181,8 +180,12 @@ protected:
 TEST_F(SkyboxDrawTest, ShowsTheFaceAheadAsInItsImageWhereverTheEyeIs)
 {
     const std::array<glm::vec3, 6> faceDirections = {{
-        {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
-        {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f},
+        {1.0f, 0.0f, 0.0f},
+        {-1.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f},
+        {0.0f, -1.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f},
+        {0.0f, 0.0f, -1.0f},
     }};
     for (const glm::vec3& eye : {glm::vec3(0.0f), glm::vec3(40.0f, -25.0f, 13.0f)}) {
         for (size_t face = 0; face < faceDirections.size(); ++face) {

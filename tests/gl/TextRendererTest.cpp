@@ -141,7 +141,9 @@ TEST_F(TextRendererTest, GlyphsStandUpright)
 TEST_F(TextRendererTest, BytesOutsideTheTableAddEmptyGlyphsAndLeaveThePen)
 {
     const TextImage plain = draw("VE", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
-    const TextImage withUnknown = draw("V\x80\xff" "E", 10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
+    const TextImage withUnknown = draw("V\x80\xff"
+                                       "E",
+                                       10.0f, 30.0f, 1.0f, glm::vec3(1.0f));
     EXPECT_EQ(takeGlError(), 0u);
     ASSERT_GT(plain.inkBox().count, 0);
     EXPECT_TRUE(plain.pixels == withUnknown.pixels);
@@ -278,4 +280,4 @@ TEST(TextRendererFontFailure, PrintsOneLineAndDrawsNothing)
     }
 }
 
-}
+} // namespace

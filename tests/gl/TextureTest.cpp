@@ -156,20 +156,19 @@ TEST_F(TextureTest, OtherPixelLayoutsArriveAsTheirColours)
         const char* name;
         std::function<fipImage()> makeImage;
         bool withAlpha;
-        Bytes expected;   // B, G, R(, A) per pixel, bottom row first
+        Bytes expected; // B, G, R(, A) per pixel, bottom row first
     };
     const std::vector<Case> cases = {
         {"grey.png",
          [] {
-             fipImage image(FIT_BITMAP, 3, 2, 8);   // FreeImage gives 8-bit images a grey ramp
+             fipImage image(FIT_BITMAP, 3, 2, 8); // FreeImage gives 8-bit images a grey ramp
              const BYTE levels[2][3] = {{0, 100, 200}, {50, 150, 255}};
              for (unsigned y = 0; y < 2; ++y)
                  std::memcpy(image.getScanLine(y), levels[y], 3);
              return image;
          },
          false, Bytes{0, 0, 0, 100, 100, 100, 200, 200, 200, 50, 50, 50, 150, 150, 150, 255, 255, 255}},
-        {"palettised.png", palettised, false,
-         Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0, 30, 20, 10, 255, 0, 0, 0, 255, 0}},
+        {"palettised.png", palettised, false, Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0, 30, 20, 10, 255, 0, 0, 0, 255, 0}},
         {"palettised_transparent.png",
          [&palettised] {
              fipImage image = palettised();
@@ -196,8 +195,8 @@ TEST_F(TextureTest, OtherPixelLayoutsArriveAsTheirColours)
          Bytes{0x20, 0x18, 0x10, 0x38, 0x30, 0x28, 0x50, 0x48, 0x40, 0x68, 0x60, 0x58, 0x80, 0x78, 0x70, 0x99, 0x91,
                0x88}},
         {"rgba64.png", [&] { return sixteenBitChannels(FIT_RGBA16, 4); }, true,
-         Bytes{0x20, 0x18, 0x10, 0x28, 0x40, 0x38, 0x30, 0x48, 0x60, 0x58, 0x50, 0x68, 0x80, 0x78, 0x70, 0x88, 0xa1,
-               0x99, 0x91, 0xa9, 0xc1, 0xb9, 0xb1, 0xc9}},
+         Bytes{0x20, 0x18, 0x10, 0x28, 0x40, 0x38, 0x30, 0x48, 0x60, 0x58, 0x50, 0x68,
+               0x80, 0x78, 0x70, 0x88, 0xa1, 0x99, 0x91, 0xa9, 0xc1, 0xb9, 0xb1, 0xc9}},
     };
 
     for (const Case& entry : cases) {
@@ -236,8 +235,9 @@ TEST_F(TextureTest, UnreadableFileLeavesAnEmptyUsableTexture)
         testing::internal::CaptureStderr();
         const Texture texture(path);
         const std::string expected = path == tooWidePath ? tooWideError
-                                     : path == forgedPath ? forgedError
-                                                          : "ERROR: FreeImage could not load image file '" + path + "'.\n";
+                                     : path == forgedPath
+                                         ? forgedError
+                                         : "ERROR: FreeImage could not load image file '" + path + "'.\n";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
 
         EXPECT_EQ(texture.getPath(), path);

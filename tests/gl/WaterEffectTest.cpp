@@ -94,9 +94,8 @@ TEST_F(WaterEffectTest, IncompleteFramebuffersAreReportedAndTheEffectStillWorks)
     const auto water = makeWater(0, 0);
     const std::string errors = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(errors,
-              "ERROR in WaterEffect: Reflection Framebuffer not complete\n"
-              "ERROR in WaterEffect: Refraction Framebuffer not complete\n");
+    EXPECT_EQ(errors, "ERROR in WaterEffect: Reflection Framebuffer not complete\n"
+                      "ERROR in WaterEffect: Refraction Framebuffer not complete\n");
     EXPECT_EQ(water->prepareDraw(), water->waterShader);
     EXPECT_EQ(takeGlError(), 0u);
 }
@@ -127,8 +126,7 @@ TEST_F(WaterEffectTest, PrepareDrawBindsTheImagesOnTheirUnitsAndSetsTheWaves)
                                    Binding{"refractionTexture", GL_TEXTURE1, water->refractionColorTexture},
                                    Binding{"waterDistortionDuDvMap", GL_TEXTURE2, water->dudvTexture->handle}}) {
         GLint unitIndex = -1;
-        glGetUniformiv(shader->programHandle, glGetUniformLocation(shader->programHandle, binding.sampler),
-                       &unitIndex);
+        glGetUniformiv(shader->programHandle, glGetUniformLocation(shader->programHandle, binding.sampler), &unitIndex);
         EXPECT_EQ(static_cast<GLenum>(GL_TEXTURE0 + unitIndex), binding.unit) << binding.sampler;
         EXPECT_EQ(textureOnUnit(binding.unit), binding.texture) << binding.sampler;
     }
@@ -289,7 +287,7 @@ TEST_F(WaterSurfaceTest, ShowsRefractionFromAboveAndReflectionAtGrazingAngles)
         const char* description;
         glm::vec3 eye;
         glm::vec3 target;
-        glm::vec3 probe;   // the water point whose pixel is read
+        glm::vec3 probe; // the water point whose pixel is read
         bool reflectionWins;
     };
     const View views[] = {

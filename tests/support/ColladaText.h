@@ -19,7 +19,8 @@ inline std::string colladaWithPrimitives(const std::string& primitives)
         </accessor></technique_common>
       </source>
       <vertices id="shape-vertices"><input semantic="POSITION" source="#shape-positions"/></vertices>
-      )" + primitives + R"(
+      )" + primitives +
+           R"(
     </mesh></geometry>
   </library_geometries>
   <library_visual_scenes>

@@ -14,9 +14,8 @@ GLFWwindow* sharedGlWindow()
     static GLFWwindow* testWindow = nullptr;
     if (testWindow)
         return testWindow;
-    glfwSetErrorCallback([](int code, const char* description) {
-        std::fprintf(stderr, "GLFW error %d: %s\n", code, description);
-    });
+    glfwSetErrorCallback(
+        [](int code, const char* description) { std::fprintf(stderr, "GLFW error %d: %s\n", code, description); });
     if (!glfwInit()) {
         ADD_FAILURE() << "GLFW could not start; is DISPLAY set to a running X server?";
         std::abort();

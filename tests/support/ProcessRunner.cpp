@@ -38,8 +38,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Proc
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
-        const std::string directory = options.workingDirectory.empty() ? std::string(VELDRANE_SOURCE_DIR)
-                                                                       : options.workingDirectory;
+        const std::string directory =
+            options.workingDirectory.empty() ? std::string(VELDRANE_SOURCE_DIR) : options.workingDirectory;
         if (chdir(directory.c_str()) != 0)
             _exit(127);
         for (const std::string& entry : options.environment)

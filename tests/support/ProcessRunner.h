@@ -6,14 +6,14 @@
 
 // Runs a program as a child process and collects what it writes and how it ends.
 struct ProcessOptions {
-    std::vector<std::string> environment;   // extra NAME=value entries
-    std::string workingDirectory;           // empty: the repository root
+    std::vector<std::string> environment; // extra NAME=value entries
+    std::string workingDirectory;         // empty: the repository root
 };
 
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
-    ~ChildProcess();   // kills the child if it still runs
+    ~ChildProcess(); // kills the child if it still runs
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
@@ -25,7 +25,7 @@ public:
     bool waitForExit(double timeoutSeconds);
 
     int pid() const { return childPid; }
-    int exitStatus() const { return status; }   // exit code, or -1 when killed by a signal
+    int exitStatus() const { return status; } // exit code, or -1 when killed by a signal
     const std::string& standardOutput() const { return out; }
     const std::string& standardError() const { return err; }
 

@@ -7,7 +7,7 @@
 namespace {
 
 struct ArgumentCase {
-    std::vector<const char*> arguments;   // without the program name
+    std::vector<const char*> arguments; // without the program name
     bool accepted;
     LaunchOptions expected;
 };
@@ -29,19 +29,17 @@ TEST_P(ArgumentsTest, ParsesOrRejects)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, ArgumentsTest,
-    testing::Values(ArgumentCase{{}, true, {1440, 900, false}},
-                    ArgumentCase{{"800", "600", "1"}, true, {800, 600, true}},
-                    ArgumentCase{{"1024", "768", "0"}, true, {1024, 768, false}},
-                    ArgumentCase{{"800x", "600", "0"}, true, {800, 600, false}},
-                    ArgumentCase{{"800"}, false, {}},
-                    ArgumentCase{{"800", "600"}, false, {}},
-                    ArgumentCase{{"800", "600", "0", "1"}, false, {}},
-                    ArgumentCase{{"800", "600", "2"}, false, {}},
-                    ArgumentCase{{"abc", "600", "0"}, false, {}},
-                    ArgumentCase{{"800", "abc", "0"}, false, {}},
-                    ArgumentCase{{"99999999999", "600", "0"}, false, {}}));
+INSTANTIATE_TEST_SUITE_P(CommandLine, ArgumentsTest,
+                         testing::Values(ArgumentCase{{}, true, {1440, 900, false}},
+                                         ArgumentCase{{"800", "600", "1"}, true, {800, 600, true}},
+                                         ArgumentCase{{"1024", "768", "0"}, true, {1024, 768, false}},
+                                         ArgumentCase{{"800x", "600", "0"}, true, {800, 600, false}},
+                                         ArgumentCase{{"800"}, false, {}}, ArgumentCase{{"800", "600"}, false, {}},
+                                         ArgumentCase{{"800", "600", "0", "1"}, false, {}},
+                                         ArgumentCase{{"800", "600", "2"}, false, {}},
+                                         ArgumentCase{{"abc", "600", "0"}, false, {}},
+                                         ArgumentCase{{"800", "abc", "0"}, false, {}},
+                                         ArgumentCase{{"99999999999", "600", "0"}, false, {}}));
 
 TEST(FrameRateTest, RoundsAndStaysBounded)
 {

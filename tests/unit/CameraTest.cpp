@@ -302,12 +302,12 @@ TEST_F(CameraPath, AddPathSegmentsJoinsListsAtTheControlPointMidpoint)
 
     camera.addPathSegments(loopList);
     expectPathsEqual(camera.cameraPath, {
-        {glm::vec3(100, 50, 100), glm::vec3(80, 30, 80), glm::vec3(65, 17.5f, 65)},
-        {glm::vec3(65, 17.5f, 65), glm::vec3(50, 5, 50), glm::vec3(0, 5, 50)},
-        {glm::vec3(0, 5, 50), glm::vec3(-70, 5, 70), glm::vec3(-70, 5, 0)},
-        {glm::vec3(-70, 5, 0), glm::vec3(-70, 20, -70), glm::vec3(0, 20, -70)},
-        {glm::vec3(0, 20, -70), glm::vec3(70, 20, -70), glm::vec3(70, 20, 0)},
-    });
+                                            {glm::vec3(100, 50, 100), glm::vec3(80, 30, 80), glm::vec3(65, 17.5f, 65)},
+                                            {glm::vec3(65, 17.5f, 65), glm::vec3(50, 5, 50), glm::vec3(0, 5, 50)},
+                                            {glm::vec3(0, 5, 50), glm::vec3(-70, 5, 70), glm::vec3(-70, 5, 0)},
+                                            {glm::vec3(-70, 5, 0), glm::vec3(-70, 20, -70), glm::vec3(0, 20, -70)},
+                                            {glm::vec3(0, 20, -70), glm::vec3(70, 20, -70), glm::vec3(70, 20, 0)},
+                                        });
 }
 
 struct PathStepCase {

@@ -43,8 +43,8 @@ TEST_F(ControlsTest, StartValues)
 
 TEST_F(ControlsTest, TableIsPolledInFixedOrder)
 {
-    const std::vector<int> expected = {GLFW_KEY_TAB, GLFW_KEY_BACKSPACE, GLFW_KEY_F2,  GLFW_KEY_F3, GLFW_KEY_F4,
-                                       GLFW_KEY_F5,  GLFW_KEY_F6,        GLFW_KEY_F7,  GLFW_KEY_F8, GLFW_KEY_F9,
+    const std::vector<int> expected = {GLFW_KEY_TAB, GLFW_KEY_BACKSPACE, GLFW_KEY_F2, GLFW_KEY_F3, GLFW_KEY_F4,
+                                       GLFW_KEY_F5,  GLFW_KEY_F6,        GLFW_KEY_F7, GLFW_KEY_F8, GLFW_KEY_F9,
                                        GLFW_KEY_F10, GLFW_KEY_F11,       GLFW_KEY_F1, GLFW_KEY_P};
     std::vector<int> keys;
     for (const KeyBinding& binding : keyBindings())

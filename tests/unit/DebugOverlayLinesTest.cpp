@@ -76,14 +76,10 @@ TEST(DebugOverlayLines, CountdownTruncatesTowardZeroAndRunsOnBelowIt)
         double clockTime;
         const char* text;
     } cases[] = {
-        {0.001, "time until end of day: 59"},
-        {0.999, "time until end of day: 59"},
-        {58.5, "time until end of day: 1"},
-        {59.001, "time until end of day: 0"},
-        {60.0, "time until end of day: 0"},
-        {60.999, "time until end of day: 0"},
-        {61.001, "time until end of day: -1"},
-        {62.5, "time until end of day: -2"},
+        {0.001, "time until end of day: 59"},  {0.999, "time until end of day: 59"},
+        {58.5, "time until end of day: 1"},    {59.001, "time until end of day: 0"},
+        {60.0, "time until end of day: 0"},    {60.999, "time until end of day: 0"},
+        {61.001, "time until end of day: -1"}, {62.5, "time until end of day: -2"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.clockTime);
@@ -123,4 +119,4 @@ TEST(DebugOverlayLines, PauseReplacesTheCountdownWithItsNoticeShownOrNot)
     }
 }
 
-}
+} // namespace

@@ -21,8 +21,8 @@ const glm::vec3 home(0.0f, 30.0f, -45.0f);
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 4; ++row)
             if (!std::isfinite(matrix[column][row]))
-                return ::testing::AssertionFailure() << "element [" << column << "][" << row << "] is "
-                                                     << matrix[column][row];
+                return ::testing::AssertionFailure()
+                       << "element [" << column << "][" << row << "] is " << matrix[column][row];
     return ::testing::AssertionSuccess();
 }
 
@@ -80,14 +80,14 @@ TEST(EagleFlight, NextAttackTimeIsDrawnBetweenTheIntervals)
 TEST(EagleFlight, DiveTurnsTowardsTheTargetAndSpeedsUpWithDistance)
 {
     struct DiveCase {
-        glm::vec3 offset;  // target relative to the eagle
+        glm::vec3 offset; // target relative to the eagle
         float speed;
     };
     const DiveCase cases[] = {
         {{100, 0, 0}, 20.0f},
-        {{0, 0, 4}, 10.0f},        // the minimum speed
+        {{0, 0, 4}, 10.0f}, // the minimum speed
         {{-30, 0, -40}, 14.1421356f},
-        {{0, -60, 80}, 20.0f},      // steep: the turn keeps the short horizontal part
+        {{0, -60, 80}, 20.0f}, // steep: the turn keeps the short horizontal part
     };
     const float dt = 0.01f;
     for (const DiveCase& dive : cases) {
@@ -146,7 +146,8 @@ TEST(EagleFlight, ClimbDriftsAwayAndRisesUntilThreeRangesOffThenReturnsHome)
     const float dt = 0.1f;
 
     eagle.update(dt, target, true, false);
-    EXPECT_TRUE(vec3Near(eagle.worldPosition(), home + glm::vec3(0.6f * 1.5f * dt, 6.0f * dt, 0.8f * 1.5f * dt), 1e-5f));
+    EXPECT_TRUE(
+        vec3Near(eagle.worldPosition(), home + glm::vec3(0.6f * 1.5f * dt, 6.0f * dt, 0.8f * 1.5f * dt), 1e-5f));
 
     int frames = 1;
     while (eagle.state == Eagle::climbingAway && frames < 1000) {
@@ -168,7 +169,7 @@ TEST(EagleFlight, TargetWithoutAHorizontalDirectionKeepsTheHeading)
     struct DegenerateCase {
         const char* name;
         int state;
-        glm::vec3 offset;  // target relative to the eagle
+        glm::vec3 offset; // target relative to the eagle
         glm::vec3 movement;
     };
     const float dt = 0.1f;

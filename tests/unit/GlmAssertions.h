@@ -20,9 +20,8 @@ inline ::testing::AssertionResult vec3Near(const glm::vec3& actual, const glm::v
 {
     for (int i = 0; i < 3; ++i)
         if (!(std::abs(actual[i] - expected[i]) <= tolerance))
-            return ::testing::AssertionFailure()
-                   << describeVec3(actual) << " differs from " << describeVec3(expected) << " by more than "
-                   << tolerance;
+            return ::testing::AssertionFailure() << describeVec3(actual) << " differs from " << describeVec3(expected)
+                                                 << " by more than " << tolerance;
     return ::testing::AssertionSuccess();
 }
 

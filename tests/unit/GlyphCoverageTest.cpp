@@ -31,34 +31,54 @@ TEST(GlyphCoverage, EveryGreyOrMaskModeBecomesEightBitCoverageTopRowFirst)
         unsigned int width;
         int pitch;
         unsigned short grays;
-        std::vector<unsigned char> bytes;   // two rows
+        std::vector<unsigned char> bytes; // two rows
         std::vector<unsigned char> expected;
     };
     const std::vector<Case> cases = {
-        {"8-bit grey, padded rows", FT_PIXEL_MODE_GRAY, 3, 4, 256,
+        {"8-bit grey, padded rows",
+         FT_PIXEL_MODE_GRAY,
+         3,
+         4,
+         256,
          {10, 20, 30, 99, 40, 50, 60, 99},
          {10, 20, 30, 40, 50, 60}},
-        {"8-bit grey, bottom row first", FT_PIXEL_MODE_GRAY, 3, -4, 256,
+        {"8-bit grey, bottom row first",
+         FT_PIXEL_MODE_GRAY,
+         3,
+         -4,
+         256,
          {40, 50, 60, 99, 10, 20, 30, 99},
          {10, 20, 30, 40, 50, 60}},
-        {"monochrome, ten pixels in a 4-byte row", FT_PIXEL_MODE_MONO, 10, 4, 1,
+        {"monochrome, ten pixels in a 4-byte row",
+         FT_PIXEL_MODE_MONO,
+         10,
+         4,
+         1,
          {0b10100000, 0b01000000, 0xff, 0xff, 0b01111111, 0b11000000, 0xff, 0xff},
          {255, 0, 255, 0, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
-        {"monochrome, bottom row first", FT_PIXEL_MODE_MONO, 3, -1, 1,
+        {"monochrome, bottom row first",
+         FT_PIXEL_MODE_MONO,
+         3,
+         -1,
+         1,
          {0b01100000, 0b10000000},
          {255, 0, 0, 0, 255, 255}},
-        {"2-bit grey", FT_PIXEL_MODE_GRAY2, 5, 2, 4,
+        {"2-bit grey",
+         FT_PIXEL_MODE_GRAY2,
+         5,
+         2,
+         4,
          {0b00011011, 0b11000000, 0b11100100, 0b00000000},
          {0, 85, 170, 255, 255, 255, 170, 85, 0, 0}},
-        {"4-bit grey", FT_PIXEL_MODE_GRAY4, 3, 2, 16,
-         {0x0f, 0x80, 0x1e, 0x00},
-         {0, 255, 136, 17, 238, 0}},
-        {"premultiplied colour: the alpha counts", FT_PIXEL_MODE_BGRA, 2, 8, 0,
+        {"4-bit grey", FT_PIXEL_MODE_GRAY4, 3, 2, 16, {0x0f, 0x80, 0x1e, 0x00}, {0, 255, 136, 17, 238, 0}},
+        {"premultiplied colour: the alpha counts",
+         FT_PIXEL_MODE_BGRA,
+         2,
+         8,
+         0,
          {9, 9, 9, 200, 0, 0, 0, 0, 1, 2, 3, 255, 5, 5, 5, 64},
          {200, 0, 255, 64}},
-        {"grey with 16 levels in bytes", FT_PIXEL_MODE_GRAY, 2, 2, 16,
-         {15, 0, 5, 20},
-         {255, 0, 85, 255}},
+        {"grey with 16 levels in bytes", FT_PIXEL_MODE_GRAY, 2, 2, 16, {15, 0, 5, 20}, {255, 0, 85, 255}},
     };
     for (Case testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -84,4 +104,4 @@ TEST(GlyphCoverage, ModesWithoutOneCoverageValueAndShortRowsAreRefused)
     EXPECT_TRUE(blank->empty());
 }
 
-}
+} // namespace

@@ -1,5 +1,5 @@
-#include "GlmAssertions.h"
 #include "scene/Light.h"
+#include "GlmAssertions.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

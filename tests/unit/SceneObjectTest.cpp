@@ -30,24 +30,43 @@ struct OperationCase {
 TEST(SceneObjectTransform, OperationsActInTheirOwnSpace)
 {
     const OperationCase cases[] = {
-        {"translate local moves along own -Z", [](SceneObject& o) { o.translate({0, 0, -1}, true); },
-         {9, 0, 0}, {-1, 0, 0}},
-        {"translate world moves along world -Z", [](SceneObject& o) { o.translate({0, 0, -1}, false); },
-         {10, 0, -1}, {-1, 0, 0}},
-        {"rotateLocalX pitches in place", [](SceneObject& o) { o.rotateLocalX(quarterTurn); },
-         {10, 0, 0}, {0, 1, 0}},
-        {"rotateWorldY turns about the origin", [](SceneObject& o) { o.rotateWorldY(quarterTurn); },
-         {0, 0, -10}, {0, 0, 1}},
-        {"rotateWorld about Y of length 2", [](SceneObject& o) { o.rotateWorld(quarterTurn, {0, 2, 0}); },
-         {0, 0, -10}, {0, 0, 1}},
+        {"translate local moves along own -Z",
+         [](SceneObject& o) {
+             o.translate({0, 0, -1}, true);
+         },
+         {9, 0, 0},
+         {-1, 0, 0}},
+        {"translate world moves along world -Z",
+         [](SceneObject& o) {
+             o.translate({0, 0, -1}, false);
+         },
+         {10, 0, -1},
+         {-1, 0, 0}},
+        {"rotateLocalX pitches in place", [](SceneObject& o) { o.rotateLocalX(quarterTurn); }, {10, 0, 0}, {0, 1, 0}},
+        {"rotateWorldY turns about the origin",
+         [](SceneObject& o) { o.rotateWorldY(quarterTurn); },
+         {0, 0, -10},
+         {0, 0, 1}},
+        {"rotateWorld about Y of length 2",
+         [](SceneObject& o) {
+             o.rotateWorld(quarterTurn, {0, 2, 0});
+         },
+         {0, 0, -10},
+         {0, 0, 1}},
         {"rotateWorld about a tilted axis of length 2",
-         [](SceneObject& o) { o.rotateWorld(quarterTurn, {0, 1.2f, 1.6f}); }, {0, 8, -6}, {0, -0.8f, 0.6f}},
+         [](SceneObject& o) {
+             o.rotateWorld(quarterTurn, {0, 1.2f, 1.6f});
+         },
+         {0, 8, -6},
+         {0, -0.8f, 0.6f}},
         {"setModelMatrix replaces the pose",
-         [](SceneObject& o) { o.setModelMatrix(glm::translate(glm::mat4(1.0f), {1, 2, 3})); }, {1, 2, 3},
+         [](SceneObject& o) {
+             o.setModelMatrix(glm::translate(glm::mat4(1.0f), {1, 2, 3}));
+         },
+         {1, 2, 3},
          {0, 0, -1}},
     };
-    const glm::mat4 start =
-        glm::rotate(glm::translate(glm::mat4(1.0f), {10, 0, 0}), quarterTurn, glm::vec3(0, 1, 0));
+    const glm::mat4 start = glm::rotate(glm::translate(glm::mat4(1.0f), {10, 0, 0}), quarterTurn, glm::vec3(0, 1, 0));
 
     for (const OperationCase& operation : cases) {
         SCOPED_TRACE(operation.name);
@@ -70,11 +89,21 @@ TEST(SceneObjectTransform, InverseStaysMatchedOverLongRandomSequence)
     for (int step = 0; step < 2000; ++step) {
         const glm::vec3 vector(coordinate(random), coordinate(random), coordinate(random));
         switch (operation(random)) {
-        case 0: object.translate(vector, true); break;
-        case 1: object.translate(vector, false); break;
-        case 2: object.rotateLocalX(angle(random)); break;
-        case 3: object.rotateWorldY(angle(random)); break;
-        case 4: object.rotateWorld(angle(random), vector); break;
+        case 0:
+            object.translate(vector, true);
+            break;
+        case 1:
+            object.translate(vector, false);
+            break;
+        case 2:
+            object.rotateLocalX(angle(random));
+            break;
+        case 3:
+            object.rotateWorldY(angle(random));
+            break;
+        case 4:
+            object.rotateWorld(angle(random), vector);
+            break;
         }
     }
 

@@ -19,12 +19,8 @@ TEST(TextGlyphQuad, PlacesTheBitmapByItsBearingAndAdvancesWholePixels)
 {
     const GlyphQuad quad = glyphQuad(descendingGlyph(), 100.0f, 50.0f, 1.0f);
     const std::array<float, 24> expected = {
-        102.0f, 75.0f, 0.0f, 0.0f,
-        102.0f, 45.0f, 0.0f, 1.0f,
-        122.0f, 45.0f, 1.0f, 1.0f,
-        102.0f, 75.0f, 0.0f, 0.0f,
-        122.0f, 45.0f, 1.0f, 1.0f,
-        122.0f, 75.0f, 1.0f, 0.0f,
+        102.0f, 75.0f, 0.0f, 0.0f, 102.0f, 45.0f, 0.0f, 1.0f, 122.0f, 45.0f, 1.0f, 1.0f,
+        102.0f, 75.0f, 0.0f, 0.0f, 122.0f, 45.0f, 1.0f, 1.0f, 122.0f, 75.0f, 1.0f, 0.0f,
     };
     EXPECT_EQ(quad.vertices, expected);
     EXPECT_EQ(quad.nextPenX, 124.0f);
@@ -78,7 +74,7 @@ TEST(TextGlyphQuad, GlyphWithoutBitmapHasNoAreaAndMovesThePenByItsAdvance)
 TEST(TextGlyphQuad, ProjectionKeepsTextShapeAndPlaceFromTheTopLeft)
 {
     const unsigned int layoutHeight = 900;
-    const glm::vec2 textPoint(25.0f, 440.0f);   // 460 pixels below the top of the start-up window
+    const glm::vec2 textPoint(25.0f, 440.0f); // 460 pixels below the top of the start-up window
     const glm::ivec2 windows[] = {{1440, 900}, {800, 900}, {800, 600}, {2000, 1200}, {300, 1000}};
     for (const glm::ivec2& window : windows) {
         SCOPED_TRACE(testing::Message() << window.x << " x " << window.y);
@@ -98,4 +94,4 @@ TEST(TextGlyphQuad, ProjectionKeepsTextShapeAndPlaceFromTheTopLeft)
     }
 }
 
-}
+} // namespace

@@ -37,4 +37,4 @@ void bakeEagle(BakeOutput& out);
 void bakeSkybox(BakeOutput& out);
 void bakeSmoke(BakeOutput& out);
 
-}  // namespace bake
+} // namespace bake

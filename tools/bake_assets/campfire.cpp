@@ -18,14 +18,16 @@ constexpr UvRect kEndGrainArea(0.765f, 0.015f, 0.985f, 0.235f);
 constexpr int kLogTextureSize = 512;
 
 // Charred wood: black blocks split by deeper cracks.
-glm::vec3 charcoalColor(glm::vec2 p, glm::ivec2 period) {
+glm::vec3 charcoalColor(glm::vec2 p, glm::ivec2 period)
+{
     CellDistances crack = cellNoise(p * 9.0f, 611, period * 9);
     float line = ramp(0.08f, 0.0f, crack.secondNearest - crack.nearest);
     glm::vec3 c = glm::mix(rgb(40, 36, 33), rgb(70, 64, 58), hashToUnit(crack.nearestId));
     return glm::mix(c, rgb(18, 16, 15), line);
 }
 
-Image logTexture() {
+Image logTexture()
+{
     const glm::ivec2 barkPeriod(3, 2);
     Image image(kLogTextureSize, kLogTextureSize, false);
     image.fill([&](int x, int y) {
@@ -49,7 +51,8 @@ Image logTexture() {
 }
 
 // Grey ash with black charcoal lumps and a few glowing embers.
-glm::vec3 ashColor(glm::vec2 p, glm::ivec2 period) {
+glm::vec3 ashColor(glm::vec2 p, glm::ivec2 period)
+{
     float drift = fbm(p * 2.0f, 621, 4, period * 2);
     glm::vec3 c = glm::mix(rgb(92, 88, 84), rgb(150, 146, 140), 0.5f + 0.6f * drift);
     CellDistances lump = cellNoise(p * 3.0f, 622, period * 3);
@@ -63,7 +66,8 @@ glm::vec3 ashColor(glm::vec2 p, glm::ivec2 period) {
 }
 
 // Logs leaning together into a cone, their feet spread on the ground.
-MeshBuilder logs() {
+MeshBuilder logs()
+{
     Rng rng(631);
     MeshBuilder all;
     const int count = 6;
@@ -88,7 +92,8 @@ MeshBuilder logs() {
 }
 
 // Stones set in a ring around the fire, their long sides along the ring.
-MeshBuilder stoneRing() {
+MeshBuilder stoneRing()
+{
     Rng rng(641);
     MeshBuilder all;
     const int count = 11;
@@ -96,8 +101,8 @@ MeshBuilder stoneRing() {
         float a = kTwoPi * float(i) / float(count) + rng.range(-0.08f, 0.08f);
         glm::vec3 halfSize(rng.range(0.16f, 0.2f), rng.range(0.11f, 0.15f), rng.range(0.12f, 0.15f));
         float ringRadius = rng.range(0.72f, 0.78f);
-        glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(std::cos(a) * ringRadius, 0.4f * halfSize.y,
-                                                                    std::sin(a) * ringRadius));
+        glm::mat4 place = glm::translate(
+            glm::mat4(1.0f), glm::vec3(std::cos(a) * ringRadius, 0.4f * halfSize.y, std::sin(a) * ringRadius));
         place = glm::rotate(place, -a + kTwoPi / 4.0f, glm::vec3(0, 1, 0));
         MeshBuilder stone = boulder(uint32_t(rng.next()), 2);
         stone.transform(glm::scale(place, halfSize));
@@ -109,11 +114,13 @@ MeshBuilder stoneRing() {
 }
 
 // A low mound of ash with charcoal chunks lying on it.
-MeshBuilder ashBed() {
+MeshBuilder ashBed()
+{
     MeshBuilder mound = blob(651, 3, 0.12f);
     mound.transform(glm::scale(glm::mat4(1.0f), glm::vec3(0.5f, 0.07f, 0.5f)));
     mound.computeSmoothNormals();
-    for (size_t i = 0; i < mound.positions.size(); ++i) mound.uvs[i] = glm::vec2(mound.positions[i].x, mound.positions[i].z) * 0.8f;
+    for (size_t i = 0; i < mound.positions.size(); ++i)
+        mound.uvs[i] = glm::vec2(mound.positions[i].x, mound.positions[i].z) * 0.8f;
     Rng rng(652);
     for (int i = 0; i < 7; ++i) {
         float a = rng.range(0.0f, kTwoPi), r = rng.range(0.05f, 0.32f);
@@ -128,11 +135,12 @@ MeshBuilder ashBed() {
     return mound;
 }
 
-}  // namespace
+} // namespace
 
 // The campfire in its own space: standing on y = 0 around the origin, about 1.8 units across.
 // It is drawn with back faces culled, so every piece is a closed, outward-facing solid.
-void bakeCampfire(BakeOutput& out) {
+void bakeCampfire(BakeOutput& out)
+{
     out.saveImage(logTexture(), "models/campfire/log.png");
     out.saveImage(tileTexture(512, glm::ivec2(2), rockColor), "models/campfire/stone.png");
     out.saveImage(tileTexture(256, glm::ivec2(2), ashColor), "models/campfire/ash.png");
@@ -145,4 +153,4 @@ void bakeCampfire(BakeOutput& out) {
     out.saveModel(parts, "models/campfire/campfire.dae");
 }
 
-}  // namespace bake
+} // namespace bake

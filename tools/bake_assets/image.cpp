@@ -9,9 +9,15 @@
 namespace bake {
 
 Image::Image(int width, int height, bool withAlpha)
-    : w(width), h(height), alpha(withAlpha), pixels(size_t(width) * size_t(height), glm::vec4(0, 0, 0, 1)) {}
+    : w(width),
+      h(height),
+      alpha(withAlpha),
+      pixels(size_t(width) * size_t(height), glm::vec4(0, 0, 0, 1))
+{
+}
 
-glm::vec4 Image::sampleRepeating(glm::vec2 uv) const {
+glm::vec4 Image::sampleRepeating(glm::vec2 uv) const
+{
     glm::vec2 t = uv * glm::vec2(float(w), float(h)) - 0.5f;
     glm::vec2 cell = glm::floor(t);
     glm::vec2 f = t - cell;
@@ -25,28 +31,36 @@ glm::vec4 Image::sampleRepeating(glm::vec2 uv) const {
 
 namespace {
 
-BYTE toByte(float value) { return BYTE(std::lround(glm::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+BYTE toByte(float value)
+{
+    return BYTE(std::lround(glm::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
 
-FREE_IMAGE_FORMAT formatFor(const std::string& path) {
+FREE_IMAGE_FORMAT formatFor(const std::string& path)
+{
     auto endsWith = [&](const char* suffix) {
         std::string s(suffix);
         return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
     };
-    if (endsWith(".png")) return FIF_PNG;
-    if (endsWith(".tga")) return FIF_TARGA;
+    if (endsWith(".png"))
+        return FIF_PNG;
+    if (endsWith(".tga"))
+        return FIF_TARGA;
     throw std::runtime_error("cannot tell the image format of '" + path + "' (expected .png or .tga)");
 }
 
-}  // namespace
+} // namespace
 
-void Image::save(const std::string& path) const {
+void Image::save(const std::string& path) const
+{
     FREE_IMAGE_FORMAT format = formatFor(path);
     const int bytesPerPixel = alpha ? 4 : 3;
     std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> bitmap(
         FreeImage_Allocate(w, h, bytesPerPixel * 8, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK),
         &FreeImage_Unload);
-    if (!bitmap) throw std::runtime_error("FreeImage could not allocate a " + std::to_string(w) + "x" +
-                                          std::to_string(h) + " image for '" + path + "'");
+    if (!bitmap)
+        throw std::runtime_error("FreeImage could not allocate a " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " image for '" + path + "'");
     for (int y = 0; y < h; ++y) {
         BYTE* line = FreeImage_GetScanLine(bitmap.get(), y);
         for (int x = 0; x < w; ++x) {
@@ -55,7 +69,8 @@ void Image::save(const std::string& path) const {
             px[FI_RGBA_RED] = toByte(c.r);
             px[FI_RGBA_GREEN] = toByte(c.g);
             px[FI_RGBA_BLUE] = toByte(c.b);
-            if (alpha) px[FI_RGBA_ALPHA] = toByte(c.a);
+            if (alpha)
+                px[FI_RGBA_ALPHA] = toByte(c.a);
         }
     }
     // Fast zlib level: the textures are noisy, so harder compression buys little and costs seconds.
@@ -64,4 +79,4 @@ void Image::save(const std::string& path) const {
         throw std::runtime_error("FreeImage could not write '" + path + "'");
 }
 
-}  // namespace bake
+} // namespace bake

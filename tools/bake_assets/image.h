@@ -40,32 +40,42 @@ private:
 
 // Runs body(row) for every row in [0, rowCount) on all cores.
 template <class Body>
-void forEachRowInParallel(int rowCount, Body body) {
+void forEachRowInParallel(int rowCount, Body body)
+{
     unsigned threadCount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::atomic<int> nextRow{0};
     auto worker = [&] {
-        for (int row = nextRow++; row < rowCount; row = nextRow++) body(row);
+        for (int row = nextRow++; row < rowCount; row = nextRow++)
+            body(row);
     };
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < threadCount; ++i) threads.emplace_back(worker);
+    for (unsigned i = 1; i < threadCount; ++i)
+        threads.emplace_back(worker);
     worker();
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
 }
 
 template <class Shader>
-void Image::fill(Shader shade) {
+void Image::fill(Shader shade)
+{
     forEachRowInParallel(h, [&](int y) {
-        for (int x = 0; x < w; ++x) setTexel(x, y, shade(x, y));
+        for (int x = 0; x < w; ++x)
+            setTexel(x, y, shade(x, y));
     });
 }
 
 // An sRGB colour given as 0..255 components.
-inline glm::vec3 rgb(int r, int g, int b) { return glm::vec3(r, g, b) / 255.0f; }
+inline glm::vec3 rgb(int r, int g, int b)
+{
+    return glm::vec3(r, g, b) / 255.0f;
+}
 
 // Smooth ramp from 0 at edge0 to 1 at edge1; edge0 may be greater than edge1 for a falling ramp.
-inline float ramp(float edge0, float edge1, float x) {
+inline float ramp(float edge0, float edge1, float x)
+{
     float t = glm::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 
-}  // namespace bake
+} // namespace bake

@@ -28,8 +28,8 @@ constexpr int kTerrainTextureSize = 2048;
 constexpr float kSeaFloor = -12.5f;
 // Flat sea floor around the terrain grid, out to the edge of the scene.
 constexpr float kSkirtHalfExtent = 100.0f;
-constexpr float kSeabedTileSize = 24.0f;  // units of sea floor per repeat of the seabed texture
-constexpr int kSeabedPeriod = 8;          // pattern units per repeat
+constexpr float kSeabedTileSize = 24.0f; // units of sea floor per repeat of the seabed texture
+constexpr int kSeabedPeriod = 8;         // pattern units per repeat
 
 constexpr float kRockRepeatsPerUnit = 0.25f;
 
@@ -37,11 +37,15 @@ constexpr float kRockRepeatsPerUnit = 0.25f;
 constexpr float kOpenWaterRadius = 45.0f;
 constexpr float kOpenWaterMaxHeight = 2.0f;
 
-float blend(float a, float b, float t) { return a * (1.0f - t) + b * t; }  // exactly b at t = 1
+float blend(float a, float b, float t)
+{
+    return a * (1.0f - t) + b * t;
+} // exactly b at t = 1
 
 // Height of the island's surface above the sea at distance d from the centre, before noise:
 // a knoll for the campfire, long grassy slopes, a sandy beach, then a shelf down to the sea floor.
-const MonotoneCurve& radialProfile() {
+const MonotoneCurve& radialProfile()
+{
     static const MonotoneCurve curve({{0.0f, kCampfireGround},
                                       {6.0f, 6.7f},
                                       {12.0f, 6.1f},
@@ -59,18 +63,21 @@ const MonotoneCurve& radialProfile() {
 
 const glm::vec2 kHillCenter(-14.0f, -15.0f);
 
-float hillShare(glm::vec2 p) {
+float hillShare(glm::vec2 p)
+{
     float q = glm::length(p - kHillCenter) / 11.0f;
     return std::exp(-q * q);
 }
 
 // Rounds heights towards steps of `step` units: ledges with steep risers between them.
-float terraced(float h, float step) {
+float terraced(float h, float step)
+{
     float level = std::floor(h / step);
     return (level + ramp(0.3f, 0.7f, h / step - level)) * step;
 }
 
-float islandHeight(glm::vec2 p) {
+float islandHeight(glm::vec2 p)
+{
     const float r = glm::length(p);
     // Noise on the distance bends the coast into bays and headlands.
     const float d = r + 9.0f * fbm(p * 0.018f, 501, 4);
@@ -98,10 +105,11 @@ float islandHeight(glm::vec2 p) {
 }
 
 // A worn trail from the campfire down to the southern beach.
-const std::vector<glm::vec2> kTrail = {{0.0f, 2.5f},  {1.5f, 8.0f},   {3.5f, 14.0f}, {2.0f, 20.0f},
+const std::vector<glm::vec2> kTrail = {{0.0f, 2.5f},   {1.5f, 8.0f},   {3.5f, 14.0f}, {2.0f, 20.0f},
                                        {-1.5f, 26.0f}, {-1.0f, 32.0f}, {1.5f, 38.0f}, {2.5f, 42.0f}};
 
-float distanceToTrail(glm::vec2 p) {
+float distanceToTrail(glm::vec2 p)
+{
     float best = 1e9f;
     for (size_t k = 0; k + 1 < kTrail.size(); ++k) {
         glm::vec2 a = kTrail[k], ab = kTrail[k + 1] - a;
@@ -123,7 +131,7 @@ enum class PlantKind { Conifer, Broadleaf, Bush };
 struct PlantSpot {
     PlantKind kind;
     glm::vec3 base;
-    float size;  // height of a tree, radius of a bush
+    float size; // height of a tree, radius of a bush
     uint32_t seed;
 };
 
@@ -131,14 +139,18 @@ struct PlantSpot {
 // trail, the campfire clearing and each other.
 class IslandLayout {
 public:
-    explicit IslandLayout(const HeightField& ground) : ground(ground) {
+    explicit IslandLayout(const HeightField& ground) : ground(ground)
+    {
         Rng rng(0x15A1Du);
-        scatterRocks(rng, 9, [&] { return kHillCenter + disc(rng, 13.0f); }, 1.1f, 2.4f, 1.0f, 30);
+        scatterRocks(
+            rng, 9, [&] { return kHillCenter + disc(rng, 13.0f); }, 1.1f, 2.4f, 1.0f, 30);
         for (int cluster = 0; cluster < 4; ++cluster) {
             glm::vec2 headland = coastPoint(rng.range(0.0f, kTwoPi));
-            scatterRocks(rng, 4, [&] { return headland + disc(rng, 4.0f); }, 0.7f, 2.0f, -1.6f, 40);
+            scatterRocks(
+                rng, 4, [&] { return headland + disc(rng, 4.0f); }, 0.7f, 2.0f, -1.6f, 40);
         }
-        scatterRocks(rng, 12, [&] { return disc(rng, 36.0f); }, 0.3f, 0.7f, 2.2f, 60);
+        scatterRocks(
+            rng, 12, [&] { return disc(rng, 36.0f); }, 0.3f, 0.7f, 2.2f, 60);
         scatterPlants(rng, PlantKind::Conifer, 20, 4.5f, 7.5f, 500);
         scatterPlants(rng, PlantKind::Broadleaf, 6, 4.0f, 5.5f, 300);
         scatterPlants(rng, PlantKind::Bush, 18, 0.6f, 1.1f, 400);
@@ -148,20 +160,24 @@ public:
     std::vector<PlantSpot> plants;
 
 private:
-    static glm::vec2 disc(Rng& rng, float radius) {
+    static glm::vec2 disc(Rng& rng, float radius)
+    {
         float a = rng.range(0.0f, kTwoPi), r = radius * std::sqrt(rng.uniform());
         return glm::vec2(std::cos(a), std::sin(a)) * r;
     }
 
     // The waterline in the direction of `angle`, found by walking out from the centre.
-    glm::vec2 coastPoint(float angle) const {
+    glm::vec2 coastPoint(float angle) const
+    {
         glm::vec2 dir(std::cos(angle), std::sin(angle));
         float r = 30.0f;
-        while (r < 55.0f && ground.height(dir * r) > 0.0f) r += 0.25f;
+        while (r < 55.0f && ground.height(dir * r) > 0.0f)
+            r += 0.25f;
         return dir * r;
     }
 
-    float footprintOf(glm::vec2 p, float radius) const {
+    float footprintOf(glm::vec2 p, float radius) const
+    {
         float lowest = ground.height(p);
         for (int k = 0; k < 8; ++k) {
             float a = kTwoPi / 8.0f * float(k);
@@ -170,46 +186,60 @@ private:
         return lowest;
     }
 
-    bool isClear(glm::vec2 p, float radius) const {
-        if (glm::length(p) < kClearingBlendRadius + radius) return false;
-        if (distanceToTrail(p) < radius + 1.3f) return false;
+    bool isClear(glm::vec2 p, float radius) const
+    {
+        if (glm::length(p) < kClearingBlendRadius + radius)
+            return false;
+        if (distanceToTrail(p) < radius + 1.3f)
+            return false;
         for (const auto& rock : rocks)
-            if (glm::length(p - glm::vec2(rock.center.x, rock.center.z)) < radius + std::max(rock.halfSize.x, rock.halfSize.z) + 0.6f)
+            if (glm::length(p - glm::vec2(rock.center.x, rock.center.z)) <
+                radius + std::max(rock.halfSize.x, rock.halfSize.z) + 0.6f)
                 return false;
         for (const auto& plant : plants) {
             float reach = plant.kind == PlantKind::Bush ? plant.size : plant.size * 0.3f;
-            if (glm::length(p - glm::vec2(plant.base.x, plant.base.z)) < radius + reach + 0.4f) return false;
+            if (glm::length(p - glm::vec2(plant.base.x, plant.base.z)) < radius + reach + 0.4f)
+                return false;
         }
         return true;
     }
 
     void scatterRocks(Rng& rng, int count, const std::function<glm::vec2()>& candidate, float minSize, float maxSize,
-                      float minGround, int attemptsPerRock) {
+                      float minGround, int attemptsPerRock)
+    {
         for (int placed = 0, attempts = 0; placed < count && attempts < count * attemptsPerRock; ++attempts) {
             glm::vec2 p = candidate();
             float size = rng.range(minSize, maxSize);
-            glm::vec3 halfSize(size * rng.range(0.9f, 1.3f), size * rng.range(0.55f, 0.85f), size * rng.range(0.8f, 1.1f));
+            glm::vec3 halfSize(size * rng.range(0.9f, 1.3f), size * rng.range(0.55f, 0.85f),
+                               size * rng.range(0.8f, 1.1f));
             float radius = std::max(halfSize.x, halfSize.z);
-            if (ground.height(p) < minGround || !isClear(p, radius)) continue;
+            if (ground.height(p) < minGround || !isClear(p, radius))
+                continue;
             glm::vec3 center(p.x, footprintOf(p, radius * 0.8f) + 0.3f * halfSize.y, p.y);
-            if (glm::length(p) + radius > kOpenWaterRadius && center.y + halfSize.y >= kOpenWaterMaxHeight) continue;
+            if (glm::length(p) + radius > kOpenWaterRadius && center.y + halfSize.y >= kOpenWaterMaxHeight)
+                continue;
             rocks.push_back({center, halfSize, rng.range(0.0f, kTwoPi), uint32_t(rng.next())});
             ++placed;
         }
     }
 
-    void scatterPlants(Rng& rng, PlantKind kind, int count, float minSize, float maxSize, int attempts) {
+    void scatterPlants(Rng& rng, PlantKind kind, int count, float minSize, float maxSize, int attempts)
+    {
         for (int placed = 0; placed < count && attempts > 0; --attempts) {
             glm::vec2 p = disc(rng, 35.0f);
             float size = rng.range(minSize, maxSize);
             // Trees gather in groves; bushes fringe the groves and the beach.
             float grove = fbm(p * 0.05f, 505, 3);
             bool tree = kind != PlantKind::Bush;
-            if (tree && grove < 0.05f) continue;
-            if (!tree && grove < -0.25f) continue;
+            if (tree && grove < 0.05f)
+                continue;
+            if (!tree && grove < -0.25f)
+                continue;
             float h = ground.height(p);
-            if (h < (tree ? 2.6f : 1.9f) || ground.normal(p).y < 0.86f) continue;
-            if (!isClear(p, tree ? size * 0.25f : size)) continue;
+            if (h < (tree ? 2.6f : 1.9f) || ground.normal(p).y < 0.86f)
+                continue;
+            if (!isClear(p, tree ? size * 0.25f : size))
+                continue;
             plants.push_back({kind, glm::vec3(p.x, h, p.y), size, uint32_t(rng.next())});
             ++placed;
         }
@@ -226,28 +256,34 @@ struct Layer {
 
 // Layers are listed bottom first; each covers the ones below by its weight. Layers hidden
 // under a fully opaque one are never evaluated.
-glm::vec3 compose(const std::vector<Layer>& layers) {
+glm::vec3 compose(const std::vector<Layer>& layers)
+{
     size_t first = 0;
     for (size_t k = 0; k < layers.size(); ++k)
-        if (layers[k].weight >= 1.0f) first = k;
+        if (layers[k].weight >= 1.0f)
+            first = k;
     glm::vec3 c = layers[first].color();
     for (size_t k = first + 1; k < layers.size(); ++k)
-        if (layers[k].weight > 0.0f) c = glm::mix(c, layers[k].color(), layers[k].weight);
+        if (layers[k].weight > 0.0f)
+            c = glm::mix(c, layers[k].color(), layers[k].weight);
     return c;
 }
 
 // The sea floor under the terrain shows the same tile as the skirt around it, so the two meet
 // without a seam; looking it up is also far cheaper than evaluating the pattern again.
-glm::vec3 seabedAt(glm::vec2 p, const Image& seabedTile) {
+glm::vec3 seabedAt(glm::vec2 p, const Image& seabedTile)
+{
     return glm::vec3(seabedTile.sampleRepeating(p / kSeabedTileSize));
 }
 
-glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayout& layout, const Image& seabedTile) {
+glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayout& layout, const Image& seabedTile)
+{
     const float h = ground.height(p);
-    if (h < -4.5f) return seabedAt(p, seabedTile);  // deeper than any other layer reaches
+    if (h < -4.5f)
+        return seabedAt(p, seabedTile); // deeper than any other layer reaches
     const glm::vec3 n = ground.normal(p);
     const float r = glm::length(p);
-    const float edge = fbm(p * 0.12f, 511, 3);  // wobbles the borders between materials
+    const float edge = fbm(p * 0.12f, 511, 3); // wobbles the borders between materials
     const float fine = fbm(p * 0.9f, 512, 2);
     const float grassLine = 1.45f + 0.45f * edge + 0.2f * fine;
     const float land = ramp(1.2f, 2.0f, h);
@@ -272,14 +308,16 @@ glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayou
     // Soot and ash around the fire.
     c = glm::mix(c, rgb(64, 58, 52), 0.7f * ramp(1.8f, 0.9f, r + 0.2f * fine));
 
-    if (land <= 0.0f) return c;
+    if (land <= 0.0f)
+        return c;
 
     // Needle litter under the firs, and the soft shade every plant and rock leaves on the ground.
     float shade = 0.0f;
     for (const auto& plant : layout.plants) {
         glm::vec2 offset = p - glm::vec2(plant.base.x, plant.base.z);
         float reach = plant.kind == PlantKind::Bush ? plant.size * 1.1f : plant.size * 0.34f + 1.0f;
-        if (std::fabs(offset.x) > reach || std::fabs(offset.y) > reach) continue;
+        if (std::fabs(offset.x) > reach || std::fabs(offset.y) > reach)
+            continue;
         float d = glm::length(offset);
         if (plant.kind == PlantKind::Bush) {
             shade = std::max(shade, 0.3f * ramp(plant.size * 1.1f, plant.size * 0.3f, d));
@@ -293,13 +331,15 @@ glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayou
     for (const auto& rock : layout.rocks) {
         glm::vec2 offset = p - glm::vec2(rock.center.x, rock.center.z);
         float radius = std::max(rock.halfSize.x, rock.halfSize.z);
-        if (std::fabs(offset.x) > 1.3f * radius || std::fabs(offset.y) > 1.3f * radius) continue;
+        if (std::fabs(offset.x) > 1.3f * radius || std::fabs(offset.y) > 1.3f * radius)
+            continue;
         shade = std::max(shade, 0.35f * ramp(1.3f, 0.8f, glm::length(offset) / radius));
     }
     return c * (1.0f - shade * land);
 }
 
-Image terrainTexture(const HeightField& ground, const IslandLayout& layout, const Image& seabedTile) {
+Image terrainTexture(const HeightField& ground, const IslandLayout& layout, const Image& seabedTile)
+{
     Image image(kTerrainTextureSize, kTerrainTextureSize, false);
     const float texelSize = 2.0f * kTerrainHalfExtent / float(kTerrainTextureSize);
     image.fill([&](int x, int y) {
@@ -309,7 +349,8 @@ Image terrainTexture(const HeightField& ground, const IslandLayout& layout, cons
     return image;
 }
 
-MeshBuilder terrainMesh(const HeightField& ground) {
+MeshBuilder terrainMesh(const HeightField& ground)
+{
     const float spacing = 2.0f * kTerrainHalfExtent / float(kTerrainCells);
     return grid(glm::ivec2(kTerrainCells), glm::vec2(-kTerrainHalfExtent), glm::vec2(kTerrainHalfExtent),
                 [&](glm::vec2 xz, glm::vec3& position, glm::vec3& normal, glm::vec2& uv) {
@@ -322,7 +363,8 @@ MeshBuilder terrainMesh(const HeightField& ground) {
                 });
 }
 
-MeshBuilder seabedSkirt() {
+MeshBuilder seabedSkirt()
+{
     return grid(
         glm::ivec2(5), glm::vec2(-kSkirtHalfExtent), glm::vec2(kSkirtHalfExtent),
         [](glm::vec2 xz, glm::vec3& position, glm::vec3& normal, glm::vec2& uv) {
@@ -335,7 +377,8 @@ MeshBuilder seabedSkirt() {
         });
 }
 
-MeshBuilder rocksMesh(const std::vector<RockSpot>& rocks) {
+MeshBuilder rocksMesh(const std::vector<RockSpot>& rocks)
+{
     MeshBuilder all;
     for (const auto& rock : rocks) {
         MeshBuilder stone = boulder(rock.seed, 2);
@@ -349,20 +392,28 @@ MeshBuilder rocksMesh(const std::vector<RockSpot>& rocks) {
     return all;
 }
 
-VegetationMeshes vegetation(const std::vector<PlantSpot>& plants) {
+VegetationMeshes vegetation(const std::vector<PlantSpot>& plants)
+{
     VegetationMeshes meshes;
     for (const auto& plant : plants) {
         switch (plant.kind) {
-            case PlantKind::Conifer: addConifer(meshes, plant.base, plant.size, plant.seed); break;
-            case PlantKind::Broadleaf: addBroadleaf(meshes, plant.base, plant.size, plant.seed); break;
-            case PlantKind::Bush: addBush(meshes, plant.base, plant.size, plant.seed); break;
+        case PlantKind::Conifer:
+            addConifer(meshes, plant.base, plant.size, plant.seed);
+            break;
+        case PlantKind::Broadleaf:
+            addBroadleaf(meshes, plant.base, plant.size, plant.seed);
+            break;
+        case PlantKind::Bush:
+            addBush(meshes, plant.base, plant.size, plant.seed);
+            break;
         }
     }
     return meshes;
 }
 
 // The camera path passes close to the water all around the island: nothing may stand in it.
-void checkOpenWater(const std::vector<ModelPart>& parts) {
+void checkOpenWater(const std::vector<ModelPart>& parts)
+{
     for (const auto& part : parts)
         for (const auto& p : part.mesh.positions)
             if (glm::length(glm::vec2(p.x, p.z)) > kOpenWaterRadius && p.y >= kOpenWaterMaxHeight)
@@ -371,9 +422,10 @@ void checkOpenWater(const std::vector<ModelPart>& parts) {
                                          ", in the way of the camera path");
 }
 
-}  // namespace
+} // namespace
 
-void bakeIsland(BakeOutput& out) {
+void bakeIsland(BakeOutput& out)
+{
     const HeightField ground(kTerrainCells, kTerrainHalfExtent, islandHeight);
     const IslandLayout layout(ground);
 
@@ -387,15 +439,12 @@ void bakeIsland(BakeOutput& out) {
 
     VegetationMeshes plants = vegetation(layout.plants);
     std::vector<ModelPart> parts = {
-        {"terrain", terrainMesh(ground), "terrain.png"},
-        {"seabed", seabedSkirt(), "seabed.png"},
-        {"rocks", rocksMesh(layout.rocks), "rock.png"},
-        {"trunks", plants.bark, "bark.png"},
-        {"firs", plants.needles, "needles.png"},
-        {"leaves", plants.leaves, "leaves.png"},
+        {"terrain", terrainMesh(ground), "terrain.png"}, {"seabed", seabedSkirt(), "seabed.png"},
+        {"rocks", rocksMesh(layout.rocks), "rock.png"},  {"trunks", plants.bark, "bark.png"},
+        {"firs", plants.needles, "needles.png"},         {"leaves", plants.leaves, "leaves.png"},
     };
     checkOpenWater(parts);
     out.saveModel(parts, "models/island/island.dae");
 }
 
-}  // namespace bake
+} // namespace bake

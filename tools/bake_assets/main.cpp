@@ -5,7 +5,8 @@
 
 #include "assets.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <data-directory>\n", argc > 0 ? argv[0] : "veldrane_bake_assets");
         return 2;

@@ -27,4 +27,4 @@ using MaterialPattern = glm::vec3 (*)(glm::vec2 p, glm::ivec2 period);
 // A square tile texture of `size` texels per side showing one period of the pattern.
 Image tileTexture(int size, glm::ivec2 period, MaterialPattern pattern);
 
-}  // namespace bake
+} // namespace bake

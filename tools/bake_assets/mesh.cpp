@@ -15,39 +15,50 @@
 
 namespace bake {
 
-uint32_t MeshBuilder::addVertex(glm::vec3 position, glm::vec3 normal, glm::vec2 uv) {
+uint32_t MeshBuilder::addVertex(glm::vec3 position, glm::vec3 normal, glm::vec2 uv)
+{
     positions.push_back(position);
     normals.push_back(normal);
     uvs.push_back(uv);
     return uint32_t(positions.size() - 1);
 }
 
-void MeshBuilder::addTriangle(uint32_t a, uint32_t b, uint32_t c) {
+void MeshBuilder::addTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
     indices.insert(indices.end(), {a, b, c});
 }
 
-void MeshBuilder::addQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+void MeshBuilder::addQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
     addTriangle(a, b, c);
     addTriangle(a, c, d);
 }
 
-void MeshBuilder::append(const MeshBuilder& other) {
+void MeshBuilder::append(const MeshBuilder& other)
+{
     uint32_t base = uint32_t(positions.size());
     positions.insert(positions.end(), other.positions.begin(), other.positions.end());
     normals.insert(normals.end(), other.normals.begin(), other.normals.end());
     uvs.insert(uvs.end(), other.uvs.begin(), other.uvs.end());
-    for (uint32_t i : other.indices) indices.push_back(base + i);
+    for (uint32_t i : other.indices)
+        indices.push_back(base + i);
 }
 
-void MeshBuilder::transform(const glm::mat4& matrix) {
+void MeshBuilder::transform(const glm::mat4& matrix)
+{
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(matrix)));
-    for (auto& p : positions) p = glm::vec3(matrix * glm::vec4(p, 1.0f));
-    for (auto& n : normals) n = glm::normalize(normalMatrix * n);
-    if (glm::determinant(glm::mat3(matrix)) < 0.0f) flipWinding();
+    for (auto& p : positions)
+        p = glm::vec3(matrix * glm::vec4(p, 1.0f));
+    for (auto& n : normals)
+        n = glm::normalize(normalMatrix * n);
+    if (glm::determinant(glm::mat3(matrix)) < 0.0f)
+        flipWinding();
 }
 
-void MeshBuilder::flipWinding() {
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) std::swap(indices[i + 1], indices[i + 2]);
+void MeshBuilder::flipWinding()
+{
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        std::swap(indices[i + 1], indices[i + 2]);
 }
 
 namespace {
@@ -55,7 +66,8 @@ namespace {
 using PositionKey = std::array<float, 3>;
 
 // Index of the first vertex at each position, so coincident vertices can be treated as one.
-std::vector<uint32_t> weldByPosition(const std::vector<glm::vec3>& positions) {
+std::vector<uint32_t> weldByPosition(const std::vector<glm::vec3>& positions)
+{
     std::map<PositionKey, uint32_t> firstAt;
     std::vector<uint32_t> welded(positions.size());
     for (uint32_t i = 0; i < positions.size(); ++i) {
@@ -65,21 +77,24 @@ std::vector<uint32_t> weldByPosition(const std::vector<glm::vec3>& positions) {
     return welded;
 }
 
-glm::vec3 faceNormal(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+glm::vec3 faceNormal(glm::vec3 a, glm::vec3 b, glm::vec3 c)
+{
     glm::vec3 n = glm::cross(b - a, c - a);
     float len = glm::length(n);
     return len > 0.0f ? n / len : glm::vec3(0, 1, 0);
 }
 
-}  // namespace
+} // namespace
 
-void MeshBuilder::computeSmoothNormals() {
+void MeshBuilder::computeSmoothNormals()
+{
     std::vector<uint32_t> welded = weldByPosition(positions);
     std::vector<glm::vec3> sums(positions.size(), glm::vec3(0.0f));
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         glm::vec3 a = positions[indices[i]], b = positions[indices[i + 1]], c = positions[indices[i + 2]];
-        glm::vec3 areaNormal = glm::cross(b - a, c - a);  // length is twice the area
-        for (int k = 0; k < 3; ++k) sums[welded[indices[i + k]]] += areaNormal;
+        glm::vec3 areaNormal = glm::cross(b - a, c - a); // length is twice the area
+        for (int k = 0; k < 3; ++k)
+            sums[welded[indices[i + k]]] += areaNormal;
     }
     for (size_t i = 0; i < positions.size(); ++i) {
         glm::vec3 n = sums[welded[i]];
@@ -88,7 +103,8 @@ void MeshBuilder::computeSmoothNormals() {
     }
 }
 
-MeshBuilder MeshBuilder::withSeparateCorners(CornerNormals normalsMode) const {
+MeshBuilder MeshBuilder::withSeparateCorners(CornerNormals normalsMode) const
+{
     MeshBuilder out;
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         const uint32_t* corner = &indices[i];
@@ -102,7 +118,8 @@ MeshBuilder MeshBuilder::withSeparateCorners(CornerNormals normalsMode) const {
     return out;
 }
 
-void MeshBuilder::boxMapUvs(float repeatsPerUnit) {
+void MeshBuilder::boxMapUvs(float repeatsPerUnit)
+{
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         const uint32_t* corner = &indices[i];
         glm::vec3 n = glm::abs(faceNormal(positions[corner[0]], positions[corner[1]], positions[corner[2]]));
@@ -118,7 +135,8 @@ void MeshBuilder::boxMapUvs(float repeatsPerUnit) {
     }
 }
 
-float MeshBuilder::signedVolume() const {
+float MeshBuilder::signedVolume() const
+{
     double volume = 0.0;
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         glm::dvec3 a = positions[indices[i]], b = positions[indices[i + 1]], c = positions[indices[i + 2]];
@@ -127,28 +145,35 @@ float MeshBuilder::signedVolume() const {
     return float(volume / 6.0);
 }
 
-bool MeshBuilder::isClosed() const {
+bool MeshBuilder::isClosed() const
+{
     std::vector<uint32_t> welded = weldByPosition(positions);
     std::map<std::pair<uint32_t, uint32_t>, int> directedEdges;
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         uint32_t corner[3] = {welded[indices[i]], welded[indices[i + 1]], welded[indices[i + 2]]};
-        for (int k = 0; k < 3; ++k) ++directedEdges[{corner[k], corner[(k + 1) % 3]}];
+        for (int k = 0; k < 3; ++k)
+            ++directedEdges[{corner[k], corner[(k + 1) % 3]}];
     }
     for (const auto& [edge, count] : directedEdges) {
-        if (edge.first == edge.second || count != 1) return false;
+        if (edge.first == edge.second || count != 1)
+            return false;
         auto opposite = directedEdges.find({edge.second, edge.first});
-        if (opposite == directedEdges.end() || opposite->second != 1) return false;
+        if (opposite == directedEdges.end() || opposite->second != 1)
+            return false;
     }
     return true;
 }
 
-void MeshBuilder::orientOutward() {
-    if (signedVolume() < 0.0f) flipWinding();
+void MeshBuilder::orientOutward()
+{
+    if (signedVolume() < 0.0f)
+        flipWinding();
 }
 
 namespace {
 
-aiMesh* toAssimpMesh(const ModelPart& part, unsigned materialIndex) {
+aiMesh* toAssimpMesh(const ModelPart& part, unsigned materialIndex)
+{
     const MeshBuilder& m = part.mesh;
     auto mesh = std::make_unique<aiMesh>();
     mesh->mName = aiString(part.name);
@@ -173,7 +198,8 @@ aiMesh* toAssimpMesh(const ModelPart& part, unsigned materialIndex) {
     return mesh.release();
 }
 
-aiMaterial* toAssimpMaterial(const ModelPart& part) {
+aiMaterial* toAssimpMaterial(const ModelPart& part)
+{
     auto material = std::make_unique<aiMaterial>();
     // Distinct from the mesh name: both become ids in the same Collada document.
     aiString name(part.name + "_material");
@@ -187,7 +213,8 @@ aiMaterial* toAssimpMaterial(const ModelPart& part) {
     return material.release();
 }
 
-std::unique_ptr<aiScene> toAssimpScene(const std::vector<ModelPart>& parts) {
+std::unique_ptr<aiScene> toAssimpScene(const std::vector<ModelPart>& parts)
+{
     auto scene = std::make_unique<aiScene>();
     unsigned count = unsigned(parts.size());
     scene->mNumMeshes = count;
@@ -206,32 +233,40 @@ std::unique_ptr<aiScene> toAssimpScene(const std::vector<ModelPart>& parts) {
 }
 
 // The exporter stamps the current time into the asset header; a fixed date keeps bakes identical.
-void replaceElementText(std::string& xml, const std::string& element, const std::string& text) {
+void replaceElementText(std::string& xml, const std::string& element, const std::string& text)
+{
     const std::string open = "<" + element + ">", close = "</" + element + ">";
     size_t start = xml.find(open);
-    if (start == std::string::npos) return;
+    if (start == std::string::npos)
+        return;
     start += open.size();
     size_t end = xml.find(close, start);
-    if (end == std::string::npos) return;
+    if (end == std::string::npos)
+        return;
     xml.replace(start, end - start, text);
 }
 
-bool nearlyEqual(const aiVector3D& a, glm::vec3 b) {
+bool nearlyEqual(const aiVector3D& a, glm::vec3 b)
+{
     auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-5f * std::max(1.0f, std::fabs(y)); };
     return close(a.x, b.x) && close(a.y, b.y) && close(a.z, b.z);
 }
 
-void verifyPart(const aiScene& scene, const aiMesh& mesh, const ModelPart& part, const std::string& path) {
+void verifyPart(const aiScene& scene, const aiMesh& mesh, const ModelPart& part, const std::string& path)
+{
     auto fail = [&](const std::string& what) {
         throw std::runtime_error("read-back of '" + path + "', mesh '" + part.name + "': " + what);
     };
     const MeshBuilder& m = part.mesh;
-    if (!mesh.HasNormals()) fail("normals were lost");
-    if (!mesh.HasTextureCoords(0)) fail("texture coordinates were lost");
+    if (!mesh.HasNormals())
+        fail("normals were lost");
+    if (!mesh.HasTextureCoords(0))
+        fail("texture coordinates were lost");
     if (mesh.mNumFaces != m.triangleCount())
         fail(std::to_string(mesh.mNumFaces) + " faces instead of " + std::to_string(m.triangleCount()));
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-        if (mesh.mFaces[f].mNumIndices != 3) fail("face " + std::to_string(f) + " is not a triangle");
+        if (mesh.mFaces[f].mNumIndices != 3)
+            fail("face " + std::to_string(f) + " is not a triangle");
         for (unsigned k = 0; k < 3; ++k) {
             unsigned imported = mesh.mFaces[f].mIndices[k];
             uint32_t original = m.indices[3 * f + k];
@@ -243,17 +278,19 @@ void verifyPart(const aiScene& scene, const aiMesh& mesh, const ModelPart& part,
         }
     }
     aiString texture;
-    bool hasTexture = aiGetMaterialTexture(scene.mMaterials[mesh.mMaterialIndex], aiTextureType_DIFFUSE, 0,
-                                           &texture) == aiReturn_SUCCESS;
+    bool hasTexture = aiGetMaterialTexture(scene.mMaterials[mesh.mMaterialIndex], aiTextureType_DIFFUSE, 0, &texture) ==
+                      aiReturn_SUCCESS;
     if (part.diffuseTexture.empty()) {
-        if (hasTexture) fail(std::string("unexpected diffuse texture '") + texture.C_Str() + "'");
+        if (hasTexture)
+            fail(std::string("unexpected diffuse texture '") + texture.C_Str() + "'");
     } else if (!hasTexture || part.diffuseTexture != texture.C_Str()) {
         fail("diffuse texture is '" + std::string(hasTexture ? texture.C_Str() : "") + "' instead of '" +
              part.diffuseTexture + "'");
     }
 }
 
-void verifyModelFile(const std::vector<ModelPart>& parts, const std::string& path) {
+void verifyModelFile(const std::vector<ModelPart>& parts, const std::string& path)
+{
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
@@ -266,7 +303,8 @@ void verifyModelFile(const std::vector<ModelPart>& parts, const std::string& pat
     for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
         const aiMesh& mesh = *scene->mMeshes[i];
         size_t p = 0;
-        while (p < parts.size() && parts[p].name != mesh.mName.C_Str()) ++p;
+        while (p < parts.size() && parts[p].name != mesh.mName.C_Str())
+            ++p;
         if (p == parts.size() || seen[p])
             throw std::runtime_error("read-back of '" + path + "' has an unexpected mesh '" +
                                      std::string(mesh.mName.C_Str()) + "'");
@@ -275,19 +313,22 @@ void verifyModelFile(const std::vector<ModelPart>& parts, const std::string& pat
     }
 }
 
-}  // namespace
+} // namespace
 
-void requireClosedSolids(const std::vector<ModelPart>& parts) {
+void requireClosedSolids(const std::vector<ModelPart>& parts)
+{
     for (const auto& part : parts)
         if (!part.mesh.isClosed() || part.mesh.signedVolume() <= 0.0f)
             throw std::runtime_error("mesh '" + part.name + "' is not a closed, outward-facing solid");
 }
 
-void writeCollada(const std::vector<ModelPart>& parts, const std::string& path) {
+void writeCollada(const std::vector<ModelPart>& parts, const std::string& path)
+{
     namespace fs = std::filesystem;
     const fs::path directory = fs::path(path).parent_path();
     for (const auto& part : parts) {
-        if (part.mesh.triangleCount() == 0) throw std::runtime_error("mesh '" + part.name + "' of '" + path + "' is empty");
+        if (part.mesh.triangleCount() == 0)
+            throw std::runtime_error("mesh '" + part.name + "' of '" + path + "' is empty");
         if (!part.diffuseTexture.empty() && !fs::exists(directory / part.diffuseTexture))
             throw std::runtime_error("texture '" + part.diffuseTexture + "' of '" + path + "' has not been written");
     }
@@ -295,7 +336,8 @@ void writeCollada(const std::vector<ModelPart>& parts, const std::string& path) 
     std::unique_ptr<aiScene> scene = toAssimpScene(parts);
     Assimp::Exporter exporter;
     const aiExportDataBlob* blob = exporter.ExportToBlob(scene.get(), "collada");
-    if (!blob) throw std::runtime_error("Assimp cannot export '" + path + "': " + exporter.GetErrorString());
+    if (!blob)
+        throw std::runtime_error("Assimp cannot export '" + path + "': " + exporter.GetErrorString());
     std::string xml(static_cast<const char*>(blob->data), blob->size);
     replaceElementText(xml, "created", "2000-01-01T00:00:00");
     replaceElementText(xml, "modified", "2000-01-01T00:00:00");
@@ -303,9 +345,10 @@ void writeCollada(const std::vector<ModelPart>& parts, const std::string& path) 
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(xml.data(), std::streamsize(xml.size()));
     file.close();
-    if (!file) throw std::runtime_error("cannot write '" + path + "'");
+    if (!file)
+        throw std::runtime_error("cannot write '" + path + "'");
 
     verifyModelFile(parts, path);
 }
 
-}  // namespace bake
+} // namespace bake

@@ -54,9 +54,9 @@ public:
 
 // One mesh of a model file, drawn with one material and at most one diffuse texture.
 struct ModelPart {
-    std::string name;            // becomes the Collada geometry id: letters, digits, '_' only
+    std::string name; // becomes the Collada geometry id: letters, digits, '_' only
     MeshBuilder mesh;
-    std::string diffuseTexture;  // a file name next to the model, or empty for none
+    std::string diffuseTexture; // a file name next to the model, or empty for none
 };
 
 // Throws unless every part is a closed solid wound counter-clockwise seen from outside, as
@@ -68,4 +68,4 @@ void requireClosedSolids(const std::vector<ModelPart>& parts);
 // settings the program uses and compared part by part; any difference throws.
 void writeCollada(const std::vector<ModelPart>& parts, const std::string& path);
 
-}  // namespace bake
+} // namespace bake

@@ -5,7 +5,8 @@
 
 namespace bake {
 
-uint64_t Rng::next() {
+uint64_t Rng::next()
+{
     state += 0x9E3779B97F4A7C15ull;
     uint64_t z = state;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -13,17 +14,25 @@ uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-float Rng::uniform() { return float(next() >> 40) * (1.0f / 16777216.0f); }
+float Rng::uniform()
+{
+    return float(next() >> 40) * (1.0f / 16777216.0f);
+}
 
-float Rng::range(float low, float high) { return low + (high - low) * uniform(); }
+float Rng::range(float low, float high)
+{
+    return low + (high - low) * uniform();
+}
 
-int Rng::rangeInt(int low, int highInclusive) {
+int Rng::rangeInt(int low, int highInclusive)
+{
     return low + int(next() % uint64_t(highInclusive - low + 1));
 }
 
 namespace {
 
-uint32_t mix32(uint32_t h) {
+uint32_t mix32(uint32_t h)
+{
     h ^= h >> 16;
     h *= 0x7FEB352Du;
     h ^= h >> 15;
@@ -32,8 +41,10 @@ uint32_t mix32(uint32_t h) {
     return h;
 }
 
-int wrap(int i, int period) {
-    if (period <= 0) return i;
+int wrap(int i, int period)
+{
+    if (period <= 0)
+        return i;
     int r = i % period;
     return r < 0 ? r + period : r;
 }
@@ -45,7 +56,8 @@ constexpr int kGradientCount = 256;
 struct GradientTables {
     std::array<glm::vec2, kGradientCount> circle;
     std::array<glm::vec3, kGradientCount> sphere;
-    GradientTables() {
+    GradientTables()
+    {
         const float golden = 2.39996323f;
         for (int i = 0; i < kGradientCount; ++i) {
             float a = kTwoPi * (float(i) + 0.5f) / float(kGradientCount);
@@ -62,19 +74,30 @@ const GradientTables kGradients;
 
 // Large odd multipliers spread neighbouring lattice points apart before the final mix. The
 // seed comes pre-mixed so the noise functions can mix it once per call, not once per corner.
-inline uint32_t latticeHash(uint32_t mixedSeed, int32_t x, int32_t y, int32_t z = 0) {
+inline uint32_t latticeHash(uint32_t mixedSeed, int32_t x, int32_t y, int32_t z = 0)
+{
     return mix32(mixedSeed + uint32_t(x) * 0x8DA6B343u + uint32_t(y) * 0xD8163841u + uint32_t(z) * 0xCB1AB31Fu);
 }
 
-float quintic(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+float quintic(float t)
+{
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
 
-}  // namespace
+} // namespace
 
-uint32_t hashInts(uint32_t seed, int32_t x, int32_t y, int32_t z) { return latticeHash(mix32(seed), x, y, z); }
+uint32_t hashInts(uint32_t seed, int32_t x, int32_t y, int32_t z)
+{
+    return latticeHash(mix32(seed), x, y, z);
+}
 
-float hashToUnit(uint32_t hash) { return float(hash >> 8) * (1.0f / 16777216.0f); }
+float hashToUnit(uint32_t hash)
+{
+    return float(hash >> 8) * (1.0f / 16777216.0f);
+}
 
-float gradientNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
+float gradientNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period)
+{
     const auto& table = kGradients.circle;
     glm::vec2 cell = glm::floor(p);
     glm::vec2 f = p - cell;
@@ -90,7 +113,8 @@ float gradientNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
     return 1.4142f * glm::mix(bottom, top, v);
 }
 
-float gradientNoise(glm::vec3 p, uint32_t seed) {
+float gradientNoise(glm::vec3 p, uint32_t seed)
+{
     const auto& table = kGradients.sphere;
     glm::vec3 cell = glm::floor(p);
     glm::vec3 f = p - cell;
@@ -101,14 +125,13 @@ float gradientNoise(glm::vec3 p, uint32_t seed) {
         return glm::dot(table[h & (kGradientCount - 1)], f - glm::vec3(dx, dy, dz));
     };
     float u = quintic(f.x), v = quintic(f.y), w = quintic(f.z);
-    float a = glm::mix(glm::mix(corner(0, 0, 0), corner(1, 0, 0), u),
-                       glm::mix(corner(0, 1, 0), corner(1, 1, 0), u), v);
-    float b = glm::mix(glm::mix(corner(0, 0, 1), corner(1, 0, 1), u),
-                       glm::mix(corner(0, 1, 1), corner(1, 1, 1), u), v);
+    float a = glm::mix(glm::mix(corner(0, 0, 0), corner(1, 0, 0), u), glm::mix(corner(0, 1, 0), corner(1, 1, 0), u), v);
+    float b = glm::mix(glm::mix(corner(0, 0, 1), corner(1, 0, 1), u), glm::mix(corner(0, 1, 1), corner(1, 1, 1), u), v);
     return 1.5f * glm::mix(a, b, w);
 }
 
-float fbm(glm::vec2 p, uint32_t seed, int octaves, glm::ivec2 period, float gain) {
+float fbm(glm::vec2 p, uint32_t seed, int octaves, glm::ivec2 period, float gain)
+{
     float sum = 0.0f, amplitude = 1.0f, total = 0.0f;
     for (int i = 0; i < octaves; ++i) {
         sum += amplitude * gradientNoise(p, seed + uint32_t(i) * 1013u, period);
@@ -120,7 +143,8 @@ float fbm(glm::vec2 p, uint32_t seed, int octaves, glm::ivec2 period, float gain
     return sum / total;
 }
 
-float fbm(glm::vec3 p, uint32_t seed, int octaves, float gain) {
+float fbm(glm::vec3 p, uint32_t seed, int octaves, float gain)
+{
     float sum = 0.0f, amplitude = 1.0f, total = 0.0f;
     for (int i = 0; i < octaves; ++i) {
         sum += amplitude * gradientNoise(p, seed + uint32_t(i) * 1013u);
@@ -131,7 +155,8 @@ float fbm(glm::vec3 p, uint32_t seed, int octaves, float gain) {
     return sum / total;
 }
 
-CellDistances cellNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
+CellDistances cellNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period)
+{
     glm::vec2 cell = glm::floor(p);
     int x0 = int(cell.x), y0 = int(cell.y);
     const uint32_t mixedSeed = mix32(seed);
@@ -154,4 +179,4 @@ CellDistances cellNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period) {
     return result;
 }
 
-}  // namespace bake
+} // namespace bake

@@ -15,8 +15,8 @@ class Rng {
 public:
     explicit Rng(uint64_t seed) : state(seed) {}
     uint64_t next();
-    float uniform();                         // [0, 1)
-    float range(float low, float high);      // [low, high)
+    float uniform();                    // [0, 1)
+    float range(float low, float high); // [low, high)
     int rangeInt(int low, int highInclusive);
 
 private:
@@ -41,11 +41,11 @@ float fbm(glm::vec3 p, uint32_t seed, int octaves, float gain = 0.5f);
 struct CellDistances {
     float nearest;
     float secondNearest;
-    uint32_t nearestId;   // stable random id of the nearest cell, for per-cell colour variation
+    uint32_t nearestId; // stable random id of the nearest cell, for per-cell colour variation
 };
 CellDistances cellNoise(glm::vec2 p, uint32_t seed, glm::ivec2 period = glm::ivec2(0));
 
 // Uniform [0, 1) value derived from a hash, e.g. from CellDistances::nearestId.
 float hashToUnit(uint32_t hash);
 
-}  // namespace bake
+} // namespace bake

@@ -10,17 +10,23 @@ namespace bake {
 
 namespace {
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
 
-glm::vec3 centroid(const std::vector<glm::vec3>& points) {
+glm::vec3 centroid(const std::vector<glm::vec3>& points)
+{
     glm::vec3 sum(0.0f);
-    for (const auto& p : points) sum += p;
+    for (const auto& p : points)
+        sum += p;
     return sum / float(points.size());
 }
 
 // Fan of triangles closing a loop. `reversed` selects the winding that matches the loft's
 // first section (the fan must run against the side quads it borders).
-MeshBuilder capFan(const std::vector<glm::vec3>& loop, bool reversed, UvRect uv) {
+MeshBuilder capFan(const std::vector<glm::vec3>& loop, bool reversed, UvRect uv)
+{
     MeshBuilder cap;
     glm::vec2 center((uv.x + uv.z) * 0.5f, (uv.y + uv.w) * 0.5f);
     glm::vec2 halfSize((uv.z - uv.x) * 0.5f, (uv.w - uv.y) * 0.5f);
@@ -41,18 +47,22 @@ MeshBuilder capFan(const std::vector<glm::vec3>& loop, bool reversed, UvRect uv)
 }
 
 // An orthonormal pair perpendicular to the unit vector `axis`.
-void perpendicularBasis(glm::vec3 axis, glm::vec3& tangent, glm::vec3& bitangent) {
+void perpendicularBasis(glm::vec3 axis, glm::vec3& tangent, glm::vec3& bitangent)
+{
     glm::vec3 helper = std::fabs(axis.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
     tangent = glm::normalize(glm::cross(helper, axis));
     bitangent = glm::cross(axis, tangent);
 }
 
-}  // namespace
+} // namespace
 
-MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect capUv) {
-    if (sections.size() < 2) throw std::logic_error("loft needs at least two sections");
+MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect capUv)
+{
+    if (sections.size() < 2)
+        throw std::logic_error("loft needs at least two sections");
     size_t loopSize = 0;
-    for (const auto& s : sections) loopSize = std::max(loopSize, s.points.size());
+    for (const auto& s : sections)
+        loopSize = std::max(loopSize, s.points.size());
     for (size_t i = 0; i < sections.size(); ++i) {
         size_t size = sections[i].points.size();
         bool endSection = i == 0 || i + 1 == sections.size();
@@ -88,8 +98,10 @@ MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect
     }
 
     MeshBuilder caps;
-    if (sections.front().points.size() > 1) caps.append(capFan(sections.front().points, true, capUv));
-    if (sections.back().points.size() > 1) caps.append(capFan(sections.back().points, false, capUv));
+    if (sections.front().points.size() > 1)
+        caps.append(capFan(sections.front().points, true, capUv));
+    if (sections.back().points.size() > 1)
+        caps.append(capFan(sections.back().points, false, capUv));
 
     MeshBuilder whole = side;
     whole.append(caps);
@@ -103,7 +115,8 @@ MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect
     return side;
 }
 
-std::vector<glm::vec3> ringAround(glm::vec3 center, glm::vec3 axis, float radius, int count, float startAngle) {
+std::vector<glm::vec3> ringAround(glm::vec3 center, glm::vec3 axis, float radius, int count, float startAngle)
+{
     glm::vec3 tangent, bitangent;
     perpendicularBasis(glm::normalize(axis), tangent, bitangent);
     std::vector<glm::vec3> ring;
@@ -115,7 +128,8 @@ std::vector<glm::vec3> ringAround(glm::vec3 center, glm::vec3 axis, float radius
 }
 
 MeshBuilder grid(glm::ivec2 cells, glm::vec2 minCorner, glm::vec2 maxCorner, const GridVertexFunction& vertexAt,
-                 const std::function<bool(glm::vec2 cellCenter)>& skipCell) {
+                 const std::function<bool(glm::vec2 cellCenter)>& skipCell)
+{
     MeshBuilder mesh;
     glm::vec2 step = (maxCorner - minCorner) / glm::vec2(cells);
     for (int j = 0; j <= cells.y; ++j) {
@@ -132,19 +146,21 @@ MeshBuilder grid(glm::ivec2 cells, glm::vec2 minCorner, glm::vec2 maxCorner, con
     const uint32_t row = uint32_t(cells.x) + 1;
     for (int j = 0; j < cells.y; ++j) {
         for (int i = 0; i < cells.x; ++i) {
-            if (skipCell && skipCell(minCorner + step * (glm::vec2(i, j) + 0.5f))) continue;
-            uint32_t a = uint32_t(j) * row + uint32_t(i);  // (x0, z0); the quad a, (x0, z1), (x1, z1), (x1, z0) faces up
+            if (skipCell && skipCell(minCorner + step * (glm::vec2(i, j) + 0.5f)))
+                continue;
+            uint32_t a = uint32_t(j) * row + uint32_t(i); // (x0, z0); the quad a, (x0, z1), (x1, z1), (x1, z0) faces up
             mesh.addQuad(a, a + row, a + row + 1, a + 1);
         }
     }
     return mesh;
 }
 
-MeshBuilder uvSphere(float radius, int slices, int stacks) {
+MeshBuilder uvSphere(float radius, int slices, int stacks)
+{
     MeshBuilder sphere;
     for (int j = 0; j <= stacks; ++j) {
         float v = float(j) / float(stacks);
-        float polar = v * kTwoPi * 0.5f;  // 0 at the south pole
+        float polar = v * kTwoPi * 0.5f; // 0 at the south pole
         for (int i = 0; i <= slices; ++i) {
             float u = float(i) / float(slices);
             float azimuth = u * kTwoPi;
@@ -158,28 +174,33 @@ MeshBuilder uvSphere(float radius, int slices, int stacks) {
             uint32_t a = uint32_t(j) * row + uint32_t(i);
             uint32_t b = a + 1, d = a + row, c = d + 1;
             // The first and last bands meet at a pole, where one triangle of each quad is degenerate.
-            if (j > 0) sphere.addTriangle(a, b, c);
-            if (j + 1 < stacks) sphere.addTriangle(a, c, d);
+            if (j > 0)
+                sphere.addTriangle(a, b, c);
+            if (j + 1 < stacks)
+                sphere.addTriangle(a, c, d);
         }
     }
     sphere.orientOutward();
     return sphere;
 }
 
-MeshBuilder icosphere(int subdivisions) {
+MeshBuilder icosphere(int subdivisions)
+{
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    std::vector<glm::vec3> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    for (auto& p : points) p = glm::normalize(p);
-    std::vector<uint32_t> triangles = {0, 11, 5, 0, 5,  1,  0,  1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
-                                       4, 11, 10, 2, 10, 7, 6, 7,  1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
-                                       6, 8, 3,  8, 9, 4, 9, 5, 2, 4, 11, 6, 2,  10, 8, 6, 7, 9, 8, 1};
+    std::vector<glm::vec3> points = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (auto& p : points)
+        p = glm::normalize(p);
+    std::vector<uint32_t> triangles = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                                       4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                                       6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     for (int level = 0; level < subdivisions; ++level) {
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> midpointOf;
         auto midpoint = [&](uint32_t a, uint32_t b) {
             auto key = std::make_pair(std::min(a, b), std::max(a, b));
             auto found = midpointOf.find(key);
-            if (found != midpointOf.end()) return found->second;
+            if (found != midpointOf.end())
+                return found->second;
             points.push_back(glm::normalize(points[a] + points[b]));
             uint32_t index = uint32_t(points.size() - 1);
             midpointOf.emplace(key, index);
@@ -194,13 +215,15 @@ MeshBuilder icosphere(int subdivisions) {
         triangles.swap(finer);
     }
     MeshBuilder sphere;
-    for (const auto& p : points) sphere.addVertex(p, p, glm::vec2(0.0f));
+    for (const auto& p : points)
+        sphere.addVertex(p, p, glm::vec2(0.0f));
     sphere.indices = triangles;
     sphere.orientOutward();
     return sphere;
 }
 
-MeshBuilder boulder(uint32_t seed, int subdivisions) {
+MeshBuilder boulder(uint32_t seed, int subdivisions)
+{
     MeshBuilder rock = icosphere(subdivisions);
     Rng rng(seed);
     struct Plane {
@@ -220,19 +243,23 @@ MeshBuilder boulder(uint32_t seed, int subdivisions) {
         p = dir * radius;
         for (const auto& plane : cleavages) {
             float excess = glm::dot(p, plane.normal) - plane.distance;
-            if (excess > 0.0f) p -= excess * plane.normal;
+            if (excess > 0.0f)
+                p -= excess * plane.normal;
         }
-        if (p.y < -0.45f) p.y = -0.45f - 0.15f * (-0.45f - p.y);  // rests on a broad base
+        if (p.y < -0.45f)
+            p.y = -0.45f - 0.15f * (-0.45f - p.y); // rests on a broad base
     }
     rock.computeSmoothNormals();
     return rock;
 }
 
-MeshBuilder blob(uint32_t seed, int subdivisions, float lumpiness) {
+MeshBuilder blob(uint32_t seed, int subdivisions, float lumpiness)
+{
     MeshBuilder ball = icosphere(subdivisions);
-    for (auto& p : ball.positions) p *= 1.0f + lumpiness * fbm(p * 1.8f, seed, 3);
+    for (auto& p : ball.positions)
+        p *= 1.0f + lumpiness * fbm(p * 1.8f, seed, 3);
     ball.computeSmoothNormals();
     return ball;
 }
 
-}  // namespace bake
+} // namespace bake

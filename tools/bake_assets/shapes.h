@@ -50,4 +50,4 @@ MeshBuilder boulder(uint32_t seed, int subdivisions);
 // A lumpy ball of about unit radius for foliage and bushes, smooth normals.
 MeshBuilder blob(uint32_t seed, int subdivisions, float lumpiness);
 
-}  // namespace bake
+} // namespace bake

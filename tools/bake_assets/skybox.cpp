@@ -12,21 +12,23 @@ namespace {
 // zenith, clouds on a flat layer overhead, and the sky's own reflection in a deep sea below the
 // horizon. Every texel of every face is computed from its direction alone, so the faces meet
 // without seams.
-glm::vec3 skyColor(glm::vec3 d) {
+glm::vec3 skyColor(glm::vec3 d)
+{
     const float elevation = d.y;
     // Below the horizon the sky is only ever seen through the water, whose reflection pass looks
     // along the unmirrored view: there it shows the sky above, mirrored and sunk into sea blue.
     if (elevation < 0.0f) {
         const glm::vec3 deepSea = rgb(34, 72, 92);
-        return glm::mix(skyColor(glm::vec3(d.x, -elevation, d.z)), deepSea, 0.35f + 0.4f * ramp(0.0f, -0.6f, elevation));
+        return glm::mix(skyColor(glm::vec3(d.x, -elevation, d.z)), deepSea,
+                        0.35f + 0.4f * ramp(0.0f, -0.6f, elevation));
     }
     const glm::vec3 horizon = rgb(200, 218, 232), zenith = rgb(60, 116, 196);
     // Towards the sun's side of the sky (-z) the haze is a little brighter and warmer.
     float sunSide = ramp(0.2f, 1.0f, -d.z) * ramp(0.5f, 0.0f, std::fabs(elevation));
     glm::vec3 haze = glm::mix(horizon, rgb(226, 226, 220), sunSide * 0.6f);
 
-    glm::vec3 sky = glm::mix(haze, zenith, std::pow(ramp(0.0f, 1.0f, elevation), 0.55f) * 0.85f +
-                                             0.15f * ramp(0.3f, 1.0f, elevation));
+    glm::vec3 sky = glm::mix(
+        haze, zenith, std::pow(ramp(0.0f, 1.0f, elevation), 0.55f) * 0.85f + 0.15f * ramp(0.3f, 1.0f, elevation));
 
     // Clouds on a plane above the viewer: the projection stretches them towards the horizon,
     // where they thin out into the haze. Cloud tops facing the sun (-z) are lit, the rest greyer.
@@ -52,21 +54,29 @@ glm::vec3 skyColor(glm::vec3 d) {
 
 // Direction through texel coordinates (s, t) in [0, 1] of a cube-map face, in OpenGL's face
 // order (+X, -X, +Y, -Y, +Z, -Z) and orientation: t = 0 is the face's first row.
-glm::vec3 cubeFaceDirection(int face, float s, float t) {
+glm::vec3 cubeFaceDirection(int face, float s, float t)
+{
     float sc = 2.0f * s - 1.0f, tc = 2.0f * t - 1.0f;
     switch (face) {
-        case 0: return {1.0f, -tc, -sc};
-        case 1: return {-1.0f, -tc, sc};
-        case 2: return {sc, 1.0f, tc};
-        case 3: return {sc, -1.0f, -tc};
-        case 4: return {sc, -tc, 1.0f};
-        default: return {-sc, -tc, -1.0f};
+    case 0:
+        return {1.0f, -tc, -sc};
+    case 1:
+        return {-1.0f, -tc, sc};
+    case 2:
+        return {sc, 1.0f, tc};
+    case 3:
+        return {sc, -1.0f, -tc};
+    case 4:
+        return {sc, -tc, 1.0f};
+    default:
+        return {-sc, -tc, -1.0f};
     }
 }
 
-}  // namespace
+} // namespace
 
-void bakeSkybox(BakeOutput& out) {
+void bakeSkybox(BakeOutput& out)
+{
     const int size = 512;
     const char* faceNames[6] = {"right", "left", "top", "bottom", "front", "back"};
     for (int face = 0; face < 6; ++face) {
@@ -80,4 +90,4 @@ void bakeSkybox(BakeOutput& out) {
     }
 }
 
-}  // namespace bake
+} // namespace bake

@@ -5,11 +5,12 @@ namespace bake {
 
 // One soft puff of smoke: greyish white, billowy, fading to fully transparent well inside the
 // sprite's square so no edge ever shows.
-void bakeSmoke(BakeOutput& out) {
+void bakeSmoke(BakeOutput& out)
+{
     const int size = 128;
     Image puff(size, size, true);
     puff.fill([&](int x, int y) {
-        glm::vec2 p = (glm::vec2(float(x), float(y)) + 0.5f) / float(size) * 2.0f - 1.0f;  // [-1, 1]
+        glm::vec2 p = (glm::vec2(float(x), float(y)) + 0.5f) / float(size) * 2.0f - 1.0f; // [-1, 1]
         float r = glm::length(p);
         float billow = fbm(p * 2.5f, 301, 4);
         float density = ramp(1.0f, 0.25f, r + 0.22f * billow) * (0.7f + 0.3f * fbm(p * 5.0f, 302, 3));
@@ -20,4 +21,4 @@ void bakeSmoke(BakeOutput& out) {
     out.saveImage(puff, "particles/smoke.png");
 }
 
-}  // namespace bake
+} // namespace bake

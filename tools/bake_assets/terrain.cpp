@@ -6,12 +6,16 @@
 namespace bake {
 
 HeightField::HeightField(int cells, float halfExtent, const std::function<float(glm::vec2 xz)>& heightAt)
-    : cellCount(cells), extent(halfExtent), spacing(2.0f * halfExtent / float(cells)) {
+    : cellCount(cells),
+      extent(halfExtent),
+      spacing(2.0f * halfExtent / float(cells))
+{
     const int side = cells + 1;
     heights.resize(size_t(side) * size_t(side));
     normals.resize(heights.size());
     for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i) heights[index(i, j)] = heightAt(gridPoint(i, j));
+        for (int i = 0; i < side; ++i)
+            heights[index(i, j)] = heightAt(gridPoint(i, j));
     for (int j = 0; j < side; ++j) {
         for (int i = 0; i < side; ++i) {
             int left = std::max(i - 1, 0), right = std::min(i + 1, cells);
@@ -23,13 +27,15 @@ HeightField::HeightField(int cells, float halfExtent, const std::function<float(
     }
 }
 
-glm::vec2 HeightField::gridPoint(int i, int j) const {
+glm::vec2 HeightField::gridPoint(int i, int j) const
+{
     // Index arithmetic rather than accumulated steps: the centre lands exactly on 0.
     return glm::vec2(float(2 * i - cellCount), float(2 * j - cellCount)) * (extent / float(cellCount));
 }
 
 template <class T>
-T HeightField::bilinear(const std::vector<T>& values, glm::vec2 xz) const {
+T HeightField::bilinear(const std::vector<T>& values, glm::vec2 xz) const
+{
     glm::vec2 g = glm::clamp((xz + extent) / spacing, glm::vec2(0.0f), glm::vec2(float(cellCount) - 1e-4f));
     int i = int(g.x), j = int(g.y);
     glm::vec2 f = g - glm::vec2(float(i), float(j));
@@ -38,16 +44,25 @@ T HeightField::bilinear(const std::vector<T>& values, glm::vec2 xz) const {
     return bottom * (1.0f - f.y) + top * f.y;
 }
 
-float HeightField::height(glm::vec2 xz) const { return bilinear(heights, xz); }
+float HeightField::height(glm::vec2 xz) const
+{
+    return bilinear(heights, xz);
+}
 
-glm::vec3 HeightField::normal(glm::vec2 xz) const { return glm::normalize(bilinear(normals, xz)); }
+glm::vec3 HeightField::normal(glm::vec2 xz) const
+{
+    return glm::normalize(bilinear(normals, xz));
+}
 
-MonotoneCurve::MonotoneCurve(std::vector<glm::vec2> points) : knots(std::move(points)) {
+MonotoneCurve::MonotoneCurve(std::vector<glm::vec2> points) : knots(std::move(points))
+{
     const size_t n = knots.size();
-    if (n < 2) throw std::logic_error("a curve needs two points");
+    if (n < 2)
+        throw std::logic_error("a curve needs two points");
     std::vector<float> secant(n - 1);
     for (size_t k = 0; k + 1 < n; ++k) {
-        if (knots[k + 1].x <= knots[k].x) throw std::logic_error("curve points must have increasing x");
+        if (knots[k + 1].x <= knots[k].x)
+            throw std::logic_error("curve points must have increasing x");
         secant[k] = (knots[k + 1].y - knots[k].y) / (knots[k + 1].x - knots[k].x);
     }
     slopes.resize(n);
@@ -70,15 +85,19 @@ MonotoneCurve::MonotoneCurve(std::vector<glm::vec2> points) : knots(std::move(po
     }
 }
 
-float MonotoneCurve::operator()(float x) const {
-    if (x <= knots.front().x) return knots.front().y;
-    if (x >= knots.back().x) return knots.back().y;
+float MonotoneCurve::operator()(float x) const
+{
+    if (x <= knots.front().x)
+        return knots.front().y;
+    if (x >= knots.back().x)
+        return knots.back().y;
     size_t k = 0;
-    while (x > knots[k + 1].x) ++k;
+    while (x > knots[k + 1].x)
+        ++k;
     float width = knots[k + 1].x - knots[k].x;
     float t = (x - knots[k].x) / width, t2 = t * t, t3 = t2 * t;
     return (2 * t3 - 3 * t2 + 1) * knots[k].y + (t3 - 2 * t2 + t) * width * slopes[k] +
            (-2 * t3 + 3 * t2) * knots[k + 1].y + (t3 - t2) * width * slopes[k + 1];
 }
 
-}  // namespace bake
+} // namespace bake

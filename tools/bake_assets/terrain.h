@@ -45,4 +45,4 @@ private:
     std::vector<float> slopes;
 };
 
-}  // namespace bake
+} // namespace bake

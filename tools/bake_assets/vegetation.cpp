@@ -12,25 +12,29 @@ namespace bake {
 
 namespace {
 
-constexpr float kBarkRepeatLength = 1.6f;      // units of trunk per repeat of the bark texture
-constexpr float kLeafRepeatsPerUnit = 0.6f;    // box-mapped foliage lumps
+constexpr float kBarkRepeatLength = 1.6f;   // units of trunk per repeat of the bark texture
+constexpr float kLeafRepeatsPerUnit = 0.6f; // box-mapped foliage lumps
 
 // A trunk through the given centre points (bottom first), tapering from baseRadius to topRadius.
-MeshBuilder trunk(const std::vector<glm::vec3>& spine, float baseRadius, float topRadius, int sides) {
+MeshBuilder trunk(const std::vector<glm::vec3>& spine, float baseRadius, float topRadius, int sides)
+{
     std::vector<LoftSection> sections;
     float length = 0.0f;
     for (size_t k = 0; k < spine.size(); ++k) {
-        if (k > 0) length += glm::length(spine[k] - spine[k - 1]);
+        if (k > 0)
+            length += glm::length(spine[k] - spine[k - 1]);
         glm::vec3 axis = spine[std::min(k + 1, spine.size() - 1)] - spine[k > 0 ? k - 1 : 0];
         float t = float(k) / float(spine.size() - 1);
         sections.push_back({ringAround(spine[k], axis, glm::mix(baseRadius, topRadius, t), sides), length});
     }
-    for (auto& s : sections) s.v /= kBarkRepeatLength;
+    for (auto& s : sections)
+        s.v /= kBarkRepeatLength;
     return loft(sections, UvRect(0.0f, 0.0f, 1.0f, 1.0f));
 }
 
 // A lumpy ball with smooth shading whose texture is projected per triangle.
-MeshBuilder foliageLump(glm::vec3 center, glm::vec3 radii, uint32_t seed, int detail) {
+MeshBuilder foliageLump(glm::vec3 center, glm::vec3 radii, uint32_t seed, int detail)
+{
     MeshBuilder lump = blob(seed, detail, 0.28f);
     lump.transform(glm::scale(glm::translate(glm::mat4(1.0f), center), radii));
     MeshBuilder mapped = lump.withSeparateCorners(MeshBuilder::CornerNormals::Keep);
@@ -38,16 +42,17 @@ MeshBuilder foliageLump(glm::vec3 center, glm::vec3 radii, uint32_t seed, int de
     return mapped;
 }
 
-}  // namespace
+} // namespace
 
-void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t seed) {
+void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t seed)
+{
     Rng rng(seed);
     const float h = height;
     glm::vec3 lean(rng.range(-0.04f, 0.04f) * h, 0.0f, rng.range(-0.04f, 0.04f) * h);
     auto spinePoint = [&](float y) { return base + glm::vec3(0.0f, y, 0.0f) + lean * (y / h) * (y / h); };
-    out.bark.append(trunk({spinePoint(-0.5f), spinePoint(0.0f), spinePoint(0.35f * h), spinePoint(0.7f * h),
-                           spinePoint(0.95f * h)},
-                          0.045f * h, 0.012f * h, 7));
+    out.bark.append(
+        trunk({spinePoint(-0.5f), spinePoint(0.0f), spinePoint(0.35f * h), spinePoint(0.7f * h), spinePoint(0.95f * h)},
+              0.045f * h, 0.012f * h, 7));
 
     const int tiers = 4 + rng.rangeInt(0, 1);
     const int rimPoints = 13;
@@ -74,7 +79,8 @@ void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t se
     }
 }
 
-void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t seed) {
+void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t seed)
+{
     Rng rng(seed);
     const float h = height;
     glm::vec3 crownCenter = base + glm::vec3(rng.range(-0.05f, 0.05f) * h, 0.66f * h, rng.range(-0.05f, 0.05f) * h);
@@ -88,11 +94,11 @@ void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t 
     for (int i = 0; i < lumps; ++i) {
         float a = startAngle + kTwoPi * float(i) / float(lumps) + rng.range(-0.3f, 0.3f);
         glm::vec3 dir(std::cos(a), 0.0f, std::sin(a));
-        glm::vec3 center = crownCenter + dir * (rng.range(0.22f, 0.3f) * h) +
-                           glm::vec3(0.0f, rng.range(-0.1f, 0.12f) * h, 0.0f);
+        glm::vec3 center =
+            crownCenter + dir * (rng.range(0.22f, 0.3f) * h) + glm::vec3(0.0f, rng.range(-0.1f, 0.12f) * h, 0.0f);
         float r = rng.range(0.19f, 0.25f) * h;
         out.leaves.append(foliageLump(center, glm::vec3(r, r * 0.85f, r), seed + 2u + uint32_t(i), 2));
-        if (i % 2 == 0) {  // a branch reaching into every other lump
+        if (i % 2 == 0) { // a branch reaching into every other lump
             glm::vec3 end = glm::mix(fork, center, 0.75f);
             out.bark.append(trunk({fork - glm::vec3(0.0f, 0.1f * h, 0.0f), end}, 0.025f * h, 0.012f * h, 5));
         }
@@ -100,7 +106,8 @@ void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t 
     out.bark.append(trunk({fork - glm::vec3(0.0f, 0.05f * h, 0.0f), crownCenter}, 0.04f * h, 0.02f * h, 6));
 }
 
-void addBush(VegetationMeshes& out, glm::vec3 base, float size, uint32_t seed) {
+void addBush(VegetationMeshes& out, glm::vec3 base, float size, uint32_t seed)
+{
     Rng rng(seed);
     const int lumps = rng.rangeInt(2, 3);
     for (int i = 0; i < lumps; ++i) {
@@ -110,4 +117,4 @@ void addBush(VegetationMeshes& out, glm::vec3 base, float size, uint32_t seed) {
     }
 }
 
-}  // namespace bake
+} // namespace bake

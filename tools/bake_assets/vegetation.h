@@ -25,4 +25,4 @@ void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t 
 // A low bush of two or three leafy lumps.
 void addBush(VegetationMeshes& out, glm::vec3 base, float size, uint32_t seed);
 
-}  // namespace bake
+} // namespace bake

@@ -13,7 +13,8 @@ constexpr float kWaterHalfSize = 600.0f;
 constexpr float kDistortionTileSize = 20.0f;
 
 // Red and green hold the distortion in x and y around 0.5; smooth swirls, tileable.
-Image distortionMap() {
+Image distortionMap()
+{
     const int size = 512;
     const glm::ivec2 period(8);
     Image image(size, size, false);
@@ -27,12 +28,13 @@ Image distortionMap() {
     return image;
 }
 
-}  // namespace
+} // namespace
 
 // The sea: one flat plane at y = 0, facing up. Its material has no texture, because the water
 // shader samples the reflection and refraction images on the texture units a diffuse texture
 // would take.
-void bakeWater(BakeOutput& out) {
+void bakeWater(BakeOutput& out)
+{
     out.saveImage(distortionMap(), "models/water/waterDistortionDuDv.png");
     MeshBuilder plane = grid(glm::ivec2(12), glm::vec2(-kWaterHalfSize), glm::vec2(kWaterHalfSize),
                              [](glm::vec2 xz, glm::vec3& position, glm::vec3& normal, glm::vec2& uv) {
@@ -43,4 +45,4 @@ void bakeWater(BakeOutput& out) {
     out.saveModel({{"water", plane, ""}}, "models/water/water.dae");
 }
 
-}  // namespace bake
+} // namespace bake

@@ -77,10 +77,10 @@ bool timedLoadImageForUpload(const std::string& path, fipImage& image)
     return loaded;
 }
 
-const aiScene* realReadFile(Assimp::Importer* importer, const char* path, unsigned flags) __asm__(
-    "__real__ZN6Assimp8Importer8ReadFileEPKcj");
-const aiScene* timedReadFile(Assimp::Importer* importer, const char* path, unsigned flags) __asm__(
-    "__wrap__ZN6Assimp8Importer8ReadFileEPKcj");
+const aiScene* realReadFile(Assimp::Importer* importer, const char* path,
+                            unsigned flags) __asm__("__real__ZN6Assimp8Importer8ReadFileEPKcj");
+const aiScene* timedReadFile(Assimp::Importer* importer, const char* path,
+                             unsigned flags) __asm__("__wrap__ZN6Assimp8Importer8ReadFileEPKcj");
 const aiScene* timedReadFile(Assimp::Importer* importer, const char* path, unsigned flags)
 {
     const Clock::time_point start = Clock::now();
@@ -150,8 +150,8 @@ double residentMiB(const std::string& key)
 
 struct Spread {
     double median = 0.0;
-    double low = 0.0;    // 10th percentile
-    double high = 0.0;   // 90th percentile
+    double low = 0.0;  // 10th percentile
+    double high = 0.0; // 90th percentile
 };
 
 Spread spreadOf(std::vector<double> values)
@@ -173,8 +173,7 @@ class SlotTimers {
 public:
     static constexpr int ringSize = 4;
 
-    explicit SlotTimers(int slotCount)
-        : queries(slotCount), used(slotCount), times(slotCount), finishedTimes(slotCount)
+    explicit SlotTimers(int slotCount) : queries(slotCount), used(slotCount), times(slotCount), finishedTimes(slotCount)
     {
         for (auto& ring : queries)
             glGenQueries(ringSize, ring.data());
@@ -265,14 +264,15 @@ private:
 };
 
 const std::array<const char*, framePassCount> passNames = {
-    "shadow map", "VSM blur (2 passes)", "ambient occlusion", "water reflection", "water refraction",
-    "beam occlusion", "sky", "main pass", "water surface", "beam composite", "shadow debug", "overlay",
+    "shadow map", "VSM blur (2 passes)", "ambient occlusion", "water reflection", "water refraction", "beam occlusion",
+    "sky",        "main pass",           "water surface",     "beam composite",   "shadow debug",     "overlay",
 };
 
 // What each floor stands for.
 const std::array<const char*, framePassCount> floorNames = {
-    "constant colour", "2 copies", "", "constant colour", "constant colour", "constant colour",
-    "copy", "constant colour", "constant colour", "same 100 fetches", "copy", "",
+    "constant colour", "2 copies",         "",     "constant colour",
+    "constant colour", "constant colour",  "copy", "constant colour",
+    "constant colour", "same 100 fetches", "copy", "",
 };
 
 // The cheapest programs that write each pass's target, drawn with the pass's own geometry,
@@ -307,7 +307,8 @@ public:
             beginTarget(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth,
                         waterEffect->reflectionHeight);
             glFrontFace(GL_CW);
-            drawConstantScene(mirroredCameraViewProjection(waterHeight), glm::vec4(0.0f, -1.0f, 0.0f, waterHeight), true);
+            drawConstantScene(mirroredCameraViewProjection(waterHeight), glm::vec4(0.0f, -1.0f, 0.0f, waterHeight),
+                              true);
             glFrontFace(GL_CCW);
             break;
         }
@@ -475,9 +476,9 @@ void fillSmoke(int particles, double frameTime)
 }
 
 struct FrameTimes {
-    std::vector<double> wallMs;         // swap to swap
-    std::vector<double> updateMs;       // scene update
-    std::vector<double> submissionMs;   // composing the frame's GL calls
+    std::vector<double> wallMs;       // swap to swap
+    std::vector<double> updateMs;     // scene update
+    std::vector<double> submissionMs; // composing the frame's GL calls
 };
 
 class FrameRunner {
@@ -592,8 +593,8 @@ int main(int argc, char** argv)
 
     if (!options.rowLabel.empty()) {
         std::cout << "REPORT|\n| " << options.rowLabel << " | " << options.width << " × " << options.height << " | "
-                  << options.width * options.height << " | " << liveParticles << " | " << formatSpread(wall)
-                  << " | " << formatMs(update.median) << " | " << formatMs(submission.median) << " |" << std::endl;
+                  << options.width * options.height << " | " << liveParticles << " | " << formatSpread(wall) << " | "
+                  << formatMs(update.median) << " | " << formatMs(submission.median) << " |" << std::endl;
         cleanupScene();
         glfwTerminate();
         return 0;

@@ -8,11 +8,10 @@
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
 // as if pressed between frames. --time starts the clock (and the sun) that far into the day.
 // --view puts the free camera at the eye point E looking at T. --resize asks the window
-// system for a new window size before that frame and waits until the program has followed it. Each saved frame is reported
-// with the sun's colour and the eagle's position. --debug-output asks for a debug context,
-// prints the driver's renderer name, each GL debug message of the error type or of high
-// severity and, at the end, the count of messages by severity and of errors, the frames run
-// and the clock of the day.
+// system for a new window size before that frame and waits until the program has followed it. Each saved frame is
+// reported with the sun's colour and the eagle's position. --debug-output asks for a debug context, prints the driver's
+// renderer name, each GL debug message of the error type or of high severity and, at the end, the count of messages by
+// severity and of errors, the frames run and the clock of the day.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -71,9 +70,10 @@ struct CaptureOptions {
 
 // Messages of the GL debug output by severity (high, medium, low, notification), and those
 // of the error type among them.
-std::map<GLenum, int> debugMessageCounts = {
-    {GL_DEBUG_SEVERITY_HIGH, 0}, {GL_DEBUG_SEVERITY_MEDIUM, 0}, {GL_DEBUG_SEVERITY_LOW, 0},
-    {GL_DEBUG_SEVERITY_NOTIFICATION, 0}};
+std::map<GLenum, int> debugMessageCounts = {{GL_DEBUG_SEVERITY_HIGH, 0},
+                                            {GL_DEBUG_SEVERITY_MEDIUM, 0},
+                                            {GL_DEBUG_SEVERITY_LOW, 0},
+                                            {GL_DEBUG_SEVERITY_NOTIFICATION, 0}};
 int debugErrorCount = 0;
 
 void GLAPIENTRY countDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
@@ -185,10 +185,11 @@ int main(int argc, char** argv)
 {
     CaptureOptions options;
     if (!parseOptions(argc, argv, options)) {
-        std::cerr << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
-                     "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... [--resize FRAME:WxH]... "
-                     "[--debug-output]"
-                  << std::endl;
+        std::cerr
+            << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
+               "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... [--resize FRAME:WxH]... "
+               "[--debug-output]"
+            << std::endl;
         return 2;
     }
     std::cout << std::unitbuf;
@@ -231,7 +232,7 @@ int main(int argc, char** argv)
             if (scheduled.frame == frame)
                 applyKeyAction(scheduled.key);
         }
-        if (glfwGetTime() < clock)   // a restart set the clock back
+        if (glfwGetTime() < clock) // a restart set the clock back
             clock = 0.0;
         glfwSetTime(clock);
 
@@ -263,8 +264,7 @@ int main(int argc, char** argv)
         std::cout << "debug messages: high " << debugMessageCounts[GL_DEBUG_SEVERITY_HIGH] << ", medium "
                   << debugMessageCounts[GL_DEBUG_SEVERITY_MEDIUM] << ", low "
                   << debugMessageCounts[GL_DEBUG_SEVERITY_LOW] << ", notification "
-                  << debugMessageCounts[GL_DEBUG_SEVERITY_NOTIFICATION] << "; errors " << debugErrorCount
-                  << std::endl;
+                  << debugMessageCounts[GL_DEBUG_SEVERITY_NOTIFICATION] << "; errors " << debugErrorCount << std::endl;
         std::cout << "frames run: " << options.frames << ", day clock: " << clock << " s" << std::endl;
     }
     cleanupScene();

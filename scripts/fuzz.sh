@@ -21,8 +21,9 @@ fi
 declare -A checkRuns=([image]=6000 [model]=3000)
 seed=20261215
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRANE_FUZZ=ON > /dev/null
-cmake --build build-fuzz -j "$(nproc)" --target veldrane_fuzz_image veldrane_fuzz_model
+# The "fuzz" preset of CMakePresets.json: clang, the fuzzing build, build-fuzz/.
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 source scripts/virtual-display.sh
 
 # Decoders may ask for huge buffers for a forged size: a refused allocation is not a finding.

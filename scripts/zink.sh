@@ -3,7 +3,7 @@
 # short soak on a second OpenGL implementation: Mesa's zink, which turns OpenGL into Vulkan, here
 # on lavapipe (Vulkan on the CPU). Same build and same display as the rest of the test run. The
 # frame-by-frame comparison with the default driver is a test of the CTest suite
-# (PictureTest.SecondImplementationDrawsTheSameFrames).
+# (PictureTest/SecondImplementationTest.DrawsTheSameFrames).
 # Usage: scripts/zink.sh [build dir, default build] [soak frames, default 120]
 set -euo pipefail
 cd "$(dirname "$0")/.."

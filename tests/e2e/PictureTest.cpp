@@ -668,29 +668,38 @@ ProcessOptions zinkEnvironment(const TemporaryDirectory& runtimeFolder)
 // shader translation, so a pass whose result GL leaves undefined (sampling the image it draws
 // into, reading what was never written) tends to come out differently there. The frames pass
 // through every switch; they are compared with each other, not with stored pictures.
-TEST(PictureTest, SecondImplementationDrawsTheSameFrames)
+// Each run passes through part of the switches, so that no single case takes long on a
+// loaded machine.
+struct DriverComparison {
+    const char* name;
+    std::vector<std::pair<int, std::string>> keys;
+    std::vector<std::pair<int, std::string>> shots;
+};
+
+void PrintTo(const DriverComparison& comparison, std::ostream* stream)
+{
+    *stream << comparison.name;
+}
+
+class SecondImplementationTest : public testing::TestWithParam<DriverComparison> {};
+
+TEST_P(SecondImplementationTest, DrawsTheSameFrames)
 {
     if (std::getenv("MESA_LOADER_DRIVER_OVERRIDE"))
         GTEST_SKIP() << "MESA_LOADER_DRIVER_OVERRIDE already chooses the driver; this comparison needs the "
                         "default driver beside zink";
-    const std::vector<std::pair<int, std::string>> keys = {
-        {1, "F9"},        {2, "F9"}, {3, "F8"}, {4, "F8"},  {4, "F1"},  {5, "F1"},  {5, "F11"},
-        {6, "F11"},       {6, "F3"}, {7, "F3"}, {7, "F2"},  {7, "F7"},  {8, "F2"},  {8, "F7"},
-        {8, "BACKSPACE"}, {9, "F4"}, {9, "F5"}, {10, "F4"}, {10, "F5"}, {10, "TAB"}};
-    const std::vector<std::pair<int, std::string>> shots = {
-        {0, "day"},       {2, "pcf"},           {3, "beams"}, {4, "occlusion"},     {5, "shadowmap"},
-        {6, "wireframe"}, {7, "overlay-nosky"}, {8, "night"}, {9, "night-nearest"}, {13, "path"}};
+    const DriverComparison& comparison = GetParam();
     TemporaryDirectory runtimeFolder;
-    CaptureRun zink(40.0, keys, shots, 1.0 / 30.0, {}, zinkEnvironment(runtimeFolder));
+    CaptureRun zink(40.0, comparison.keys, comparison.shots, 1.0 / 30.0, {}, zinkEnvironment(runtimeFolder));
     if (zink.renderer.rfind("zink", 0) != 0)
         GTEST_SKIP() << "zink did not start (renderer '" << zink.renderer << "'): scripts/setup.sh installs "
                      << "mesa-vulkan-drivers\n"
                      << zink.result.standardError;
-    CaptureRun defaultDriver(40.0, keys, shots);
+    CaptureRun defaultDriver(40.0, comparison.keys, comparison.shots);
     ASSERT_EQ(zink.result.exitStatus, 0) << zink.result.standardError;
     ASSERT_EQ(defaultDriver.result.exitStatus, 0) << defaultDriver.result.standardError;
     ASSERT_NE(defaultDriver.renderer, zink.renderer);
-    for (const auto& [frame, name] : shots) {
+    for (const auto& [frame, name] : comparison.shots) {
         SCOPED_TRACE(name + " (frame " + std::to_string(frame) + ")");
         const Picture onZink = zink.picture(name);
         const Picture onDefault = defaultDriver.picture(name);
@@ -698,5 +707,27 @@ TEST(PictureTest, SecondImplementationDrawsTheSameFrames)
         EXPECT_LE(pixelsDifferent(onZink, onDefault, pixelMargin), allowedPixels);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureTest, SecondImplementationTest,
+    testing::Values(DriverComparison{"ShadowsBeamsAndOcclusion",
+                                     {{1, "F9"}, {2, "F9"}, {3, "F8"}, {4, "F8"}, {4, "F1"}, {5, "F1"}, {5, "F11"}},
+                                     {{0, "day"}, {2, "pcf"}, {3, "beams"}, {4, "occlusion"}, {5, "shadowmap"}}},
+                    DriverComparison{
+                        "WireframeOverlayRestartFiltersAndPath",
+                        {{0, "F3"},
+                         {1, "F3"},
+                         {1, "F2"},
+                         {1, "F7"},
+                         {2, "F2"},
+                         {2, "F7"},
+                         {2, "BACKSPACE"},
+                         {3, "F4"},
+                         {3, "F5"},
+                         {4, "F4"},
+                         {4, "F5"},
+                         {4, "TAB"}},
+                        {{0, "wireframe"}, {1, "overlay-nosky"}, {2, "night"}, {3, "night-nearest"}, {7, "path"}}}),
+    [](const testing::TestParamInfo<DriverComparison>& info) { return std::string(info.param.name); });
 
 } // namespace

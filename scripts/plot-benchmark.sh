@@ -24,8 +24,9 @@ trap 'rm -rf "$work"' EXIT
 pass_rows() {
   awk -F'|' '
     /^## / { inPasses = ($0 ~ /default switches/) }
-    inPasses && /^\| / && $2 !~ /pass|sum of passes|frame|---/ {
+    inPasses && /^\| / {
       name = $2; gsub(/^ +| +$/, "", name)
+      if (name == "pass" || name ~ /^(sum of passes|\*\*frame|---)/) next
       split($3, time, " ")
       floor = $4; gsub(/ /, "", floor)
       if (floor != "") print name "|" time[1] "|" floor

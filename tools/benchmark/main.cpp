@@ -10,8 +10,8 @@
 // pass from GL timer queries read back a few frames later, with the process's CPU time and
 // the vertex and fragment shader invocations the driver counts for it. --floors then times, in
 // the same run, the cheapest program that writes each pass's target, and a frame of clear and
-// swap only. --particles fills the smoke with that many lasting particles. --memory-frames runs that
-// many further frames and reports the change of resident memory. --row prints one table row
+// swap only. --particles fills the smoke with that many lasting particles. --memory-frames runs
+// that many further frames and reports the change of resident memory. --row prints one table row
 // (size, particles, frame time) in place of the full report.
 
 #include "app/Application.h"

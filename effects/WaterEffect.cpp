@@ -79,6 +79,9 @@ WaterEffect::WaterEffect(int width, int height, float reflectionScale, float ref
 
     waterShader = new Shader("shaders/water.vert", "shaders/water.frag");
     dudvTexture = new Texture(dudvPath);
+    // The map stores offsets, not colours: sampling returns them as stored, without the sRGB
+    // decoding the shader would otherwise undo per fragment.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
     std::cout << "loaded texture: " << dudvPath << std::endl;
 }
 

@@ -10,6 +10,8 @@
 #include "scene/Geometry.h"
 #include "scene/Light.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
 Shader* currentShader = nullptr;
 
 void useSceneShader(bool withOcclusion)
@@ -55,10 +57,20 @@ void drawSceneGeometry(const glm::mat4& passVolume)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
+glm::vec4 mainPassClippingPlane()
+{
+    // Seen from above, whatever lies under the water is covered by the water surface drawn next,
+    // which shows it through the refraction image: shading it here as well would be wasted.
+    const float waterHeight = waterModel->modelMatrix[3].y;
+    if (camera->worldPosition().y > waterHeight)
+        return glm::vec4(0.0f, -1.0f, 0.0f, waterHeight);
+    return glm::vec4(0.0f);
+}
+
 void drawMainPass()
 {
     useSceneShader(ssaoEnabled);
-    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 0.0f, 0.0f, 0.0f);
+    glUniform4fv(sceneShader->getUniformLocation("clippingPlane"), 1, glm::value_ptr(mainPassClippingPlane()));
 
     // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says
     // whether to read it.

@@ -26,6 +26,10 @@ void drawModel(Geometry& model, const glm::mat4& passVolume);
 // whatever framebuffer is bound, with `currentShader` in use.
 void drawSceneGeometry(const glm::mat4& passVolume);
 
+// The clipping plane of the main pass: keeps what lies above the water while the camera is above
+// it (the water surface hides the rest), everything otherwise.
+glm::vec4 mainPassClippingPlane();
+
 // The lit scene and the sun sphere into the default framebuffer.
 void drawMainPass();
 

@@ -6,6 +6,8 @@
 #   scripts/benchmark.sh --memory [frames]     resident memory over many frames (800 x 600)
 #   scripts/benchmark.sh --pictures DIR        saves a fixed set of frames with the capture tool
 #   scripts/benchmark.sh --compare OLD NEW     per-pixel comparison of two such sets
+#   scripts/benchmark.sh --versus COMMIT [DIR] the report for the build of COMMIT and for this
+#                                              tree, table by table in turn (DIR/old.md, new.md)
 #
 # MEASURED and WARMUP set the frame counts of the timed runs (30 and 5); BUILD_DIR the build
 # (build). The pictures and the comparison tell whether a change to the passes keeps the frames.
@@ -15,7 +17,7 @@ build_dir=${BUILD_DIR:-build}
 scripts/setup.sh "$build_dir"
 source scripts/virtual-display.sh
 
-benchmark=$build_dir/tools/veldrane_benchmark
+benchmark=$PWD/$build_dir/tools/veldrane_benchmark
 capture=$build_dir/tools/veldrane_capture
 source scripts/capture-frame.sh
 measured=${MEASURED:-30}
@@ -56,40 +58,78 @@ compare_pictures() {
   return $failed
 }
 
-# The benchmark's report: what follows its "REPORT|" line.
+# The benchmark's report: what follows its "REPORT|" line. The tool runs in its tree (the
+# $tree directory), whose shaders and data it reads.
+tree=.
 run_benchmark() {
-  "$benchmark" "$@" | sed -n '/^REPORT|$/,$p' | tail -n +2
+  (cd "$tree" && "$benchmark" "$@") | sed -n '/^REPORT|$/,$p' | tail -n +2
 }
+
+# The report's parts in order; each writes one part to standard output.
+report_head() {
+  echo "# Frame benchmark"
+  echo
+  echo "$(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
+    "$(glxinfo -B 2>/dev/null | sed -n 's/^OpenGL core profile version string: //p');" \
+    "load average $(cut -d ' ' -f 1-3 /proc/loadavg) at the start."
+  echo
+}
+report_passes() {
+  echo "## 1440 × 900, default switches"
+  echo
+  run_benchmark --size 1440x900 --warmup "$warmup" --frames "$measured" --floors
+  echo
+}
+report_cpu_side() {
+  echo "## The CPU side: the same frames with the no-op driver (GALLIUM_NOOP=1)"
+  echo
+  GALLIUM_NOOP=1 run_benchmark --size 1440x900 --warmup 20 --frames 200 --memory-frames 2000
+  echo
+}
+report_scaling() {
+  echo "## Scaling with window pixels and live particles"
+  echo
+  echo "| run | window | pixels | live particles | frame | update | submission |"
+  echo "|---|---|---:|---:|---:|---:|---:|"
+  for size in 800x600 1440x900 1920x1080; do
+    run_benchmark --size "$size" --warmup "$warmup" --frames "$measured" --row "$size"
+  done
+  run_benchmark --size 1440x900 --warmup "$warmup" --frames "$measured" --particles 30000 --row "30,000 particles"
+  GALLIUM_NOOP=1 run_benchmark --size 1440x900 --warmup 20 --frames 200 --particles 30000 \
+    --row "30,000 particles, no-op driver"
+}
+report_parts=(report_head report_passes report_cpu_side report_scaling)
 
 write_report() {
   local report=$1
   mkdir -p "$(dirname "$report")"
-  {
-    echo "# Frame benchmark"
-    echo
-    echo "$(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores;" \
-      "$(glxinfo -B 2>/dev/null | sed -n 's/^OpenGL core profile version string: //p')."
-    echo
-    echo "## 1440 × 900, default switches"
-    echo
-    run_benchmark --size 1440x900 --warmup "$warmup" --frames "$measured" --floors
-    echo
-    echo "## The CPU side: the same frames with the no-op driver (GALLIUM_NOOP=1)"
-    echo
-    GALLIUM_NOOP=1 run_benchmark --size 1440x900 --warmup 20 --frames 200 --memory-frames 2000
-    echo
-    echo "## Scaling with window pixels and live particles"
-    echo
-    echo "| run | window | pixels | live particles | frame | update | submission |"
-    echo "|---|---|---:|---:|---:|---:|---:|"
-    for size in 800x600 1440x900 1920x1080; do
-      run_benchmark --size "$size" --warmup "$warmup" --frames "$measured" --row "$size"
-    done
-    run_benchmark --size 1440x900 --warmup "$warmup" --frames "$measured" --particles 30000 --row "30,000 particles"
-    GALLIUM_NOOP=1 run_benchmark --size 1440x900 --warmup 20 --frames 200 --particles 30000 \
-      --row "30,000 particles, no-op driver"
-  } > "$report"
+  for part in "${report_parts[@]}"; do
+    "$part"
+  done > "$report"
   echo "$report"
+}
+
+# The same report for the build of an earlier commit and for this tree, part by part in turn,
+# so that both see the machine in the same state. The commit's tree is unpacked under out/.
+versus_reports() {
+  local commit=$1 dir=${2:-out/versus-$1}
+  local old_tree
+  old_tree=out/tree-$(git rev-parse --short "$commit")
+  if [ ! -d "$old_tree" ]; then
+    mkdir -p "$old_tree"
+    git archive "$commit" | tar -x -C "$old_tree"
+  fi
+  cmake -S "$old_tree" -B "$old_tree/build" -DVELDRANE_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$old_tree/build" -j "$(nproc)" --target veldrane_benchmark assets
+  mkdir -p "$dir"
+  : > "$dir/old.md"
+  : > "$dir/new.md"
+  local new_benchmark=$benchmark
+  for part in "${report_parts[@]}"; do
+    tree=$old_tree benchmark=$PWD/$old_tree/build/tools/veldrane_benchmark "$part" >> "$dir/old.md"
+    tree=. benchmark=$new_benchmark "$part" >> "$dir/new.md"
+  done
+  echo "$dir/old.md $dir/new.md"
 }
 
 # Resident memory over many frames of the real renderer at the smallest size.
@@ -101,5 +141,6 @@ case "${1:-}" in
   --pictures) save_pictures "$2" ;;
   --compare) compare_pictures "$2" "$3" ;;
   --memory) memory_report "${2:-2000}" ;;
+  --versus) versus_reports "$2" "${3:-}" ;;
   *) write_report "${1:-out/benchmark.md}" ;;
 esac

@@ -44,24 +44,14 @@ const float fresnelPower = 1.5;
 const float highlightShininess = 40.0;
 const float highlightStrength = 0.6;
 
-// The DuDv map is an sRGB texture, so sampling decodes it; encoding again gives back the
-// offsets stored in the file.
-vec2 storedOffsets(vec2 decoded)
-{
-    vec2 low = decoded * 12.92;
-    vec2 high = 1.055 * pow(decoded, vec2(1.0 / 2.4)) - 0.055;
-    return mix(high, low, lessThanEqual(decoded, vec2(0.0031308)));
-}
-
 // A ripple direction in [-1, 1]^2 from two samples scrolling in different directions at
 // different scales, so the pattern never simply slides.
 vec2 ripple()
 {
     vec2 coords = vertexIn.distortionCoords;
-    vec2 first = storedOffsets(texture(waterDistortionDuDvMap,
-                                       vec2(coords.x + waveTimeBasedShift, coords.y)).rg);
-    vec2 second = storedOffsets(texture(waterDistortionDuDvMap,
-                                        vec2(-coords.x * 0.8, coords.y * 0.8 + waveTimeBasedShift)).rg);
+    // The map's texture skips the sRGB decoding, so these are the offsets stored in the file.
+    vec2 first = texture(waterDistortionDuDvMap, vec2(coords.x + waveTimeBasedShift, coords.y)).rg;
+    vec2 second = texture(waterDistortionDuDvMap, vec2(-coords.x * 0.8, coords.y * 0.8 + waveTimeBasedShift)).rg;
     return (first + second) - 1.0;
 }
 

@@ -431,6 +431,28 @@ TEST_F(SceneTest, CullingLeavesOutSurfacesWhollyOutsideTheView)
     camera->setModelMatrix(cameraStartTransform);
 }
 
+// The main pass leaves out what lies under the water only while the camera is above it, where
+// the water surface drawn next covers all of that; from under the water the sea floor is drawn.
+TEST_F(SceneTest, MainPassLeavesOutWhatTheWaterCoversOnlyFromAbove)
+{
+    const auto depthAtCentreAfterMainPass = [](float eyeHeight) {
+        camera->setModelMatrix(glm::inverse(glm::lookAt(glm::vec3(0.0f, eyeHeight, 75.0f),
+                                                        glm::vec3(0.0f, -12.5f, 75.0f), glm::vec3(0.0f, 0.0f, -1.0f))));
+        writeSceneUniforms(*camera, *sun);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawMainPass();
+        float depth = 0.0f;
+        glReadPixels(windowWidth / 2, windowHeight / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return depth;
+    };
+    EXPECT_EQ(depthAtCentreAfterMainPass(10.0f), 1.0f) << "the sea floor under the water is left out";
+    EXPECT_LT(depthAtCentreAfterMainPass(-4.0f), 1.0f) << "the sea floor is drawn from under the water";
+    EXPECT_EQ(takeGlError(), 0u);
+    camera->setModelMatrix(cameraStartTransform);
+}
+
 // A minimised window reports a framebuffer of 0 x 0. Frames drawn at that size (every effect
 // on) raise no GL error, and the next real size brings the screen-sized images back silently.
 TEST_F(SceneTest, MinimisedWindowAndBackKeepsFramesRunning)

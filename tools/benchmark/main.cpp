@@ -7,10 +7,11 @@
 // day (or --time seconds into it), with every switch as at start except the --key actions
 // applied before the first frame. After --warmup frames, --frames frames are measured: the
 // wall time from swap to swap, the CPU time of update and submission, and the time of each
-// pass from GL timer queries read back a few frames later. --floors then times, in the same
-// run, the cheapest program that writes each pass's target, and a frame of clear and swap
-// only. --particles fills the smoke with that many lasting particles. --memory-frames runs that
-// many further frames and reports the change of resident memory. --row prints one table row
+// pass from GL timer queries read back a few frames later, with the process's CPU time and
+// the vertex and fragment shader invocations the driver counts for it. --floors then times, in
+// the same run, the cheapest program that writes each pass's target, and a frame of clear and
+// swap only. --particles fills the smoke with that many lasting particles. --memory-frames runs
+// that many further frames and reports the change of resident memory. --row prints one table row
 // (size, particles, frame time) in place of the full report.
 
 #include "app/Application.h"
@@ -54,6 +55,15 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of all the process's threads, the rasteriser's included: it changes less than the
+// wall time when other jobs share the cores.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6;
 }
 
 // Time spent inside the loaders during start-up, accumulated by the wrappers below.
@@ -173,15 +183,23 @@ class SlotTimers {
 public:
     static constexpr int ringSize = 4;
 
-    explicit SlotTimers(int slotCount) : queries(slotCount), used(slotCount), times(slotCount), finishedTimes(slotCount)
+    explicit SlotTimers(int slotCount)
+        : queries(slotCount),
+          used(slotCount),
+          times(slotCount),
+          finishedTimes(slotCount),
+          cpuTimes(slotCount),
+          workCounts(slotCount)
     {
         for (auto& ring : queries)
             glGenQueries(ringSize, ring.data());
+        glGenQueries(static_cast<GLsizei>(workQueries.size()), workQueries.data());
     }
     ~SlotTimers()
     {
         for (auto& ring : queries)
             glDeleteQueries(ringSize, ring.data());
+        glDeleteQueries(static_cast<GLsizei>(workQueries.size()), workQueries.data());
     }
     SlotTimers(const SlotTimers&) = delete;
     SlotTimers& operator=(const SlotTimers&) = delete;
@@ -193,15 +211,28 @@ public:
         glFinish();
         openSlot = slot;
         openedAt = Clock::now();
+        openedAtCpuMs = processCpuMs();
         glBeginQuery(GL_TIME_ELAPSED, queries[slot][frame % ringSize]);
         used[slot][frame % ringSize] = true;
+        glBeginQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB, workQueries[0]);
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, workQueries[1]);
     }
     void end()
     {
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        glEndQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB);
         glEndQuery(GL_TIME_ELAPSED);
         glFinish();
-        if (recording)
+        if (recording) {
             finishedTimes[openSlot].push_back(millisecondsSince(openedAt));
+            cpuTimes[openSlot].push_back(processCpuMs() - openedAtCpuMs);
+            // The pass has finished, so its counts are there without a wait.
+            GLuint64 vertices = 0;
+            GLuint64 fragments = 0;
+            glGetQueryObjectui64v(workQueries[0], GL_QUERY_RESULT, &vertices);
+            glGetQueryObjectui64v(workQueries[1], GL_QUERY_RESULT, &fragments);
+            workCounts[openSlot] = {vertices, fragments};
+        }
     }
 
     // Opens a frame whose times are kept or dropped.
@@ -227,6 +258,9 @@ public:
 
     const std::vector<double>& queryTimesMs(int slot) const { return times[slot]; }
     const std::vector<double>& finishedTimesMs(int slot) const { return finishedTimes[slot]; }
+    const std::vector<double>& cpuTimesMs(int slot) const { return cpuTimes[slot]; }
+    // Vertex and fragment shader invocations of the slot's last recorded pass.
+    const std::array<GLuint64, 2>& lastWorkCounts(int slot) const { return workCounts[slot]; }
 
 private:
     void collect(int ringIndex)
@@ -246,11 +280,15 @@ private:
     std::vector<std::array<bool, ringSize>> used;
     std::vector<std::vector<double>> times;
     std::vector<std::vector<double>> finishedTimes;
+    std::vector<std::vector<double>> cpuTimes;
+    std::vector<std::array<GLuint64, 2>> workCounts;
+    std::array<GLuint, 2> workQueries{};
     std::array<bool, ringSize> recordedFrames{};
     int frame = 0;
     bool recording = false;
     int openSlot = 0;
     Clock::time_point openedAt;
+    double openedAtCpuMs = 0.0;
 };
 
 class PassTimers : public FramePassObserver {
@@ -331,7 +369,7 @@ public:
         case FramePass::MainPass:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, windowWidth, windowHeight);
-            drawConstantScene(cameraVolume, glm::vec4(0.0f), false);
+            drawConstantScene(cameraVolume, mainPassClippingPlane(), false);
             drawModel(*sun, cameraVolume);
             break;
         case FramePass::WaterSurface:
@@ -568,6 +606,7 @@ int main(int argc, char** argv)
     runner.clock = options.startTime;
     runner.run(false);
     const double startupMs = ageAtMainMs + millisecondsSince(mainEntered);
+    const double startupCpuMs = processCpuMs();
 
     for (int frame = 1; frame < options.warmupFrames; ++frame)
         runner.run(false);
@@ -633,7 +672,9 @@ int main(int argc, char** argv)
               << " measured frames after " << options.warmupFrames << ", medians in ms (10th–90th percentile)."
               << std::endl
               << std::endl;
-    std::cout << "| pass | time | floor | floor program | ratio | timer query |\n|---|---:|---:|---|---:|---:|"
+    std::cout << "| pass | time | floor | floor program | ratio | timer query | CPU time | CPU floor | CPU ratio "
+                 "| vertices | fragments shaded |\n"
+                 "|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|"
               << std::endl;
     double passTotal = 0.0;
     for (int pass = 0; pass < framePassCount; ++pass) {
@@ -650,17 +691,29 @@ int main(int argc, char** argv)
         } else {
             std::cout << " | | | ";
         }
-        std::cout << formatMs(spreadOf(timers.queryTimesMs(pass)).median) << " |" << std::endl;
+        std::cout << formatMs(spreadOf(timers.queryTimesMs(pass)).median) << " | ";
+        const double passCpu = spreadOf(timers.cpuTimesMs(pass)).median;
+        std::cout << formatMs(passCpu) << " | ";
+        if (!floorTimers.cpuTimesMs(pass).empty()) {
+            const double floorCpu = spreadOf(floorTimers.cpuTimesMs(pass)).median;
+            char ratio[32];
+            std::snprintf(ratio, sizeof ratio, "%.2f", passCpu / floorCpu);
+            std::cout << formatMs(floorCpu) << " | " << ratio << " | ";
+        } else {
+            std::cout << " | | ";
+        }
+        const std::array<GLuint64, 2>& counts = timers.lastWorkCounts(pass);
+        std::cout << counts[0] << " | " << counts[1] << " |" << std::endl;
     }
-    std::cout << "| sum of passes | " << formatMs(passTotal) << " | | | | |" << std::endl;
+    std::cout << "| sum of passes | " << formatMs(passTotal) << " | | | | | | | | | |" << std::endl;
     std::cout << "| **frame, swap to swap** | " << formatSpread(wall) << " | ";
     if (!clearSwapMs.empty()) {
         const Spread floorTime = spreadOf(clearSwapMs);
         char ratio[32];
         std::snprintf(ratio, sizeof ratio, "%.2f", wall.median / floorTime.median);
-        std::cout << formatMs(floorTime.median) << " | clear and swap | " << ratio << " | |";
+        std::cout << formatMs(floorTime.median) << " | clear and swap | " << ratio << " | | | | | | |";
     } else {
-        std::cout << " | | | |";
+        std::cout << " | | | | | | | | |";
     }
     std::cout << std::endl << std::endl;
 
@@ -671,6 +724,7 @@ int main(int argc, char** argv)
 
     std::cout << "| start-up | ms |\n|---|---:|" << std::endl;
     std::cout << "| process start to first presented frame | " << formatMs(startupMs) << " |" << std::endl;
+    std::cout << "| CPU time of all threads until then | " << formatMs(startupCpuMs) << " |" << std::endl;
     std::cout << "| model import | " << formatMs(modelImportMs) << " |" << std::endl;
     std::cout << "| image decoding | " << formatMs(imageDecodingMs) << " |" << std::endl;
     std::cout << "| shader compilation and linking | " << formatMs(shaderCompilationMs) << " |" << std::endl;

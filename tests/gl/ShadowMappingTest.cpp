@@ -1,10 +1,10 @@
 #include "render/ShadowMapping.h"
 
 #include "app/Application.h"
-#include "app/RenderSettings.h"
-#include "render/SceneDrawing.h"
+#include "core/RenderSettings.h"
 #include "render/SceneUniforms.h"
 #include "resources/Shader.h"
+#include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
 
 #include <glm/gtc/matrix_transform.hpp>

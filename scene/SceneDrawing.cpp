@@ -1,9 +1,7 @@
-#include "render/SceneDrawing.h"
+#include "scene/SceneDrawing.h"
 
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
-#include "effects/ParticleSystem.h"
-#include "effects/SSAOEffect.h"
+#include "core/FrameState.h"
+#include "core/RenderSettings.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
@@ -55,27 +53,8 @@ void drawSceneGeometry(const glm::mat4& passVolume)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-void drawMainPass()
+void clearToSunColor()
 {
-    useSceneShader(ssaoEnabled);
-    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 0.0f, 0.0f, 0.0f);
-
-    // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says
-    // whether to read it.
-    glUniform1i(sceneShader->getUniformLocation("ssaoTexture"), 2);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, ssaoEffect->ssaoResultTexture);
-
-    const glm::mat4 volume = cameraViewProjection();
-    drawSceneGeometry(volume);
-
-    currentShader = flatColorShader;
-    glUseProgram(flatColorShader->programHandle);
-    glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
-    drawModel(*sun, volume);
-}
-
-void drawSmoke()
-{
-    smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
+    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

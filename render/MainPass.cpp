@@ -1,0 +1,36 @@
+#include "render/MainPass.h"
+
+#include "core/Bindings.h"
+#include "core/FrameState.h"
+#include "core/RenderSettings.h"
+#include "effects/ParticleSystem.h"
+#include "effects/SSAOEffect.h"
+#include "resources/Shader.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/SceneDrawing.h"
+
+void drawMainPass()
+{
+    useSceneShader(ssaoEnabled);
+    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 0.0f, 0.0f, 0.0f);
+
+    // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says
+    // whether to read it.
+    glUniform1i(sceneShader->getUniformLocation("ssaoTexture"), TextureUnit::ambientOcclusion);
+    glActiveTexture(textureUnitEnum(TextureUnit::ambientOcclusion));
+    glBindTexture(GL_TEXTURE_2D, ssaoEffect->ssaoResultTexture);
+
+    const glm::mat4 volume = cameraViewProjection();
+    drawSceneGeometry(volume);
+
+    currentShader = flatColorShader;
+    glUseProgram(flatColorShader->programHandle);
+    glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
+    drawModel(*sun, volume);
+}
+
+void drawSmoke()
+{
+    smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
+}

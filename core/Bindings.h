@@ -10,7 +10,7 @@ namespace TextureUnit {
 
 // A pass that reads one image reads it here: the sky, the smoke sprite, the glyphs, the
 // full-screen passes (shadow blur and debug view, occlusion, beams). Textures are also bound
-// here while they are made, so making one never disturbs the units below.
+// here while they are made, so making one never disturbs what the other units hold.
 constexpr GLint singleImage = 0;
 
 // The scene shader. The shadow map stays on its unit from the shadow pass until the main pass

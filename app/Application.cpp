@@ -3,6 +3,7 @@
 #include "app/Controls.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "render/DebugOverlay.h"
 #include "render/FrameComposition.h"
 
 #include <GL/glew.h>
@@ -11,10 +12,6 @@
 #include <iostream>
 #include <sstream>
 
-GLFWwindow* window = nullptr;
-int windowWidth = 1440;
-int windowHeight = 900;
-double deltaTime = 0.0;
 bool running = true;
 
 const char* const usageText = "USAGE: <resolution width> <resolution height> <fullscreen? 0/1>\n";
@@ -80,14 +77,6 @@ bool openWindow(const LaunchOptions& options)
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
     glfwSetKeyCallback(window, keyCallback);
     return true;
-}
-
-int framesPerSecond(double frameTime)
-{
-    // 1 / 0 has no integer value; any rate above a million frames a second shows as a million.
-    constexpr double highestShownRate = 1000000.0;
-    const double rate = 1.0 / frameTime + 0.5;
-    return static_cast<int>(frameTime > 0.0 && rate < highestShownRate ? rate : highestShownRate);
 }
 
 std::string windowTitle(double frameTime)

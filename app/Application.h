@@ -1,14 +1,11 @@
 #pragma once
 
+#include "core/FrameState.h"
+
 #include <string>
 
-struct GLFWwindow;
-
-// Application globals: the window, its framebuffer size in pixels and the last frame time.
-extern GLFWwindow* window;
-extern int windowWidth;
-extern int windowHeight;
-extern double deltaTime;
+// Application globals: the window, its framebuffer size and the last frame time are in
+// core/FrameState.h, which the passes read; the loop runs while this is set.
 extern bool running;
 
 struct LaunchOptions {
@@ -28,9 +25,7 @@ bool parseArguments(int argc, const char* const* argv, LaunchOptions& options);
 // (GLFW is then terminated).
 bool openWindow(const LaunchOptions& options);
 
-// The frame rate shown for a frame time, rounded to the nearest integer. A frame time of 0
-// (possible right after the clock is set back) shows the largest int instead of undefined.
-int framesPerSecond(double frameTime);
+// The title with the frame rate of the frame time (framesPerSecond, render/DebugOverlay.h).
 std::string windowTitle(double frameTime);
 
 // Runs frames until Escape is pressed or the window is asked to close.

@@ -1,9 +1,9 @@
 #include "app/Controls.h"
 
 #include "app/Application.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "core/RenderSettings.h"
 #include "effects/SSAOEffect.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"

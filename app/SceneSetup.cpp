@@ -1,14 +1,14 @@
 #include "app/SceneSetup.h"
 
 #include "app/Application.h"
-#include "app/RenderSettings.h"
 #include "app/SceneUpdate.h"
+#include "core/RenderSettings.h"
+#include "core/ScreenQuad.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
-#include "render/SceneDrawing.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "resources/Shader.h"
@@ -17,27 +17,13 @@
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <iostream>
-
-TextRenderer* textRenderer = nullptr;
-SSAOEffect* ssaoEffect = nullptr;
-WaterEffect* waterEffect = nullptr;
-LightbeamsEffect* lightbeamsEffect = nullptr;
-Skybox* skybox = nullptr;
-ParticleSystem* smokeParticles = nullptr;
-Shader* flatColorShader = nullptr;
-Shader* sceneShader = nullptr;
-Light* sun = nullptr;
-Geometry* islandModel = nullptr;
-Geometry* campfireModel = nullptr;
-Geometry* waterModel = nullptr;
-Camera* camera = nullptr;
-Eagle* eagle = nullptr;
 
 namespace {
 
@@ -136,9 +122,9 @@ void cleanupScene()
 {
     destroy(sceneShader);
     destroy(flatColorShader);
-    destroy(shadowDebugShader);
-    destroy(shadowDepthShader);
-    destroy(shadowBlurShader);
+    releaseShadowMapping();
+    releaseSceneUniforms();
+    releaseScreenQuad();
 
     destroy(textRenderer);
     destroy(ssaoEffect);

@@ -1,7 +1,7 @@
 #include "app/SceneUpdate.h"
 
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
 #include "effects/ParticleSystem.h"
 #include "effects/WaterEffect.h"
 #include "render/SceneUniforms.h"
@@ -31,33 +31,14 @@ void updateScene(float dt)
     writeSceneUniforms(*camera, *sun);
 }
 
-namespace {
-
-// The GLFW timer keeps running through a pause; the day's clock subtracts the paused frames
-// rather than setting the timer back, which would make the loop see the pause as one frame.
-double pausedTime = 0.0;
-
-} // namespace
-
 void advanceScene(double frameTime)
 {
     if (paused) {
-        pausedTime += frameTime;
+        holdDayClock(frameTime);
         camera->dropCursorMovement();
     } else {
         updateScene(static_cast<float>(frameTime));
     }
-}
-
-double dayClock()
-{
-    return glfwGetTime() - pausedTime;
-}
-
-void startDayClock()
-{
-    glfwSetTime(0.0);
-    pausedTime = 0.0;
 }
 
 void restartGame()

@@ -1,14 +1,16 @@
 #include "effects/LightbeamsEffect.h"
 
-#include "app/Application.h"
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
+#include "core/Bindings.h"
+#include "core/FramePass.h"
+#include "core/FrameState.h"
+#include "core/OffscreenPass.h"
+#include "core/RenderSettings.h"
+#include "core/ScreenQuad.h"
 #include "effects/FramebufferAttachments.h"
-#include "render/FrameComposition.h"
-#include "render/SceneDrawing.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 
 #include <iostream>
 
@@ -96,12 +98,11 @@ bool LightbeamsEffect::castsBeams(const glm::vec2& sunOnScreen) const
 Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
 {
     glUseProgram(lightbeamsShader->programHandle);
-    glUniform1i(lightbeamsShader->getUniformLocation("occludedSkyTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(lightbeamsShader->getUniformLocation("occludedSkyTexture"), TextureUnit::singleImage);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, occlusionTexture);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
-    glViewport(0, 0, beamWidth, beamHeight);
+    beginOffscreenPass(beamFramebuffer, beamWidth, beamHeight);
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     glUniform2f(lightbeamsShader->getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
@@ -123,19 +124,16 @@ void renderLightbeamOcclusion()
     glUseProgram(flatColorShader->programHandle);
     glEnable(GL_DEPTH_TEST);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, lightbeamsEffect->occlusionFramebuffer);
-    glViewport(0, 0, lightbeamsEffect->occlusionWidth, lightbeamsEffect->occlusionHeight);
-    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginOffscreenPass(lightbeamsEffect->occlusionFramebuffer, lightbeamsEffect->occlusionWidth,
+                       lightbeamsEffect->occlusionHeight);
+    clearToSunColor();
 
     const glm::mat4 volume = cameraViewProjection();
     glUniform3f(flatColorShader->getUniformLocation("color"), 0.0f, 0.0f, 0.0f);
     drawSceneGeometry(volume);
     glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
     drawModel(*sun, volume);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowWidth, windowHeight);
+    endOffscreenPass();
 }
 
 void composeLightbeams()
@@ -150,12 +148,11 @@ void composeLightbeams()
     glDisable(GL_BLEND);
     lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
     drawScreenQuad();
+    endOffscreenPass();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowWidth, windowHeight);
     glUseProgram(lightbeamsEffect->upsampleShader->programHandle);
-    glUniform1i(lightbeamsEffect->upsampleShader->getUniformLocation("beamTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(lightbeamsEffect->upsampleShader->getUniformLocation("beamTexture"), TextureUnit::singleImage);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, lightbeamsEffect->beamTexture);
     glEnable(GL_BLEND);
     if (debugLightbeams)

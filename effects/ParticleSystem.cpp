@@ -1,6 +1,7 @@
 #include "effects/ParticleSystem.h"
 
-#include "resources/DrawChecks.h"
+#include "core/Bindings.h"
+#include "core/DrawChecks.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/UnitRandom.h"
@@ -176,8 +177,8 @@ void ParticleSystem::draw(const glm::mat4& view, const glm::mat4& projection, co
     const glm::mat4 modelView = view * modelMatrix;
     glUniformMatrix4fv(shader->getUniformLocation("modelViewMat"), 1, GL_FALSE, glm::value_ptr(modelView));
     glUniformMatrix4fv(shader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(shader->getUniformLocation("particleTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(shader->getUniformLocation("particleTexture"), TextureUnit::singleImage);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, texture->handle);
     glUniform3f(shader->getUniformLocation("color"), color.r, color.g, color.b);
 

@@ -1,12 +1,14 @@
 #include "effects/SSAOEffect.h"
 
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
-#include "render/SceneDrawing.h"
-#include "resources/DrawChecks.h"
+#include "core/Bindings.h"
+#include "core/DrawChecks.h"
+#include "core/FrameState.h"
+#include "core/OffscreenPass.h"
+#include "core/RenderSettings.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 #include "scene/UnitRandom.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -14,10 +16,6 @@
 #include <iostream>
 
 namespace {
-
-// The position image sits on this unit while the blur reads it, clear of units 0 to 2,
-// which the scene shader reads in the main pass.
-const GLint blurPositionUnit = 3;
 
 // x, y, u, v of two triangles covering the viewport.
 const float quadVertices[] = {
@@ -102,13 +100,13 @@ SSAOEffect::SSAOEffect(int width, int height)
     const GLsizeiptr kernelBytes = static_cast<GLsizeiptr>(kernel.size() * sizeof(glm::vec3));
 
     const GLuint blockIndex = glGetUniformBlockIndex(ssaoShader->programHandle, "RandomVectors");
-    glUniformBlockBinding(ssaoShader->programHandle, blockIndex, kernelBindingPoint);
+    glUniformBlockBinding(ssaoShader->programHandle, blockIndex, UniformBlockBinding::occlusionKernel);
 
     glGenBuffers(1, &kernelBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, kernelBuffer);
     glBufferData(GL_UNIFORM_BUFFER, kernelBytes, glm::value_ptr(kernel.front()), GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    glBindBufferRange(GL_UNIFORM_BUFFER, kernelBindingPoint, kernelBuffer, 0, kernelBytes);
+    glBindBufferRange(GL_UNIFORM_BUFFER, UniformBlockBinding::occlusionKernel, kernelBuffer, 0, kernelBytes);
 }
 
 SSAOEffect::~SSAOEffect()
@@ -134,6 +132,8 @@ void SSAOEffect::deleteImages()
 void SSAOEffect::resize(int width, int height)
 {
     deleteImages();
+    imageWidth = width;
+    imageHeight = height;
 
     screenColorTexture = createScreenTexture(width, height, colorImage);
     viewPositionTexture = createScreenTexture(width, height, positionImage);
@@ -180,21 +180,21 @@ void SSAOEffect::computeSSAO(const glm::mat4& projection)
     glUseProgram(ssaoShader->programHandle);
     glUniformMatrix4fv(ssaoShader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
     glUniform1i(ssaoShader->getUniformLocation("random_vector_array_size"), static_cast<GLint>(kernelSize));
-    glUniform1i(ssaoShader->getUniformLocation("viewPosTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(ssaoShader->getUniformLocation("viewPosTexture"), TextureUnit::singleImage);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFramebuffer);
+    beginOffscreenPass(ssaoFramebuffer, imageWidth, imageHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawQuad();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    endOffscreenPass();
 }
 
 void SSAOEffect::blurSSAO()
 {
     glUseProgram(ssaoBlurShader->programHandle);
-    glUniform1i(ssaoBlurShader->getUniformLocation("viewPosTexture"), blurPositionUnit);
-    glActiveTexture(GL_TEXTURE0 + blurPositionUnit);
+    glUniform1i(ssaoBlurShader->getUniformLocation("viewPosTexture"), TextureUnit::occlusionBlurPositions);
+    glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurPositions));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
     const struct {
@@ -203,24 +203,23 @@ void SSAOEffect::blurSSAO()
         GLint horizontal;
     } passes[] = {{ssaoBlurFramebuffer, ssaoResultTexture, 1}, {ssaoFramebuffer, ssaoBlurTexture, 0}};
     for (const auto& pass : passes) {
-        glBindFramebuffer(GL_FRAMEBUFFER, pass.target);
-        glUniform1i(ssaoBlurShader->getUniformLocation("ssaoTexture"), 0);
-        glActiveTexture(GL_TEXTURE0);
+        beginOffscreenPass(pass.target, imageWidth, imageHeight);
+        glUniform1i(ssaoBlurShader->getUniformLocation("ssaoTexture"), TextureUnit::occlusionBlurSource);
+        glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurSource));
         glBindTexture(GL_TEXTURE_2D, pass.source);
         glUniform1i(ssaoBlurShader->getUniformLocation("filterHorizontally"), pass.horizontal);
         drawQuad();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    endOffscreenPass();
 }
 
 void renderSSAOPass()
 {
     glEnable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoEffect->screenDataFramebuffer);
+    beginOffscreenPass(ssaoEffect->screenDataFramebuffer, ssaoEffect->imageWidth, ssaoEffect->imageHeight);
     const GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, drawBuffers);
-    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearToSunColor();
 
     currentShader = sceneShader;
     glUseProgram(sceneShader->programHandle);
@@ -228,6 +227,7 @@ void renderSSAOPass()
     glUniform1i(sceneShader->getUniformLocation("useSSAO"), 0);
     glUniform1i(sceneShader->getUniformLocation("useVSM"), 0);
     drawSceneGeometry(cameraViewProjection());
+    endOffscreenPass();
 
     ssaoEffect->computeSSAO(camera->getProjectionMatrix());
     if (ssaoBlurEnabled)

@@ -15,12 +15,9 @@ std::vector<glm::vec3> ssaoSampleKernel(unsigned int count);
 // Screen-space ambient occlusion at window resolution: the scene's view-space positions are
 // drawn into an image, each pixel is compared with points sampled around it, and the share
 // not hemmed in by nearby geometry (1 = open) lands in ssaoResultTexture, which the scene
-// shader reads on texture unit 2.
+// shader reads on TextureUnit::ambientOcclusion.
 class SSAOEffect {
 public:
-    // The uniform-buffer binding point of the sample kernel; 0 and 1 hold the scene uniforms.
-    static constexpr GLuint kernelBindingPoint = 2;
-
     SSAOEffect(int width, int height);
     ~SSAOEffect();
     SSAOEffect(const SSAOEffect&) = delete;
@@ -28,11 +25,15 @@ public:
 
     // Recreates every image at the new framebuffer size.
     void resize(int width, int height);
-    // Occlusion from viewPositionTexture into ssaoResultTexture, drawn with the current viewport.
+    // Occlusion from viewPositionTexture into ssaoResultTexture. Ends with framebuffer 0 and the
+    // window viewport, as does the blur.
     void computeSSAO(const glm::mat4& projection);
     // Smooths the sampling noise of ssaoResultTexture without blurring across depth edges.
     void blurSSAO();
 
+    // The size every image was last made at.
+    int imageWidth = 0;
+    int imageHeight = 0;
     GLuint screenDataFramebuffer = 0;
     GLuint screenColorTexture = 0;
     GLuint viewPositionTexture = 0;

@@ -1,6 +1,7 @@
 #include "effects/Skybox.h"
 
-#include "resources/DrawChecks.h"
+#include "core/Bindings.h"
+#include "core/DrawChecks.h"
 #include "resources/ImageLoading.h"
 #include "resources/Shader.h"
 
@@ -86,7 +87,7 @@ GLuint Skybox::loadCubemap(const std::vector<std::string>& facePaths)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
 
     if (facePaths.size() > cubeFaceCount)
@@ -140,9 +141,9 @@ void Skybox::draw(const glm::mat4& view, const glm::mat4& projection)
     const glm::mat4 rotationOnly{glm::mat3(view)};
     glUniformMatrix4fv(shader->getUniformLocation("viewMat"), 1, GL_FALSE, glm::value_ptr(rotationOnly));
     glUniformMatrix4fv(shader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(shader->getUniformLocation("skybox"), 0);
+    glUniform1i(shader->getUniformLocation("skybox"), TextureUnit::singleImage);
 
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubemapTexture);
     glBindVertexArray(vao);
     checkBeforeDraw();

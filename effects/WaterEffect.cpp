@@ -2,17 +2,18 @@
 
 #include "effects/FramebufferAttachments.h"
 
-#include "app/Application.h"
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
+#include "core/Bindings.h"
+#include "core/FramePass.h"
+#include "core/FrameState.h"
+#include "core/OffscreenPass.h"
+#include "core/RenderSettings.h"
 #include "effects/Skybox.h"
-#include "render/FrameComposition.h"
-#include "render/SceneDrawing.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 
 #include <iostream>
 
@@ -26,10 +27,8 @@ int scaledSize(int size, float scale)
 void beginWaterImage(GLuint framebuffer, int width, int height)
 {
     glEnable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
-    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginOffscreenPass(framebuffer, width, height);
+    clearToSunColor();
 }
 
 void drawSkyIfEnabled()
@@ -101,23 +100,23 @@ WaterEffect::~WaterEffect()
 Shader* WaterEffect::prepareDraw()
 {
     glUseProgram(waterShader->programHandle);
-    glUniform1i(waterShader->getUniformLocation("reflectionTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(waterShader->getUniformLocation("reflectionTexture"), TextureUnit::waterReflection);
+    glActiveTexture(textureUnitEnum(TextureUnit::waterReflection));
     glBindTexture(GL_TEXTURE_2D, reflectionColorTexture);
-    glUniform1i(waterShader->getUniformLocation("refractionTexture"), 1);
-    glActiveTexture(GL_TEXTURE1);
+    glUniform1i(waterShader->getUniformLocation("refractionTexture"), TextureUnit::waterRefraction);
+    glActiveTexture(textureUnitEnum(TextureUnit::waterRefraction));
     glBindTexture(GL_TEXTURE_2D, refractionColorTexture);
 
     // The refraction's depth tells how much water lies in front of the sea floor.
-    glUniform1i(waterShader->getUniformLocation("refractionDepthTexture"), 3);
-    glActiveTexture(GL_TEXTURE3);
+    glUniform1i(waterShader->getUniformLocation("refractionDepthTexture"), TextureUnit::waterRefractionDepth);
+    glActiveTexture(textureUnitEnum(TextureUnit::waterRefractionDepth));
     glBindTexture(GL_TEXTURE_2D, refractionDepthTexture);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowWidth, windowHeight);
+    // The surface is drawn into the window, whichever pass ran last.
+    endOffscreenPass();
 
-    glUniform1i(waterShader->getUniformLocation("waterDistortionDuDvMap"), 2);
-    glActiveTexture(GL_TEXTURE2);
+    glUniform1i(waterShader->getUniformLocation("waterDistortionDuDvMap"), TextureUnit::waterDistortion);
+    glActiveTexture(textureUnitEnum(TextureUnit::waterDistortion));
     glBindTexture(GL_TEXTURE_2D, dudvTexture->handle);
 
     glUniform1f(waterShader->getUniformLocation("waveAmplitude"), waveAmplitude);
@@ -144,6 +143,7 @@ void renderWaterTextures()
         drawSceneWithSceneShader(mirroredCameraViewProjection(waterHeight));
         glFrontFace(GL_CCW);
         glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 0.0f, waterHeight);
+        endOffscreenPass();
     }
 
     // Refraction: the normal view, keeping what lies below the water.
@@ -152,7 +152,5 @@ void renderWaterTextures()
     glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 1.0f, 0.0f, -waterHeight);
     drawSkyIfEnabled();
     drawSceneWithSceneShader(cameraViewProjection());
-
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowWidth, windowHeight);
+    endOffscreenPass();
 }

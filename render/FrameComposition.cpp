@@ -1,72 +1,43 @@
 #include "render/FrameComposition.h"
 
-#include "app/Application.h"
-#include "app/DebugOverlay.h"
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
+#include "core/Bindings.h"
+#include "core/DrawChecks.h"
+#include "core/FrameState.h"
+#include "core/RenderSettings.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/SSAOEffect.h"
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
-#include "render/SceneDrawing.h"
+#include "render/DebugOverlay.h"
+#include "render/MainPass.h"
 #include "render/ShadowMapping.h"
-#include "resources/DrawChecks.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/type_ptr.hpp>
 
-FramePassObserver* framePassObserver = nullptr;
-GLuint screenQuadVertexArray = 0;
-GLuint screenQuadVertexBuffer = 0;
-
-void drawScreenQuad()
-{
-    if (screenQuadVertexArray == 0) {
-        // x, y, z, u, v for a strip covering the viewport, (0, 0) at the lower left.
-        // clang-format off
-        const float vertices[] = {
-            -1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
-            -1.0f, -1.0f, 0.0f, 0.0f, 0.0f,
-            1.0f, 1.0f, 0.0f, 1.0f, 1.0f,
-            1.0f, -1.0f, 0.0f, 1.0f, 0.0f,
-        };
-        // clang-format on
-        glGenVertexArrays(1, &screenQuadVertexArray);
-        glGenBuffers(1, &screenQuadVertexBuffer);
-        glBindVertexArray(screenQuadVertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, screenQuadVertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
-    }
-    glBindVertexArray(screenQuadVertexArray);
-    checkBeforeDraw();
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
-}
-
 void composeFrame()
 {
-    // Shadow map, then the scene shader reads it on unit 1 until the main pass has drawn.
+    // Shadow map, then the scene shader reads it on its unit until the main pass has drawn; the
+    // debug draw checks hold every scene-shader draw until then to that.
     glm::mat4 lightVPMatrix(1.0f);
     if (useShadows) {
         renderShadowMap(lightVPMatrix);
         currentShader = sceneShader;
         glUseProgram(sceneShader->programHandle);
         glUniformMatrix4fv(sceneShader->getUniformLocation("lightVPMat"), 1, GL_FALSE, glm::value_ptr(lightVPMatrix));
-        glUniform1i(sceneShader->getUniformLocation("shadowMap"), 1);
+        glUniform1i(sceneShader->getUniformLocation("shadowMap"), TextureUnit::shadowMap);
     }
-    // Bound with shadows off too: unit 1 must not keep the refraction image the water surface
+    // Bound with shadows off too: the unit must not keep the refraction image the water surface
     // left there, which the refraction pass draws into.
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(textureUnitEnum(TextureUnit::shadowMap));
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    if (useShadows)
+        requireSampledTexture(sceneShader->programHandle, "shadowMap", shadowTexture);
 
     // A minimised window (0 x 0) leaves the occlusion images without texels and their
     // framebuffers incomplete; there is nothing on screen to shade then.
@@ -84,8 +55,7 @@ void composeFrame()
     // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
     // views.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearToSunColor();
 
     if (drawSkybox) {
         const FramePassScope scope(FramePass::Sky);
@@ -95,6 +65,7 @@ void composeFrame()
         const FramePassScope scope(FramePass::MainPass);
         drawMainPass();
     }
+    dropRequiredTexture(sceneShader->programHandle, "shadowMap");
     {
         const FramePassScope scope(FramePass::WaterSurface);
         Shader* waterShader = waterEffect->prepareDraw();

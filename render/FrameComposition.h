@@ -1,60 +1,6 @@
 #pragma once
 
-#include <GL/glew.h>
-
-// The full-screen quad of the post passes, made on first use.
-extern GLuint screenQuadVertexArray;
-extern GLuint screenQuadVertexBuffer;
-
-// Draws the quad as a 4-vertex strip over the whole viewport; the caller has set the
-// program, textures, framebuffer and viewport.
-void drawScreenQuad();
-
-// The passes of a frame in their order.
-enum class FramePass {
-    ShadowMap,
-    ShadowBlur,
-    AmbientOcclusion,
-    WaterReflection,
-    WaterRefraction,
-    BeamOcclusion,
-    Sky,
-    MainPass,
-    WaterSurface,
-    BeamComposite,
-    ShadowDebug,
-    Overlay,
-};
-constexpr int framePassCount = static_cast<int>(FramePass::Overlay) + 1;
-
-// Told where each pass begins and ends, for profiling; the program runs without one.
-class FramePassObserver {
-public:
-    virtual ~FramePassObserver() = default;
-    virtual void passBegins(FramePass pass) = 0;
-    virtual void passEnds(FramePass pass) = 0;
-};
-extern FramePassObserver* framePassObserver;
-
-// Reports the pass to the observer, if any, from construction to the end of the scope.
-class FramePassScope {
-public:
-    explicit FramePassScope(FramePass pass) : pass(pass)
-    {
-        if (framePassObserver)
-            framePassObserver->passBegins(pass);
-    }
-    ~FramePassScope()
-    {
-        if (framePassObserver)
-            framePassObserver->passEnds(pass);
-    }
-    FramePassScope(const FramePassScope&) = delete;
-    FramePassScope& operator=(const FramePassScope&) = delete;
-
-private:
-    FramePass pass;
-};
+#include "core/FramePass.h"
 
 // Renders every pass of one frame into the default framebuffer, without presenting it.
 void composeFrame();

@@ -1,5 +1,6 @@
 #include "render/SceneUniforms.h"
 
+#include "core/Bindings.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 
@@ -14,8 +15,14 @@ void createSceneUniforms()
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
     glBufferData(GL_UNIFORM_BUFFER, bufferSize, nullptr, GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    glBindBufferRange(GL_UNIFORM_BUFFER, 0, sceneUniformBuffer, 0, rangeSize);
-    glBindBufferRange(GL_UNIFORM_BUFFER, 1, sceneUniformBuffer, rangeSize, rangeSize);
+    glBindBufferRange(GL_UNIFORM_BUFFER, UniformBlockBinding::cameraMatrices, sceneUniformBuffer, 0, rangeSize);
+    glBindBufferRange(GL_UNIFORM_BUFFER, UniformBlockBinding::lightValues, sceneUniformBuffer, rangeSize, rangeSize);
+}
+
+void releaseSceneUniforms()
+{
+    glDeleteBuffers(1, &sceneUniformBuffer);
+    sceneUniformBuffer = 0;
 }
 
 namespace {

@@ -24,6 +24,8 @@ constexpr GLsizeiptr rangeSize = 256;
 
 // Creates the buffer and binds its two ranges once; nothing rebinds them afterwards.
 void createSceneUniforms();
+// Deletes the buffer; its handle goes back to 0.
+void releaseSceneUniforms();
 
 // Writes this frame's camera and light values with seven small sub-range updates.
 void writeSceneUniforms(const Camera& camera, const Light& sun);

@@ -1,12 +1,14 @@
 #include "render/ShadowMapping.h"
 
-#include "app/Application.h"
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
-#include "render/FrameComposition.h"
-#include "render/SceneDrawing.h"
+#include "core/Bindings.h"
+#include "core/FramePass.h"
+#include "core/FrameState.h"
+#include "core/OffscreenPass.h"
+#include "core/RenderSettings.h"
+#include "core/ScreenQuad.h"
 #include "resources/Shader.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -46,9 +48,9 @@ void attachShadowImage(GLuint texture)
 
 void blurInto(GLuint targetFramebuffer, GLuint sourceTexture, bool horizontal)
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    beginOffscreenPass(targetFramebuffer, shadowMapSize, shadowMapSize);
     glUniform1i(shadowBlurShader->getUniformLocation("horizontal"), horizontal ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
     drawScreenQuad();
 }
@@ -86,6 +88,23 @@ void initShadowMapping()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void releaseShadowMapping()
+{
+    for (Shader** shader : {&shadowDebugShader, &shadowDepthShader, &shadowBlurShader}) {
+        delete *shader;
+        *shader = nullptr;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint framebuffers[] = {shadowFramebuffer, shadowBlurFramebuffer};
+    const GLuint textures[] = {shadowTexture, shadowBlurTexture};
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteTextures(2, textures);
+    glDeleteRenderbuffers(1, &shadowDepthRenderbuffer);
+    shadowFramebuffer = shadowBlurFramebuffer = 0;
+    shadowTexture = shadowBlurTexture = 0;
+    shadowDepthRenderbuffer = 0;
+}
+
 void renderShadowMap(glm::mat4& lightVPMatrix)
 {
     lightVPMatrix = lightViewProjection(sun->worldPosition());
@@ -96,8 +115,7 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(con
 {
     {
         const FramePassScope scope(FramePass::ShadowMap);
-        glViewport(0, 0, shadowMapSize, shadowMapSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        beginOffscreenPass(shadowFramebuffer, shadowMapSize, shadowMapSize);
         currentShader = shadowDepthShader;
         glUseProgram(shadowDepthShader->programHandle);
         glUniformMatrix4fv(shadowDepthShader->getUniformLocation("lightVPMat"), 1, GL_FALSE,
@@ -111,18 +129,16 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(con
         glClearColor(previousClearColor.r, previousClearColor.g, previousClearColor.b, previousClearColor.a);
 
         drawCasters(lightVPMatrix);
+        endOffscreenPass();
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (useVSM)
         blurShadowMap();
-    glViewport(0, 0, windowWidth, windowHeight);
 }
 
 void blurShadowMap()
 {
     const FramePassScope scope(FramePass::ShadowBlur);
-    glViewport(0, 0, shadowMapSize, shadowMapSize);
     currentShader = shadowBlurShader;
     glUseProgram(shadowBlurShader->programHandle);
     // The second pass writes into the framebuffer whose depth image still holds the casters.
@@ -130,7 +146,7 @@ void blurShadowMap()
     blurInto(shadowBlurFramebuffer, shadowTexture, true);
     blurInto(shadowFramebuffer, shadowBlurTexture, false);
     glEnable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    endOffscreenPass();
 }
 
 void drawShadowMapDebug()
@@ -139,8 +155,8 @@ void drawShadowMapDebug()
     glUseProgram(shadowDebugShader->programHandle);
     glUniform1f(shadowDebugShader->getUniformLocation("near_plane"), lightNearPlane);
     glUniform1f(shadowDebugShader->getUniformLocation("far_plane"), lightFarPlane);
-    glUniform1i(shadowDebugShader->getUniformLocation("depthMap"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(shadowDebugShader->getUniformLocation("depthMap"), TextureUnit::singleImage);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     // The light-beam composite has already written the depth of a full-screen quad, which this
     // quad at the same depth would not pass.

@@ -6,7 +6,7 @@
 class Shader;
 
 // The sun's shadow map: the scene drawn from the sun into a 2048 x 2048 RGBA32F image holding
-// the depth and its square, read by the scene shader on texture unit 1. In variance mode the
+// the depth and its square, read by the scene shader on TextureUnit::shadowMap. In variance mode the
 // image is blurred in place (through shadowBlurTexture) before the scene reads it.
 extern Shader* shadowDepthShader;
 extern Shader* shadowBlurShader;
@@ -26,6 +26,8 @@ glm::mat4 lightViewProjection(const glm::vec3& sunPosition);
 
 // Builds the three programs and both framebuffers with their images.
 void initShadowMapping();
+// Deletes what initShadowMapping built and sets every handle back to null or 0.
+void releaseShadowMapping();
 
 // Draws the scene from the sun into shadowTexture and stores the light's view-projection of
 // this frame in lightVPMatrix. Ends with framebuffer 0 and the window viewport.
@@ -36,7 +38,8 @@ void renderShadowMap(glm::mat4& lightVPMatrix);
 // as the volume to cull against. Blurs the result in variance mode.
 void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(const glm::mat4& lightVPMatrix));
 
-// Separable Gaussian blur of shadowTexture for the variance test, one pass per axis.
+// Separable Gaussian blur of shadowTexture for the variance test, one pass per axis. Ends with
+// framebuffer 0 and the window viewport.
 void blurShadowMap();
 
 // Shows the shadow map's depth as grey over the whole viewport.

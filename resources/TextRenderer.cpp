@@ -1,6 +1,7 @@
 #include "resources/TextRenderer.h"
 
-#include "resources/DrawChecks.h"
+#include "core/Bindings.h"
+#include "core/DrawChecks.h"
 #include "resources/Shader.h"
 
 #include <ft2build.h>
@@ -223,7 +224,7 @@ void TextRenderer::renderText(const std::string& text, float x, float y, float s
 {
     glUseProgram(shader->programHandle);
     glUniform3f(shader->getUniformLocation("textColor"), color.r, color.g, color.b);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindVertexArray(vao);
 
     for (const char character : text) {

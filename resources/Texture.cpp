@@ -1,5 +1,6 @@
 #include "resources/Texture.h"
 
+#include "core/Bindings.h"
 #include "resources/ImageLoading.h"
 
 #include <FreeImagePlus.h>
@@ -30,7 +31,7 @@ constexpr int trilinearFilterMode = 5;
 Texture::Texture(const std::string& path) : path(path)
 {
     glGenTextures(1, &handle);
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, handle);
 
     fipImage image;

@@ -1,7 +1,7 @@
 #include "scene/Camera.h"
 
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
+#include "scene/SceneConstants.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,6 +1,6 @@
 #include "scene/Eagle.h"
 
-#include "app/SceneSetup.h"
+#include "scene/SceneConstants.h"
 #include "scene/UnitRandom.h"
 
 #include <algorithm>

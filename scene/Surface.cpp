@@ -1,6 +1,7 @@
 #include "scene/Surface.h"
 
-#include "resources/DrawChecks.h"
+#include "core/Bindings.h"
+#include "core/DrawChecks.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 
@@ -98,8 +99,8 @@ void Surface::setupBuffers()
 void Surface::draw(Shader* shader, unsigned int filterMode)
 {
     if (diffuseTexture) {
-        glUniform1i(shader->getUniformLocation("material.diffuse"), 0);
-        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(shader->getUniformLocation("material.diffuse"), TextureUnit::surfaceTexture);
+        glActiveTexture(textureUnitEnum(TextureUnit::surfaceTexture));
         glBindTexture(GL_TEXTURE_2D, diffuseTexture->handle);
         // Modes past the table, negative ones read as unsigned among them, leave the filters.
         Texture::setFilterMode(static_cast<int>(filterMode));

@@ -10,6 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+echo "== Layers: includes point one way"
+scripts/check-layers.sh
+
 scripts/setup.sh build
 source scripts/virtual-display.sh
 

@@ -1,9 +1,9 @@
-#include "app/DebugOverlay.h"
+#include "render/DebugOverlay.h"
 
 #include "TextCanvas.h"
 #include "app/Application.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
 #include "resources/TextRenderer.h"
 #include "support/GlContext.h"
 

@@ -1,17 +1,17 @@
 #include "gl/EffectTestSupport.h"
 
 #include "app/Application.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
-#include "render/SceneDrawing.h"
 #include "render/SceneUniforms.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 #include "scene/Surface.h"
 #include "support/GlContext.h"
 
@@ -41,13 +41,6 @@ void writeTga(const std::string& path, unsigned size, unsigned char imageType, u
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(file.good()) << path;
-}
-
-template <typename T>
-void destroy(T*& object)
-{
-    delete object;
-    object = nullptr;
 }
 
 } // namespace
@@ -163,20 +156,8 @@ void EffectSceneTest::SetUp()
 
 void EffectSceneTest::TearDown()
 {
-    destroy(skybox);
-    destroy(waterEffect);
-    destroy(lightbeamsEffect);
-    destroy(eagle);
-    destroy(waterModel);
-    destroy(campfireModel);
-    destroy(islandModel);
-    destroy(sun);
-    destroy(camera);
-    destroy(flatColorShader);
-    destroy(sceneShader);
-    currentShader = nullptr;
-    glDeleteBuffers(1, &sceneUniformBuffer);
-    sceneUniformBuffer = 0;
+    // The program's own release: it has to take whatever a scene holds.
+    cleanupScene();
 
     glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

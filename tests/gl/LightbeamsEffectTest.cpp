@@ -1,12 +1,12 @@
 #include "effects/LightbeamsEffect.h"
 
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
 #include "gl/EffectTestSupport.h"
-#include "render/SceneDrawing.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
 
 #include <glm/gtc/matrix_transform.hpp>

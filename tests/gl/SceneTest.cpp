@@ -1,13 +1,15 @@
 #include "app/Application.h"
 #include "app/Controls.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "core/Bindings.h"
+#include "core/DrawChecks.h"
+#include "core/RenderSettings.h"
 #include "effects/ParticleSystem.h"
 #include "render/FrameComposition.h"
-#include "render/SceneDrawing.h"
+#include "render/MainPass.h"
 #include "render/SceneUniforms.h"
-#include "resources/DrawChecks.h"
+#include "render/ShadowMapping.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "resources/Texture.h"
@@ -15,6 +17,7 @@
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 #include "scene/Surface.h"
 #include "support/GlContext.h"
 
@@ -375,6 +378,81 @@ TEST_F(SceneTest, ShadowAndOcclusionSwitchesBetweenAnyTwoFrames)
         frames.drawAndCheck("step " + std::to_string(step) + " from " + state);
     }
     EXPECT_EQ(leftWith.size(), 18u);
+}
+
+// Binds a stand-in image on the shadow map's unit as one pass of the frame begins, as a pass
+// that forgot the rule would.
+class ShadowUnitIntruder : public FramePassObserver {
+public:
+    explicit ShadowUnitIntruder(FramePass intrudeAt) : intrudeAt(intrudeAt)
+    {
+        glCreateTextures(GL_TEXTURE_2D, 1, &standIn);
+        glTextureStorage2D(standIn, 1, GL_RGBA8, 1, 1);
+    }
+    ~ShadowUnitIntruder() override { glDeleteTextures(1, &standIn); }
+
+    void passBegins(FramePass pass) override
+    {
+        if (pass != intrudeAt)
+            return;
+        glActiveTexture(textureUnitEnum(TextureUnit::shadowMap));
+        glBindTexture(GL_TEXTURE_2D, standIn);
+    }
+    void passEnds(FramePass) override {}
+
+    GLuint standIn = 0;
+
+private:
+    FramePass intrudeAt;
+};
+
+// From the shadow pass until the main pass has drawn, every draw with the scene program must
+// find the shadow map on its unit; the draw checks report one that does not. After the main
+// pass the unit is free again (the water surface reads its refraction there).
+TEST_F(SceneTest, DrawChecksReportAnotherImageOnTheShadowMapUnitUntilTheMainPassHasDrawn)
+{
+    const struct {
+        const char* name;
+        FramePass intrudeAt;
+        bool reported;
+    } cases[] = {{"before the water reflection", FramePass::WaterReflection, true},
+                 {"before the main pass", FramePass::MainPass, true},
+                 {"before the water surface", FramePass::WaterSurface, false}};
+
+    const int savedWidth = windowWidth;
+    const int savedHeight = windowHeight;
+    testing::internal::CaptureStdout();
+    framebufferSizeCallback(nullptr, 320, 200);
+    testing::internal::GetCapturedStdout();
+    const bool savedChecksEnabled = drawChecksEnabled;
+    const std::function<void(const std::string&)> savedHandler = drawCheckFailed;
+    std::vector<std::string> faults;
+    drawChecksEnabled = true;
+    drawCheckFailed = [&faults](const std::string& fault) { faults.push_back(fault); };
+
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        ShadowUnitIntruder intruder(entry.intrudeAt);
+        framePassObserver = &intruder;
+        faults.clear();
+        composeFrame();
+        framePassObserver = nullptr;
+        EXPECT_EQ(takeGlError(), 0u);
+        if (!entry.reported) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_FALSE(faults.empty());
+        EXPECT_EQ(faults.front(), "sampler \"shadowMap\" on unit " + std::to_string(TextureUnit::shadowMap) +
+                                      " reads texture " + std::to_string(intruder.standIn) + " instead of texture " +
+                                      std::to_string(shadowTexture) + ", which it must read here");
+    }
+
+    drawCheckFailed = savedHandler;
+    drawChecksEnabled = savedChecksEnabled;
+    testing::internal::CaptureStdout();
+    framebufferSizeCallback(nullptr, savedWidth, savedHeight);
+    testing::internal::GetCapturedStdout();
 }
 
 // Surfaces of the models whose vertices all lie outside one plane of the camera's view:

@@ -1,4 +1,5 @@
 #include "resources/Shader.h"
+#include "core/Bindings.h"
 #include "support/GlContext.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,38 @@ TEST_F(ShaderTest, CompileAndLinkFailuresPrintTheDriverLog)
                 "^GLSL ERROR: .*error.*");
     EXPECT_EXIT(Shader(vertex, write("mismatch.frag", mismatchedFragment)), testing::ExitedWithCode(1),
                 "^GLSL ERROR: .*somethingElse.*");
+}
+
+// The scene uniform buffer is bound on the points the program names; the shaders state the
+// same points in their layout qualifiers, and each program that uses a block must agree.
+TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
+{
+    const struct {
+        const char* vertexPath;
+        const char* fragmentPath;
+    } programs[] = {{"shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag"},
+                    {"shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag"},
+                    {"shaders/water.vert", "shaders/water.frag"}};
+    const struct {
+        const char* name;
+        GLuint binding;
+    } blocks[] = {{"CameraMatrices", UniformBlockBinding::cameraMatrices},
+                  {"LightValues", UniformBlockBinding::lightValues}};
+
+    int blocksFound = 0;
+    for (const auto& files : programs) {
+        const Shader shader(files.vertexPath, files.fragmentPath);
+        for (const auto& block : blocks) {
+            const GLuint index = glGetUniformBlockIndex(shader.programHandle, block.name);
+            if (index == GL_INVALID_INDEX)
+                continue;
+            ++blocksFound;
+            GLint binding = -1;
+            glGetActiveUniformBlockiv(shader.programHandle, index, GL_UNIFORM_BLOCK_BINDING, &binding);
+            EXPECT_EQ(static_cast<GLuint>(binding), block.binding) << files.vertexPath << ": " << block.name;
+        }
+    }
+    EXPECT_EQ(blocksFound, 5);
 }
 
 } // namespace

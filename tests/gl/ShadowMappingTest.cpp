@@ -1,10 +1,10 @@
 #include "render/ShadowMapping.h"
 
 #include "app/Application.h"
-#include "app/RenderSettings.h"
-#include "render/SceneDrawing.h"
+#include "core/RenderSettings.h"
 #include "render/SceneUniforms.h"
 #include "resources/Shader.h"
+#include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -161,6 +161,31 @@ TEST_F(ShadowMappingTest, ImagesAreFixedSizeFloatMapsWithCompleteFramebuffers)
     }
     for (const GLuint framebuffer : {shadowFramebuffer, shadowBlurFramebuffer})
         EXPECT_EQ(glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+}
+
+// The release takes every object the init made, and the init can build them again.
+TEST_F(ShadowMappingTest, ReleaseDeletesEveryObjectAndInitBuildsThemAgain)
+{
+    const GLuint framebuffers[] = {shadowFramebuffer, shadowBlurFramebuffer};
+    const GLuint textures[] = {shadowTexture, shadowBlurTexture};
+    const GLuint renderbuffer = shadowDepthRenderbuffer;
+    releaseShadowMapping();
+
+    for (const GLuint framebuffer : framebuffers)
+        EXPECT_FALSE(glIsFramebuffer(framebuffer)) << framebuffer;
+    for (const GLuint texture : textures)
+        EXPECT_FALSE(glIsTexture(texture)) << texture;
+    EXPECT_FALSE(glIsRenderbuffer(renderbuffer));
+    EXPECT_EQ(shadowDepthShader, nullptr);
+    EXPECT_EQ(shadowBlurShader, nullptr);
+    EXPECT_EQ(shadowDebugShader, nullptr);
+    EXPECT_EQ(shadowFramebuffer, 0u);
+    EXPECT_EQ(shadowTexture, 0u);
+
+    initShadowMapping();
+    EXPECT_NE(shadowDepthShader, nullptr);
+    EXPECT_TRUE(glIsFramebuffer(shadowFramebuffer));
+    EXPECT_TRUE(glIsTexture(shadowTexture));
 }
 
 TEST_F(ShadowMappingTest, TexelKeepsTheCasterNearestTheSunWhateverTheDrawOrder)

@@ -1,6 +1,6 @@
 #include "resources/Texture.h"
 
-#include "app/RenderSettings.h"
+#include "core/RenderSettings.h"
 #include "gl/ModelTestFiles.h"
 #include "support/GlContext.h"
 

@@ -1,16 +1,16 @@
 #include "effects/WaterEffect.h"
 
 #include "app/Application.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
 #include "effects/Skybox.h"
 #include "gl/EffectTestSupport.h"
-#include "render/SceneDrawing.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 #include "scene/Surface.h"
 #include "support/GlContext.h"
 

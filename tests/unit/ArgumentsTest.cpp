@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "render/DebugOverlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "scene/Camera.h"
 
 #include "GlmAssertions.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,5 +1,5 @@
 #include "app/Controls.h"
-#include "app/RenderSettings.h"
+#include "core/RenderSettings.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>

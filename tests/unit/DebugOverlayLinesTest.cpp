@@ -1,4 +1,4 @@
-#include "app/DebugOverlay.h"
+#include "render/DebugOverlay.h"
 
 #include <gtest/gtest.h>
 

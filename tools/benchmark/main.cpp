@@ -16,19 +16,20 @@
 
 #include "app/Application.h"
 #include "app/Controls.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "core/RenderSettings.h"
+#include "core/ScreenQuad.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/WaterEffect.h"
 #include "render/FrameComposition.h"
-#include "render/SceneDrawing.h"
 #include "render/ShadowMapping.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/SceneDrawing.h"
 
 #include <FreeImagePlus.h>
 #include <GL/glew.h>

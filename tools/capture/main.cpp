@@ -15,9 +15,9 @@
 
 #include "app/Application.h"
 #include "app/Controls.h"
-#include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "core/RenderSettings.h"
 #include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"

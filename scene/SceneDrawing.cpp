@@ -1,16 +1,12 @@
-#include "render/SceneDrawing.h"
+#include "scene/SceneDrawing.h"
 
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
-#include "effects/ParticleSystem.h"
-#include "effects/SSAOEffect.h"
+#include "core/FrameState.h"
+#include "core/RenderSettings.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
-
-#include <glm/gtc/type_ptr.hpp>
 
 Shader* currentShader = nullptr;
 
@@ -57,37 +53,8 @@ void drawSceneGeometry(const glm::mat4& passVolume)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-glm::vec4 mainPassClippingPlane()
+void clearToSunColor()
 {
-    // Seen from above, whatever lies under the water is covered by the water surface drawn next,
-    // which shows it through the refraction image: shading it here as well would be wasted.
-    const float waterHeight = waterModel->modelMatrix[3].y;
-    if (camera->worldPosition().y > waterHeight)
-        return glm::vec4(0.0f, -1.0f, 0.0f, waterHeight);
-    return glm::vec4(0.0f);
-}
-
-void drawMainPass()
-{
-    useSceneShader(ssaoEnabled);
-    glUniform4fv(sceneShader->getUniformLocation("clippingPlane"), 1, glm::value_ptr(mainPassClippingPlane()));
-
-    // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says
-    // whether to read it.
-    glUniform1i(sceneShader->getUniformLocation("ssaoTexture"), 2);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, ssaoEffect->ssaoResultTexture);
-
-    const glm::mat4 volume = cameraViewProjection();
-    drawSceneGeometry(volume);
-
-    currentShader = flatColorShader;
-    glUseProgram(flatColorShader->programHandle);
-    glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
-    drawModel(*sun, volume);
-}
-
-void drawSmoke()
-{
-    smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
+    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

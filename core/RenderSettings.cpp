@@ -1,4 +1,4 @@
-#include "app/RenderSettings.h"
+#include "core/RenderSettings.h"
 
 int freeCameraMode;
 bool showDebugInfo;

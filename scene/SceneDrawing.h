@@ -26,13 +26,6 @@ void drawModel(Geometry& model, const glm::mat4& passVolume);
 // whatever framebuffer is bound, with `currentShader` in use.
 void drawSceneGeometry(const glm::mat4& passVolume);
 
-// The clipping plane of the main pass: keeps what lies above the water while the camera is above
-// it (the water surface hides the rest), everything otherwise.
-glm::vec4 mainPassClippingPlane();
-
-// The lit scene and the sun sphere into the default framebuffer.
-void drawMainPass();
-
-// The campfire smoke into the default framebuffer, after everything opaque including the
-// water surface: the sprites are tested against its depth but leave it unchanged.
-void drawSmoke();
+// Clears colour and depth of the bound framebuffer to the sun's colour, the background of
+// every view of the scene. Leaves the sun's colour as the clear colour.
+void clearToSunColor();

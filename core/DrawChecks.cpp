@@ -1,4 +1,6 @@
-#include "resources/DrawChecks.h"
+#include "core/DrawChecks.h"
+
+#include "core/Bindings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,11 +37,39 @@ GLenum bindingQueryFor(GLenum samplerType)
     }
 }
 
+struct RequiredTexture {
+    GLuint program;
+    std::string samplerName;
+    GLuint texture;
+};
+std::vector<RequiredTexture> requiredTextures;
+
+const RequiredTexture* requirementOf(GLuint program, const std::string& samplerName)
+{
+    for (const RequiredTexture& required : requiredTextures)
+        if (required.program == program && required.samplerName == samplerName)
+            return &required;
+    return nullptr;
+}
+
+bool hasRequirements(GLuint program)
+{
+    return std::any_of(requiredTextures.begin(), requiredTextures.end(),
+                       [program](const RequiredTexture& required) { return required.program == program; });
+}
+
+GLuint currentProgram()
+{
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return static_cast<GLuint>(program);
+}
+
 GLuint textureBoundOn(GLint unit, GLenum bindingQuery)
 {
     GLint activeUnit = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glActiveTexture(textureUnitEnum(unit));
     GLint texture = 0;
     glGetIntegerv(bindingQuery, &texture);
     glActiveTexture(static_cast<GLenum>(activeUnit));
@@ -51,11 +81,9 @@ GLuint textureBoundOn(GLint unit, GLenum bindingQuery)
 std::vector<SampledTexture> sampledTextures()
 {
     std::vector<SampledTexture> sampled;
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    if (program == 0)
+    const GLuint handle = currentProgram();
+    if (handle == 0)
         return sampled;
-    const GLuint handle = static_cast<GLuint>(program);
     GLint uniformCount = 0;
     glGetProgramiv(handle, GL_ACTIVE_UNIFORMS, &uniformCount);
     for (GLint index = 0; index < uniformCount; ++index) {
@@ -108,17 +136,39 @@ std::vector<GLuint> drawTargetTextures()
     return textures;
 }
 
+void requireSampledTexture(GLuint program, const std::string& samplerName, GLuint texture)
+{
+    dropRequiredTexture(program, samplerName);
+    requiredTextures.push_back(RequiredTexture{program, samplerName, texture});
+}
+
+void dropRequiredTexture(GLuint program, const std::string& samplerName)
+{
+    requiredTextures.erase(std::remove_if(requiredTextures.begin(), requiredTextures.end(),
+                                          [&](const RequiredTexture& required) {
+                                              return required.program == program && required.samplerName == samplerName;
+                                          }),
+                           requiredTextures.end());
+}
+
 void checkBeforeDraw()
 {
     if (!drawChecksEnabled)
         return;
     const std::vector<GLuint> targets = drawTargetTextures();
-    if (targets.empty())
+    const GLuint program = currentProgram();
+    // Reading the samplers back is the costly part; most draws need neither check.
+    if (targets.empty() && !hasRequirements(program))
         return;
     for (const SampledTexture& sampled : sampledTextures()) {
         if (sampled.texture != 0 && std::find(targets.begin(), targets.end(), sampled.texture) != targets.end())
             drawCheckFailed("sampler \"" + sampled.samplerName + "\" on unit " + std::to_string(sampled.unit) +
                             " reads texture " + std::to_string(sampled.texture) +
                             ", which is attached to the framebuffer being drawn into");
+        const RequiredTexture* required = requirementOf(program, sampled.samplerName);
+        if (required && sampled.texture != required->texture)
+            drawCheckFailed("sampler \"" + sampled.samplerName + "\" on unit " + std::to_string(sampled.unit) +
+                            " reads texture " + std::to_string(sampled.texture) + " instead of texture " +
+                            std::to_string(required->texture) + ", which it must read here");
     }
 }

@@ -1,4 +1,4 @@
-#include "app/SceneSetup.h"
+#include "scene/SceneConstants.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

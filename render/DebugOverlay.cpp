@@ -1,11 +1,11 @@
-#include "app/DebugOverlay.h"
+#include "render/DebugOverlay.h"
 
-#include "app/Application.h"
-#include "app/RenderSettings.h"
-#include "app/SceneSetup.h"
-#include "app/SceneUpdate.h"
+#include "core/DayClock.h"
+#include "core/FrameState.h"
+#include "core/RenderSettings.h"
 #include "resources/TextRenderer.h"
 #include "scene/Geometry.h"
+#include "scene/SceneConstants.h"
 
 #include <GL/glew.h>
 
@@ -67,4 +67,12 @@ void drawDebugInfo()
     // The next frame begins in this state.
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+int framesPerSecond(double frameTime)
+{
+    // 1 / 0 has no integer value; any rate above a million frames a second shows as a million.
+    constexpr double highestShownRate = 1000000.0;
+    const double rate = 1.0 / frameTime + 0.5;
+    return static_cast<int>(frameTime > 0.0 && rate < highestShownRate ? rate : highestShownRate);
 }

@@ -31,6 +31,13 @@ std::vector<SampledTexture> sampledTextures();
 // The textures attached to the bound draw framebuffer (none for the default framebuffer).
 std::vector<GLuint> drawTargetTextures();
 
+// Requires a sampler of a program to read the given texture on its unit whenever the program
+// draws, until dropped: a rule that spans passes, such as the shadow map staying on its unit
+// until the main pass has drawn. Requiring the same sampler again replaces the texture.
+void requireSampledTexture(GLuint program, const std::string& samplerName, GLuint texture);
+void dropRequiredTexture(GLuint program, const std::string& samplerName);
+
 // Runs the checks when enabled: no texture the program samples may be attached to the
-// framebuffer it draws into (a feedback loop, whose results are undefined).
+// framebuffer it draws into (a feedback loop, whose results are undefined), and every sampler
+// of the program with a required texture reads that texture.
 void checkBeforeDraw();

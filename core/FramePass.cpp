@@ -1,0 +1,3 @@
+#include "core/FramePass.h"
+
+FramePassObserver* framePassObserver = nullptr;

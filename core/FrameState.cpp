@@ -1,0 +1,21 @@
+#include "core/FrameState.h"
+
+GLFWwindow* window = nullptr;
+int windowWidth = 1440;
+int windowHeight = 900;
+double deltaTime = 0.0;
+
+TextRenderer* textRenderer = nullptr;
+SSAOEffect* ssaoEffect = nullptr;
+WaterEffect* waterEffect = nullptr;
+LightbeamsEffect* lightbeamsEffect = nullptr;
+Skybox* skybox = nullptr;
+ParticleSystem* smokeParticles = nullptr;
+Shader* flatColorShader = nullptr;
+Shader* sceneShader = nullptr;
+Light* sun = nullptr;
+Geometry* islandModel = nullptr;
+Geometry* campfireModel = nullptr;
+Geometry* waterModel = nullptr;
+Camera* camera = nullptr;
+Eagle* eagle = nullptr;

@@ -18,7 +18,7 @@ constexpr GLsizei cubeVertexCount = 36;
 // Two triangles per face, in the order -Z, -X, +X, +Z, +Y, -Y, each wound counter-clockwise
 // as seen from inside the cube, so the inside survives back-face culling.
 // clang-format off
-constexpr std::array<float, cubeVertexCount * 3> cubeVertices = {
+constexpr std::array<float, static_cast<size_t>(cubeVertexCount) * 3> cubeVertices = {
     -1.0f, 1.0f, -1.0f,  -1.0f, -1.0f, -1.0f,  1.0f, -1.0f, -1.0f,
     1.0f, -1.0f, -1.0f,  1.0f, 1.0f, -1.0f,  -1.0f, 1.0f, -1.0f,
 
@@ -52,7 +52,7 @@ bool fitsCube(const fipImage& image, unsigned faceSize)
 void uploadNeutralFace(GLenum target, unsigned faceSize)
 {
     // Four bytes a pixel keep every row aligned whatever GL_UNPACK_ALIGNMENT is.
-    const std::vector<GLubyte> pixels(faceSize * faceSize * 4, neutralFaceLevel);
+    const std::vector<GLubyte> pixels(static_cast<size_t>(faceSize) * faceSize * 4, neutralFaceLevel);
     const GLsizei size = static_cast<GLsizei>(faceSize);
     glTexImage2D(target, 0, GL_SRGB8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }

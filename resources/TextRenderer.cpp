@@ -101,10 +101,12 @@ glm::mat4 textProjection(unsigned int layoutHeight, unsigned int width, unsigned
 
 GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale)
 {
-    const float left = penX + glyph.bearing.x * scale;
-    const float bottom = baselineY - (glyph.size.y - glyph.bearing.y) * scale;
-    const float right = left + glyph.size.x * scale;
-    const float top = bottom + glyph.size.y * scale;
+    const glm::vec2 size(glyph.size);
+    const glm::vec2 bearing(glyph.bearing);
+    const float left = penX + bearing.x * scale;
+    const float bottom = baselineY - (size.y - bearing.y) * scale;
+    const float right = left + size.x * scale;
+    const float top = bottom + size.y * scale;
     // v runs downwards because the bitmaps are stored top row first.
     // clang-format off
     return GlyphQuad{
@@ -200,8 +202,8 @@ void TextRenderer::loadFont(const std::string& fontPath)
         Glyph glyph;
         glGenTextures(1, &glyph.texture);
         glBindTexture(GL_TEXTURE_2D, glyph.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     coverage->data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), 0,
+                     GL_RED, GL_UNSIGNED_BYTE, coverage->data());
         // The text shader averages each pixel's whole footprint in the bitmap, which reaches
         // past the bitmap's edges: there the glyph is empty.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);

@@ -52,7 +52,7 @@ bool isComplete(const aiScene* scene)
 // The importer's message, or ours where it gives none.
 std::string refusalReason(const Assimp::Importer& importer, const aiScene* scene)
 {
-    const std::string message = importer.GetErrorString();
+    std::string message = importer.GetErrorString();
     if (!message.empty())
         return message;
     if (scene && scene->mNumMeshes == 0)

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -133,7 +134,7 @@ double processAgeMs()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double startMs = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6 - startMs;
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6 - startMs;
 }
 
 // A "VmHWM" or "VmRSS" line of /proc/self/status, in MiB.
@@ -160,7 +161,9 @@ Spread spreadOf(std::vector<double> values)
     if (values.empty())
         return spread;
     std::sort(values.begin(), values.end());
-    const auto at = [&](double share) { return values[static_cast<size_t>(share * (values.size() - 1) + 0.5)]; };
+    const auto at = [&](double share) {
+        return values[static_cast<size_t>(std::lround(share * static_cast<double>(values.size() - 1)))];
+    };
     spread.median = at(0.5);
     spread.low = at(0.1);
     spread.high = at(0.9);

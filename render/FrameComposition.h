@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <functional>
+
 // The full-screen quad of the post passes, made on first use.
 extern GLuint screenQuadVertexArray;
 extern GLuint screenQuadVertexBuffer;
@@ -59,5 +61,6 @@ private:
 // Renders every pass of one frame into the default framebuffer, without presenting it.
 void composeFrame();
 
-// Renders one frame and presents it; a window without pixels gets neither.
-void drawFrame();
+// Renders one frame and presents it; a window without pixels gets neither. beforePresent, when
+// given, runs between the two.
+void drawFrame(const std::function<void()>& beforePresent = {});

@@ -15,9 +15,9 @@
 
 #include "app/Application.h"
 #include "app/Controls.h"
+#include "app/FrameStep.h"
 #include "app/RenderSettings.h"
 #include "app/SceneSetup.h"
-#include "app/SceneUpdate.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/WaterEffect.h"
@@ -28,6 +28,7 @@
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "tools/common/OptionParser.h"
 
 #include <FreeImagePlus.h>
 #include <GL/glew.h>
@@ -52,9 +53,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double millisecondsBetween(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
 double millisecondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return millisecondsBetween(start, Clock::now());
 }
 
 // Time spent inside the loaders during start-up, accumulated by the wrappers below.
@@ -432,42 +438,31 @@ struct BenchmarkOptions {
     std::string rowLabel;
 };
 
-bool parseOptions(int argc, char** argv, BenchmarkOptions& options)
+bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser& parser)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--floors") {
-            options.floors = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        const std::string value = argv[++i];
-        if (option == "--size") {
-            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
+    parser.addSize("--size", options.width, options.height);
+    parser.addInteger("--warmup", "N", options.warmupFrames);
+    parser.addInteger("--frames", "N", options.measuredFrames);
+    parser.addNumber("--dt", "SECONDS", options.frameTime);
+    parser.addNumber("--time", "SECONDS", options.startTime);
+    parser.add(
+        "--key", "KEY",
+        [&options](const std::string& value) {
+            if (boundKeyNamed(value) < 0)
                 return false;
-        } else if (option == "--warmup") {
-            options.warmupFrames = std::atoi(value.c_str());
-        } else if (option == "--frames") {
-            options.measuredFrames = std::atoi(value.c_str());
-        } else if (option == "--dt") {
-            options.frameTime = std::atof(value.c_str());
-        } else if (option == "--time") {
-            options.startTime = std::atof(value.c_str());
-        } else if (option == "--key" && boundKeyNamed(value) >= 0) {
             options.keys.push_back(boundKeyNamed(value));
-        } else if (option == "--particles") {
-            options.particles = std::atoi(value.c_str());
-        } else if (option == "--memory-frames") {
-            options.memoryFrames = std::atoi(value.c_str());
-        } else if (option == "--row") {
-            options.rowLabel = value;
-        } else {
-            return false;
-        }
-    }
-    return options.width > 0 && options.height > 0 && options.measuredFrames > 0 && options.warmupFrames >= 0 &&
-           options.frameTime > 0.0 && options.particles >= 0 && options.memoryFrames >= 0;
+            return true;
+        },
+        true);
+    parser.addInteger("--particles", "N", options.particles);
+    parser.addFlag("--floors", options.floors);
+    parser.addInteger("--memory-frames", "N", options.memoryFrames);
+    parser.add("--row", "LABEL", [&options](const std::string& value) {
+        options.rowLabel = value;
+        return true;
+    });
+    return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.measuredFrames > 0 &&
+           options.warmupFrames >= 0 && options.frameTime > 0.0 && options.particles >= 0 && options.memoryFrames >= 0;
 }
 
 // Keeps that many particles, up to the system's capacity, alive for the whole run: all are
@@ -488,31 +483,20 @@ class FrameRunner {
 public:
     FrameRunner(const BenchmarkOptions& options, SlotTimers& timers) : options(options), timers(timers) {}
 
-    // One frame as the capture tool runs it: update, compose, swap.
+    // One frame as the program and the capture tool run it, on the fixed clock.
     void run(bool recording)
     {
         clock += options.frameTime;
         glfwSetTime(clock);
-        deltaTime = options.frameTime;
         timers.startFrame(recording);
-        const Clock::time_point updateStart = Clock::now();
-        advanceScene(deltaTime);
-        const Clock::time_point composeStart = Clock::now();
-        composeFrame();
-        const double submissionMs = millisecondsSince(composeStart);
-        glfwSwapBuffers(window);
-        const Clock::time_point swapped = Clock::now();
+        const FrameStepTimes step = runFrameStep(options.frameTime);
         timers.endFrame();
-        const GLenum error = glGetError();
-        if (error != GL_NO_ERROR)
-            std::cerr << "ERROR: OpenGL Error " << error << std::endl;
-        glfwPollEvents();
         if (recording) {
-            times.wallMs.push_back(std::chrono::duration<double, std::milli>(swapped - lastSwap).count());
-            times.updateMs.push_back(std::chrono::duration<double, std::milli>(composeStart - updateStart).count());
-            times.submissionMs.push_back(submissionMs);
+            times.wallMs.push_back(millisecondsBetween(lastSwap, step.presented));
+            times.updateMs.push_back(millisecondsBetween(step.started, step.updated));
+            times.submissionMs.push_back(millisecondsBetween(step.updated, step.composed));
         }
-        lastSwap = swapped;
+        lastSwap = step.presented;
     }
 
     double clock = 0.0;
@@ -541,11 +525,9 @@ std::string formatSpread(const Spread& spread)
 int main(int argc, char** argv)
 {
     BenchmarkOptions options;
-    if (!parseOptions(argc, argv, options)) {
-        std::cerr << "usage: veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] "
-                     "[--time SECONDS] [--key KEY]... [--particles N] [--floors] [--memory-frames N] "
-                     "[--row LABEL]"
-                  << std::endl;
+    OptionParser parser("veldrane_benchmark");
+    if (!parseOptions(argc, argv, options, parser)) {
+        std::cerr << parser.usage() << std::endl;
         return 2;
     }
     const Clock::time_point mainEntered = Clock::now();
@@ -563,8 +545,7 @@ int main(int argc, char** argv)
         applyKeyAction(key);
     if (options.particles > 0)
         fillSmoke(options.particles, options.frameTime);
-    for (double elapsed = 0.0; elapsed + options.frameTime <= options.startTime; elapsed += options.frameTime)
-        updateScene(static_cast<float>(options.frameTime));
+    fastForwardDay(options.startTime, options.frameTime);
 
     SlotTimers timers(framePassCount);
     FrameRunner runner(options, timers);

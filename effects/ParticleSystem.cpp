@@ -1,6 +1,7 @@
 #include "effects/ParticleSystem.h"
 
 #include "resources/DrawChecks.h"
+#include "resources/GlLabel.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/UnitRandom.h"
@@ -49,11 +50,14 @@ ParticleSystem::ParticleSystem(const glm::mat4& modelMatrix, const std::string& 
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
+    labelGlObject(GL_VERTEX_ARRAY, vao, "smoke particles");
     glGenBuffers(1, &quadVbo);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    labelGlObject(GL_BUFFER, quadVbo, "smoke sprite corners");
     glBufferData(GL_ARRAY_BUFFER, sizeof(spriteCorners), spriteCorners, GL_STATIC_DRAW);
     glGenBuffers(1, &instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    labelGlObject(GL_BUFFER, instanceVbo, "smoke particle positions");
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(glm::vec4) * maxParticles), nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(cornerAttribute);
     glEnableVertexAttribArray(instanceAttribute);

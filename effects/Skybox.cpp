@@ -1,6 +1,7 @@
 #include "effects/Skybox.h"
 
 #include "resources/DrawChecks.h"
+#include "resources/GlLabel.h"
 #include "resources/ImageLoading.h"
 #include "resources/Shader.h"
 
@@ -65,6 +66,8 @@ Skybox::Skybox(const std::vector<std::string>& facePaths)
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    labelGlObject(GL_VERTEX_ARRAY, vao, "sky cube");
+    labelGlObject(GL_BUFFER, vbo, "sky cube");
     glBufferData(GL_ARRAY_BUFFER, sizeof cubeVertices, cubeVertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
@@ -88,6 +91,7 @@ GLuint Skybox::loadCubemap(const std::vector<std::string>& facePaths)
     glGenTextures(1, &texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    labelGlObject(GL_TEXTURE, texture, "sky cube map");
 
     if (facePaths.size() > cubeFaceCount)
         std::cerr << "ERROR: a cubemap has " << cubeFaceCount << " faces; ignoring " << facePaths.size() - cubeFaceCount

@@ -8,6 +8,7 @@
 #include "effects/Skybox.h"
 #include "render/FrameComposition.h"
 #include "render/SceneDrawing.h"
+#include "resources/GlLabel.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
@@ -70,11 +71,17 @@ WaterEffect::WaterEffect(int width, int height, float reflectionScale, float ref
     reflectionFramebuffer = createBoundFramebuffer();
     reflectionColorTexture = createColorTextureAttachment(reflectionWidth, reflectionHeight);
     reflectionDepthBuffer = createDepthRenderbufferAttachment(reflectionWidth, reflectionHeight);
+    labelGlObject(GL_FRAMEBUFFER, reflectionFramebuffer, "water reflection");
+    labelGlObject(GL_TEXTURE, reflectionColorTexture, "water reflection");
+    labelGlObject(GL_RENDERBUFFER, reflectionDepthBuffer, "water reflection depth");
     finishFramebuffer("ERROR in WaterEffect: Reflection Framebuffer not complete", width, height);
 
     refractionFramebuffer = createBoundFramebuffer();
     refractionColorTexture = createColorTextureAttachment(refractionWidth, refractionHeight);
     refractionDepthTexture = createDepthTextureAttachment(refractionWidth, refractionHeight);
+    labelGlObject(GL_FRAMEBUFFER, refractionFramebuffer, "water refraction");
+    labelGlObject(GL_TEXTURE, refractionColorTexture, "water refraction");
+    labelGlObject(GL_TEXTURE, refractionDepthTexture, "water refraction depth");
     finishFramebuffer("ERROR in WaterEffect: Refraction Framebuffer not complete", width, height);
 
     waterShader = new Shader("shaders/water.vert", "shaders/water.frag");

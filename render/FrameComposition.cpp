@@ -11,6 +11,7 @@
 #include "render/SceneDrawing.h"
 #include "render/ShadowMapping.h"
 #include "resources/DrawChecks.h"
+#include "resources/GlLabel.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
@@ -19,7 +20,28 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <array>
+
 FramePassObserver* framePassObserver = nullptr;
+
+const char* framePassName(FramePass pass)
+{
+    static const std::array<const char*, framePassCount> names = {
+        "shadow map",
+        "VSM blur (2 passes)",
+        "ambient occlusion",
+        "water reflection",
+        "water refraction",
+        "beam occlusion",
+        "sky",
+        "main pass",
+        "water surface",
+        "beam composite",
+        "shadow debug",
+        "overlay",
+    };
+    return names[static_cast<size_t>(pass)];
+}
 GLuint screenQuadVertexArray = 0;
 GLuint screenQuadVertexBuffer = 0;
 
@@ -39,6 +61,8 @@ void drawScreenQuad()
         glGenBuffers(1, &screenQuadVertexBuffer);
         glBindVertexArray(screenQuadVertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, screenQuadVertexBuffer);
+        labelGlObject(GL_VERTEX_ARRAY, screenQuadVertexArray, "screen quad");
+        labelGlObject(GL_BUFFER, screenQuadVertexBuffer, "screen quad");
         glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);

@@ -1,5 +1,6 @@
 #include "render/SceneUniforms.h"
 
+#include "resources/GlLabel.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 
@@ -12,6 +13,7 @@ void createSceneUniforms()
     using namespace SceneUniformLayout;
     glGenBuffers(1, &sceneUniformBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
+    labelGlObject(GL_BUFFER, sceneUniformBuffer, "scene uniforms");
     glBufferData(GL_UNIFORM_BUFFER, bufferSize, nullptr, GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferRange(GL_UNIFORM_BUFFER, 0, sceneUniformBuffer, 0, rangeSize);

@@ -1,6 +1,7 @@
 #include "resources/TextRenderer.h"
 
 #include "resources/DrawChecks.h"
+#include "resources/GlLabel.h"
 #include "resources/Shader.h"
 
 #include <ft2build.h>
@@ -10,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 
@@ -141,6 +143,8 @@ TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsi
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    labelGlObject(GL_VERTEX_ARRAY, vao, "text glyph quad");
+    labelGlObject(GL_BUFFER, vbo, "text glyph quad");
     glBufferData(GL_ARRAY_BUFFER, sizeof(GlyphQuad::vertices), nullptr, GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
@@ -202,6 +206,10 @@ void TextRenderer::loadFont(const std::string& fontPath)
         Glyph glyph;
         glGenTextures(1, &glyph.texture);
         glBindTexture(GL_TEXTURE_2D, glyph.texture);
+        // Control characters have glyphs too; their labels give the code.
+        labelGlObject(GL_TEXTURE, glyph.texture,
+                      std::isprint(static_cast<unsigned char>(character)) ? std::string("glyph '") + character + "'"
+                                                                          : "glyph " + std::to_string(code));
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), 0,
                      GL_RED, GL_UNSIGNED_BYTE, coverage->data());
         // The text shader averages each pixel's whole footprint in the bitmap, which reaches

@@ -1,5 +1,6 @@
 #include "resources/Texture.h"
 
+#include "resources/GlLabel.h"
 #include "resources/ImageLoading.h"
 
 #include <FreeImagePlus.h>
@@ -32,6 +33,7 @@ Texture::Texture(const std::string& path) : path(path)
     glGenTextures(1, &handle);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, handle);
+    labelGlObject(GL_TEXTURE, handle, "texture: " + path);
 
     fipImage image;
     loadImageForUpload(path, image);

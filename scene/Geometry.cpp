@@ -1,6 +1,7 @@
 #include "scene/Geometry.h"
 
 #include "resources/ColladaIndexCheck.h"
+#include "resources/GlLabel.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
@@ -66,6 +67,12 @@ Geometry::Geometry(const glm::mat4& startMatrix, const std::string& path) : Scen
 {
     std::cout << "LOADING MODEL " << path << std::endl;
     loadModel(path);
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        const std::string label = path + ": mesh " + std::to_string(i);
+        labelGlObject(GL_VERTEX_ARRAY, surfaces[i]->vao, label);
+        labelGlObject(GL_BUFFER, surfaces[i]->vbo, label + " vertices");
+        labelGlObject(GL_BUFFER, surfaces[i]->ebo, label + " indices");
+    }
 }
 
 void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode)

@@ -272,11 +272,6 @@ private:
     SlotTimers& timers;
 };
 
-const std::array<const char*, framePassCount> passNames = {
-    "shadow map", "VSM blur (2 passes)", "ambient occlusion", "water reflection", "water refraction", "beam occlusion",
-    "sky",        "main pass",           "water surface",     "beam composite",   "shadow debug",     "overlay",
-};
-
 // What each floor stands for.
 const std::array<const char*, framePassCount> floorNames = {
     "constant colour", "2 copies",         "",     "constant colour",
@@ -625,7 +620,7 @@ int main(int argc, char** argv)
             continue;
         const Spread passTime = spreadOf(timers.finishedTimesMs(pass));
         passTotal += passTime.median;
-        std::cout << "| " << passNames[pass] << " | " << formatSpread(passTime) << " | ";
+        std::cout << "| " << framePassName(static_cast<FramePass>(pass)) << " | " << formatSpread(passTime) << " | ";
         if (!floorTimers.finishedTimesMs(pass).empty()) {
             const Spread floorTime = spreadOf(floorTimers.finishedTimesMs(pass));
             char ratio[32];

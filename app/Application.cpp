@@ -1,10 +1,9 @@
 #include "app/Application.h"
 
 #include "app/Controls.h"
+#include "app/FrameStep.h"
 #include "app/SceneSetup.h"
-#include "app/SceneUpdate.h"
 #include "render/DebugOverlay.h"
-#include "render/FrameComposition.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -93,24 +92,12 @@ void runFrameLoop()
         if (previousTime > glfwGetTime())
             previousTime = 0.0;
         const double now = glfwGetTime();
-        deltaTime = now - previousTime;
+        const double frameTime = now - previousTime;
         previousTime = now;
-        glfwSetWindowTitle(window, windowTitle(deltaTime).c_str());
+        glfwSetWindowTitle(window, windowTitle(frameTime).c_str());
 
-        advanceScene(deltaTime);
-        drawFrame();
-
-        const GLenum error = glGetError();
-        if (error != GL_NO_ERROR)
-            std::cerr << "ERROR: OpenGL Error " << static_cast<unsigned int>(error) << "\n";
-
-        // The key callback ends the loop on Escape's press event; a tap shorter than a frame
-        // is over before this poll. A window without pixels draws and swaps nothing, so the
-        // loop waits for events there instead of spinning.
-        if (windowWidth > 0 && windowHeight > 0)
-            glfwPollEvents();
-        else
-            glfwWaitEventsTimeout(0.1);
+        runFrameStep(frameTime);
+        // The key callback ends the loop on Escape's press event, during the step's poll.
         if (running)
             running = glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS;
     }

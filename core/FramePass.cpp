@@ -1,3 +1,24 @@
 #include "core/FramePass.h"
 
+#include <array>
+
 FramePassObserver* framePassObserver = nullptr;
+
+const char* framePassName(FramePass pass)
+{
+    static const std::array<const char*, framePassCount> names = {
+        "shadow map",
+        "VSM blur (2 passes)",
+        "ambient occlusion",
+        "water reflection",
+        "water refraction",
+        "beam occlusion",
+        "sky",
+        "main pass",
+        "water surface",
+        "beam composite",
+        "shadow debug",
+        "overlay",
+    };
+    return names[static_cast<size_t>(pass)];
+}

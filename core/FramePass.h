@@ -1,5 +1,7 @@
 #pragma once
 
+#include <GL/glew.h>
+
 // The passes of a frame in their order.
 enum class FramePass {
     ShadowMap,
@@ -17,6 +19,9 @@ enum class FramePass {
 };
 constexpr int framePassCount = static_cast<int>(FramePass::Overlay) + 1;
 
+// The pass as a reader names it ("shadow map", "main pass", ...).
+const char* framePassName(FramePass pass);
+
 // Told where each pass begins and ends, for profiling; the program runs without one.
 class FramePassObserver {
 public:
@@ -26,11 +31,13 @@ public:
 };
 extern FramePassObserver* framePassObserver;
 
-// Reports the pass to the observer, if any, from construction to the end of the scope.
+// Reports the pass to the observer, if any, from construction to the end of the scope, and
+// puts its GL calls in a debug group of the pass's name, as GL debuggers and traces show them.
 class FramePassScope {
 public:
     explicit FramePassScope(FramePass pass) : pass(pass)
     {
+        glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, static_cast<GLuint>(pass), -1, framePassName(pass));
         if (framePassObserver)
             framePassObserver->passBegins(pass);
     }
@@ -38,6 +45,7 @@ public:
     {
         if (framePassObserver)
             framePassObserver->passEnds(pass);
+        glPopDebugGroup();
     }
     FramePassScope(const FramePassScope&) = delete;
     FramePassScope& operator=(const FramePassScope&) = delete;

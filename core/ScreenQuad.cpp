@@ -1,6 +1,7 @@
 #include "core/ScreenQuad.h"
 
 #include "core/DrawChecks.h"
+#include "core/GlLabel.h"
 
 GLuint screenQuadVertexArray = 0;
 GLuint screenQuadVertexBuffer = 0;
@@ -21,6 +22,8 @@ void drawScreenQuad()
         glGenBuffers(1, &screenQuadVertexBuffer);
         glBindVertexArray(screenQuadVertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, screenQuadVertexBuffer);
+        labelGlObject(GL_VERTEX_ARRAY, screenQuadVertexArray, "screen quad");
+        labelGlObject(GL_BUFFER, screenQuadVertexBuffer, "screen quad");
         glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);

@@ -3,6 +3,7 @@
 #include "core/Bindings.h"
 #include "core/FramePass.h"
 #include "core/FrameState.h"
+#include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
@@ -49,13 +50,18 @@ LightbeamsEffect::LightbeamsEffect(int width, int height)
     occlusionFramebuffer = createBoundFramebuffer();
     occlusionTexture = createColorTextureAttachment(width, height);
     occlusionDepthBuffer = createDepthRenderbufferAttachment(width, height);
+    labelGlObject(GL_FRAMEBUFFER, occlusionFramebuffer, "beam occlusion");
+    labelGlObject(GL_TEXTURE, occlusionTexture, "beam occlusion");
+    labelGlObject(GL_RENDERBUFFER, occlusionDepthBuffer, "beam occlusion depth");
     finishFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete", width, height);
 
     // Half floats keep the dark ends of the beams free of banding; the edge clamp keeps the
     // filtered read at the window's border from blending in the opposite side.
     beamFramebuffer = createBoundFramebuffer();
+    labelGlObject(GL_FRAMEBUFFER, beamFramebuffer, "light beams");
     glGenTextures(1, &beamTexture);
     glBindTexture(GL_TEXTURE_2D, beamTexture);
+    labelGlObject(GL_TEXTURE, beamTexture, "light beams");
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, beamWidth, beamHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/GlLabel.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/UnitRandom.h"
@@ -9,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -49,12 +51,15 @@ ParticleSystem::ParticleSystem(const glm::mat4& modelMatrix, const std::string& 
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
+    labelGlObject(GL_VERTEX_ARRAY, vao, "smoke particles");
     glGenBuffers(1, &quadVbo);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    labelGlObject(GL_BUFFER, quadVbo, "smoke sprite corners");
     glBufferData(GL_ARRAY_BUFFER, sizeof(spriteCorners), spriteCorners, GL_STATIC_DRAW);
     glGenBuffers(1, &instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(glm::vec4) * maxParticles, nullptr, GL_STREAM_DRAW);
+    labelGlObject(GL_BUFFER, instanceVbo, "smoke particle positions");
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(glm::vec4) * maxParticles), nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(cornerAttribute);
     glEnableVertexAttribArray(instanceAttribute);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -99,7 +104,7 @@ void ParticleSystem::emit(float dt)
     emissionAccumulator += dt;
     // Nearest whole count, halves up. The leftover fraction is dropped rather than carried,
     // so the real rate follows the frame rate; it is kept only while nothing is due yet.
-    const int due = static_cast<int>(emissionRate * emissionAccumulator + 0.5f);
+    const int due = static_cast<int>(std::lround(emissionRate * emissionAccumulator));
     if (due <= 0)
         return;
     emissionAccumulator = 0.0f;
@@ -161,7 +166,8 @@ void ParticleSystem::uploadInstances()
     // kept each frame's old storage alive in the driver.
     glInvalidateBufferData(instanceVbo);
     if (!instanceRecords.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(glm::vec4) * instanceRecords.size(), instanceRecords.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(glm::vec4) * instanceRecords.size()),
+                        instanceRecords.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
 #include "core/FrameState.h"
+#include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "resources/Shader.h"
@@ -34,11 +35,12 @@ const ImageFormat colorImage = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR};
 const ImageFormat positionImage = {GL_RGB16F, GL_BGR, GL_FLOAT, GL_NEAREST};
 const ImageFormat occlusionImage = {GL_RED, GL_RED, GL_FLOAT, GL_NEAREST};
 
-GLuint createScreenTexture(int width, int height, const ImageFormat& image)
+GLuint createScreenTexture(int width, int height, const ImageFormat& image, const std::string& label)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
+    labelGlObject(GL_TEXTURE, texture, label);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, image.filter);
@@ -82,6 +84,8 @@ SSAOEffect::SSAOEffect(int width, int height)
     glGenBuffers(1, &quadVertexBuffer);
     glBindVertexArray(quadVertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
+    labelGlObject(GL_VERTEX_ARRAY, quadVertexArray, "ambient occlusion quad");
+    labelGlObject(GL_BUFFER, quadVertexBuffer, "ambient occlusion quad");
     glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -104,6 +108,7 @@ SSAOEffect::SSAOEffect(int width, int height)
 
     glGenBuffers(1, &kernelBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, kernelBuffer);
+    labelGlObject(GL_BUFFER, kernelBuffer, "ambient occlusion sample kernel");
     glBufferData(GL_UNIFORM_BUFFER, kernelBytes, glm::value_ptr(kernel.front()), GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferRange(GL_UNIFORM_BUFFER, UniformBlockBinding::occlusionKernel, kernelBuffer, 0, kernelBytes);
@@ -135,28 +140,32 @@ void SSAOEffect::resize(int width, int height)
     imageWidth = width;
     imageHeight = height;
 
-    screenColorTexture = createScreenTexture(width, height, colorImage);
-    viewPositionTexture = createScreenTexture(width, height, positionImage);
+    screenColorTexture = createScreenTexture(width, height, colorImage, "ambient occlusion scene colour");
+    viewPositionTexture = createScreenTexture(width, height, positionImage, "ambient occlusion view positions");
     glGenRenderbuffers(1, &screenDepthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, screenDepthBuffer);
+    labelGlObject(GL_RENDERBUFFER, screenDepthBuffer, "ambient occlusion scene depth");
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
 
     glGenFramebuffers(1, &screenDataFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, screenDataFramebuffer);
+    labelGlObject(GL_FRAMEBUFFER, screenDataFramebuffer, "ambient occlusion scene");
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenColorTexture, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, viewPositionTexture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepthBuffer);
     reportIfIncomplete("ScreenData");
 
-    ssaoResultTexture = createScreenTexture(width, height, occlusionImage);
+    ssaoResultTexture = createScreenTexture(width, height, occlusionImage, "ambient occlusion");
     glGenFramebuffers(1, &ssaoFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFramebuffer);
+    labelGlObject(GL_FRAMEBUFFER, ssaoFramebuffer, "ambient occlusion");
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ssaoResultTexture, 0);
     reportIfIncomplete("SSAO");
 
     glGenFramebuffers(1, &ssaoBlurFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFramebuffer);
-    ssaoBlurTexture = createScreenTexture(width, height, occlusionImage);
+    labelGlObject(GL_FRAMEBUFFER, ssaoBlurFramebuffer, "ambient occlusion blur");
+    ssaoBlurTexture = createScreenTexture(width, height, occlusionImage, "ambient occlusion blur");
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ssaoBlurTexture, 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
 

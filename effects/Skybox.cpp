@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/GlLabel.h"
 #include "resources/ImageLoading.h"
 #include "resources/Shader.h"
 
@@ -19,7 +20,7 @@ constexpr GLsizei cubeVertexCount = 36;
 // Two triangles per face, in the order -Z, -X, +X, +Z, +Y, -Y, each wound counter-clockwise
 // as seen from inside the cube, so the inside survives back-face culling.
 // clang-format off
-constexpr std::array<float, cubeVertexCount * 3> cubeVertices = {
+constexpr std::array<float, static_cast<size_t>(cubeVertexCount) * 3> cubeVertices = {
     -1.0f, 1.0f, -1.0f,  -1.0f, -1.0f, -1.0f,  1.0f, -1.0f, -1.0f,
     1.0f, -1.0f, -1.0f,  1.0f, 1.0f, -1.0f,  -1.0f, 1.0f, -1.0f,
 
@@ -53,7 +54,7 @@ bool fitsCube(const fipImage& image, unsigned faceSize)
 void uploadNeutralFace(GLenum target, unsigned faceSize)
 {
     // Four bytes a pixel keep every row aligned whatever GL_UNPACK_ALIGNMENT is.
-    const std::vector<GLubyte> pixels(faceSize * faceSize * 4, neutralFaceLevel);
+    const std::vector<GLubyte> pixels(static_cast<size_t>(faceSize) * faceSize * 4, neutralFaceLevel);
     const GLsizei size = static_cast<GLsizei>(faceSize);
     glTexImage2D(target, 0, GL_SRGB8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
@@ -66,6 +67,8 @@ Skybox::Skybox(const std::vector<std::string>& facePaths)
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    labelGlObject(GL_VERTEX_ARRAY, vao, "sky cube");
+    labelGlObject(GL_BUFFER, vbo, "sky cube");
     glBufferData(GL_ARRAY_BUFFER, sizeof cubeVertices, cubeVertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
@@ -89,6 +92,7 @@ GLuint Skybox::loadCubemap(const std::vector<std::string>& facePaths)
     glGenTextures(1, &texture);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    labelGlObject(GL_TEXTURE, texture, "sky cube map");
 
     if (facePaths.size() > cubeFaceCount)
         std::cerr << "ERROR: a cubemap has " << cubeFaceCount << " faces; ignoring " << facePaths.size() - cubeFaceCount

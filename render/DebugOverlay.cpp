@@ -9,6 +9,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -40,7 +41,7 @@ std::vector<OverlayLine> debugInfoLines(int surfaceCount, double frameTime, doub
 {
     std::vector<OverlayLine> lines;
     if (showStatistics) {
-        const int frameMilliseconds = static_cast<int>(frameTime * 1000.0 + 0.5);
+        const int frameMilliseconds = static_cast<int>(std::lround(frameTime * 1000.0));
         lines.push_back(statisticsLine("drawn surface count: " + intToString(surfaceCount), 440.0f));
         lines.push_back(statisticsLine("delta time: " + intToString(frameMilliseconds) + " ms", 460.0f));
         lines.push_back(statisticsLine("fps: " + intToString(framesPerSecond(frameTime)), 480.0f));

@@ -85,11 +85,13 @@ void composeFrame()
     drawDebugInfo();
 }
 
-void drawFrame()
+void drawFrame(const std::function<void()>& beforePresent)
 {
     // A window without pixels (minimised, or not yet given a size) has nothing to show.
     if (windowWidth <= 0 || windowHeight <= 0)
         return;
     composeFrame();
+    if (beforePresent)
+        beforePresent();
     glfwSwapBuffers(window);
 }

@@ -1,6 +1,7 @@
 #include "render/SceneUniforms.h"
 
 #include "core/Bindings.h"
+#include "core/GlLabel.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 
@@ -13,6 +14,7 @@ void createSceneUniforms()
     using namespace SceneUniformLayout;
     glGenBuffers(1, &sceneUniformBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
+    labelGlObject(GL_BUFFER, sceneUniformBuffer, "scene uniforms");
     glBufferData(GL_UNIFORM_BUFFER, bufferSize, nullptr, GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferRange(GL_UNIFORM_BUFFER, UniformBlockBinding::cameraMatrices, sceneUniformBuffer, 0, rangeSize);

@@ -3,9 +3,11 @@
 #include "core/Bindings.h"
 #include "core/FramePass.h"
 #include "core/FrameState.h"
+#include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
+#include "render/FrameComposition.h"
 #include "resources/Shader.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
@@ -74,9 +76,12 @@ void initShadowMapping()
     glGenFramebuffers(1, &shadowFramebuffer);
     glGenTextures(1, &shadowTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    labelGlObject(GL_FRAMEBUFFER, shadowFramebuffer, "shadow map");
     attachShadowImage(shadowTexture);
+    labelGlObject(GL_TEXTURE, shadowTexture, "shadow map");
     glGenRenderbuffers(1, &shadowDepthRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, shadowDepthRenderbuffer);
+    labelGlObject(GL_RENDERBUFFER, shadowDepthRenderbuffer, "shadow map depth");
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, shadowDepthRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -84,7 +89,9 @@ void initShadowMapping()
     glGenFramebuffers(1, &shadowBlurFramebuffer);
     glGenTextures(1, &shadowBlurTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowBlurFramebuffer);
+    labelGlObject(GL_FRAMEBUFFER, shadowBlurFramebuffer, "shadow map blur");
     attachShadowImage(shadowBlurTexture);
+    labelGlObject(GL_TEXTURE, shadowBlurTexture, "shadow map blur");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "resources/Shader.h"
 
+#include "core/GlLabel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,7 @@ Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
     loadShader(vertexPath, GL_VERTEX_SHADER, vertexHandle);
     loadShader(fragmentPath, GL_FRAGMENT_SHADER, fragmentHandle);
     link();
+    labelGlObject(GL_PROGRAM, programHandle, "program: " + vertexPath + " + " + fragmentPath);
 }
 
 Shader::~Shader()
@@ -74,6 +77,7 @@ void Shader::loadShader(const std::string& path, GLenum stageType, GLuint& handl
     if (handle == 0)
         failShader("ERROR in Shader::loadShader: Could not read create shader object" + path);
     const GLchar* sourceText = source.c_str();
+    labelGlObject(GL_SHADER, handle, path);
     glShaderSource(handle, 1, &sourceText, nullptr);
     glCompileShader(handle);
 

@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/GlLabel.h"
 #include "resources/Shader.h"
 
 #include <ft2build.h>
@@ -11,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 
@@ -102,10 +104,12 @@ glm::mat4 textProjection(unsigned int layoutHeight, unsigned int width, unsigned
 
 GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale)
 {
-    const float left = penX + glyph.bearing.x * scale;
-    const float bottom = baselineY - (glyph.size.y - glyph.bearing.y) * scale;
-    const float right = left + glyph.size.x * scale;
-    const float top = bottom + glyph.size.y * scale;
+    const glm::vec2 size(glyph.size);
+    const glm::vec2 bearing(glyph.bearing);
+    const float left = penX + bearing.x * scale;
+    const float bottom = baselineY - (size.y - bearing.y) * scale;
+    const float right = left + size.x * scale;
+    const float top = bottom + size.y * scale;
     // v runs downwards because the bitmaps are stored top row first.
     // clang-format off
     return GlyphQuad{
@@ -140,6 +144,8 @@ TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsi
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    labelGlObject(GL_VERTEX_ARRAY, vao, "text glyph quad");
+    labelGlObject(GL_BUFFER, vbo, "text glyph quad");
     glBufferData(GL_ARRAY_BUFFER, sizeof(GlyphQuad::vertices), nullptr, GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
@@ -201,8 +207,12 @@ void TextRenderer::loadFont(const std::string& fontPath)
         Glyph glyph;
         glGenTextures(1, &glyph.texture);
         glBindTexture(GL_TEXTURE_2D, glyph.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, bitmap.width, bitmap.rows, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     coverage->data());
+        // Control characters have glyphs too; their labels give the code.
+        labelGlObject(GL_TEXTURE, glyph.texture,
+                      std::isprint(static_cast<unsigned char>(character)) ? std::string("glyph '") + character + "'"
+                                                                          : "glyph " + std::to_string(code));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), 0,
+                     GL_RED, GL_UNSIGNED_BYTE, coverage->data());
         // The text shader averages each pixel's whole footprint in the bitmap, which reaches
         // past the bitmap's edges: there the glyph is empty.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);

@@ -1,6 +1,7 @@
 #include "resources/Texture.h"
 
 #include "core/Bindings.h"
+#include "core/GlLabel.h"
 #include "resources/ImageLoading.h"
 
 #include <FreeImagePlus.h>
@@ -33,6 +34,7 @@ Texture::Texture(const std::string& path) : path(path)
     glGenTextures(1, &handle);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, handle);
+    labelGlObject(GL_TEXTURE, handle, "texture: " + path);
 
     fipImage image;
     loadImageForUpload(path, image);

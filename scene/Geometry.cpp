@@ -1,5 +1,6 @@
 #include "scene/Geometry.h"
 
+#include "core/GlLabel.h"
 #include "resources/ColladaIndexCheck.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
@@ -52,7 +53,7 @@ bool isComplete(const aiScene* scene)
 // The importer's message, or ours where it gives none.
 std::string refusalReason(const Assimp::Importer& importer, const aiScene* scene)
 {
-    const std::string message = importer.GetErrorString();
+    std::string message = importer.GetErrorString();
     if (!message.empty())
         return message;
     if (scene && scene->mNumMeshes == 0)
@@ -66,6 +67,12 @@ Geometry::Geometry(const glm::mat4& startMatrix, const std::string& path) : Scen
 {
     std::cout << "LOADING MODEL " << path << std::endl;
     loadModel(path);
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        const std::string label = path + ": mesh " + std::to_string(i);
+        labelGlObject(GL_VERTEX_ARRAY, surfaces[i]->vao, label);
+        labelGlObject(GL_BUFFER, surfaces[i]->vbo, label + " vertices");
+        labelGlObject(GL_BUFFER, surfaces[i]->ebo, label + " indices");
+    }
 }
 
 void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode)

@@ -20,6 +20,8 @@ packages=(
   # a second OpenGL implementation for the tests: zink, on the Vulkan CPU driver
   mesa-vulkan-drivers
   clang libclang-rt-14-dev
+  # the format and static checks of the test command (scripts/check-code.sh)
+  clang-format clang-tidy
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (on a private virtual display when none
-# is set): the CTest suite; the same suite in the AddressSanitizer and UndefinedBehaviorSanitizer
+# Installs what is missing, builds with warnings as errors, checks the formatting and runs
+# clang-tidy (scripts/check-code.sh), and runs every test (on a private virtual display when
+# none is set): the CTest suite; the same suite in the AddressSanitizer and UndefinedBehaviorSanitizer
 # build (build-sanitize/); a leak-checked short run of the scene; each libFuzzer harness for
 # a fixed number of inputs from a fixed seed (scripts/fuzz.sh); a short soak of the scene
 # (scripts/soak.sh); the GL tests, the picture tests and a short soak on a second OpenGL
@@ -13,7 +14,11 @@ cd "$(dirname "$0")/.."
 echo "== Layers: includes point one way"
 scripts/check-layers.sh
 
-scripts/setup.sh build
+# A compiler warning fails the test command's builds (the setting stays in their CMake cache);
+# a fresh scripts/setup.sh build only shows warnings.
+scripts/setup.sh build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+echo "== Formatting and clang-tidy"
+scripts/check-code.sh build
 source scripts/virtual-display.sh
 
 echo "== Test suite"
@@ -21,7 +26,7 @@ ctest --test-dir build --output-on-failure -j 2 "$@"
 [ "${VELDRANE_QUICK:-0}" = 1 ] && exit 0
 
 echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-scripts/setup.sh build-sanitize -DVELDRANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+scripts/setup.sh build-sanitize -DVELDRANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 # The GL driver and the X libraries keep allocations for the process's life; leaks are
 # checked on their own below.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

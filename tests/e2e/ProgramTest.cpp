@@ -1,3 +1,4 @@
+#include "render/FrameComposition.h"
 #include "support/ProcessRunner.h"
 #include "support/TemporaryDirectory.h"
 
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -228,9 +231,9 @@ TEST(ProgramTest, HeldAndRepeatedKeysKeepTheProgramRunning)
     quitWithEscape(child, windowId);
 }
 
-// A traced run of the scene's setup, a frame and its shutdown (the capture tool runs the
-// program's own): once the context is destroyed, no GL call follows.
-TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
+// The GL calls of a traced run of the capture tool with the given options, as apitrace dumps
+// them; fails the test when the run or the dump fails.
+void traceCapture(const std::vector<std::string>& captureOptions, ProcessResult& dump)
 {
     const TemporaryDirectory folder;
     const std::string trace = folder.filePath("run.trace");
@@ -241,12 +244,20 @@ TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
     const std::string sanitizerEnvironment =
         "ASAN_OPTIONS=" + (sanitizerOptions ? std::string(sanitizerOptions) + ":" : std::string()) +
         "verify_asan_link_order=0";
-    const ProcessResult run =
-        runProcess({apitrace, "trace", "--output", trace, VELDRANE_CAPTURE_EXECUTABLE, "--size", "160x100"}, 120.0,
-                   ProcessOptions{{sanitizerEnvironment}, ""});
+    std::vector<std::string> arguments = {apitrace, "trace", "--output", trace, VELDRANE_CAPTURE_EXECUTABLE};
+    arguments.insert(arguments.end(), captureOptions.begin(), captureOptions.end());
+    const ProcessResult run = runProcess(arguments, 120.0, ProcessOptions{{sanitizerEnvironment}, ""});
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    const ProcessResult dump = runProcess({apitrace, "dump", "--color=never", trace}, 120.0);
+    dump = runProcess({apitrace, "dump", "--color=never", trace}, 120.0);
     ASSERT_EQ(dump.exitStatus, 0) << dump.standardError;
+}
+
+// A traced run of the scene's setup, a frame and its shutdown (the capture tool runs the
+// program's own): once the context is destroyed, no GL call follows.
+TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
+{
+    ProcessResult dump;
+    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100"}, dump));
 
     // Calls read "<number> <function>(<arguments>)".
     const std::regex call("^[0-9]+ (gl[A-Za-z0-9]*)\\(");
@@ -263,6 +274,84 @@ TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
     }
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(callsAfter, std::vector<std::string>());
+}
+
+// A traced frame with every pass switched on reads as the frame's story: each GL object the
+// run creates carries a label, and the passes' debug groups open and close in the frame's
+// order.
+TEST(ProgramTest, TracedFrameShowsLabelledObjectsAndNamedPasses)
+{
+    ProcessResult dump;
+    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100", "--key", "0:F1", "--key", "0:F11"}, dump));
+
+    // "<n> glGenTextures(n = 1, textures = &7)", "<n> glCreateProgram() = 3", "<n> glCreateShader(type =
+    // GL_VERTEX_SHADER) = 4", "<n> glObjectLabel(identifier = GL_TEXTURE, name = 7, length = 10, label =
+    // "shadow map")", "<n> glPushDebugGroup(source = ..., id = 0, length = -1, message = "shadow map")".
+    const std::regex generated("^[0-9]+ glGen(Textures|Buffers|VertexArrays|Framebuffers|Renderbuffers)\\(n = 1, "
+                               "[a-z]+ = &([0-9]+)\\)");
+    const std::regex created("^[0-9]+ glCreate(Program|Shader)\\(.*\\) = ([0-9]+)$");
+    const std::regex label("^[0-9]+ glObjectLabel\\(identifier = GL_([A-Z_]+), name = ([0-9]+), length = "
+                           "[0-9-]+, label = \"(.*)\"\\)$");
+    const std::regex push("^[0-9]+ glPushDebugGroup\\(.*message = \"(.*)\"\\)$");
+    const std::regex pop("^[0-9]+ glPopDebugGroup\\(\\)");
+    const std::map<std::string, std::string> identifierOfKind = {{"Textures", "TEXTURE"},
+                                                                 {"Buffers", "BUFFER"},
+                                                                 {"VertexArrays", "VERTEX_ARRAY"},
+                                                                 {"Framebuffers", "FRAMEBUFFER"},
+                                                                 {"Renderbuffers", "RENDERBUFFER"},
+                                                                 {"Program", "PROGRAM"},
+                                                                 {"Shader", "SHADER"}};
+
+    std::vector<std::pair<std::string, std::string>> unlabelled; // (identifier, name) made since
+    std::map<std::pair<std::string, std::string>, std::string> labels;
+    std::vector<std::string> groups;
+    int depth = 0;
+    int deepest = 0;
+    bool popWithoutPush = false;
+    std::istringstream lines(dump.standardOutput);
+    const auto callsOneOf = [](const std::string& line, std::initializer_list<const char*> names) {
+        const size_t call = line.find(' ') + 1;
+        return std::any_of(names.begin(), names.end(),
+                           [&](const char* name) { return line.compare(call, std::strlen(name), name) == 0; });
+    };
+    for (std::string line; std::getline(lines, line);) {
+        // Most of the dump is other calls; the expressions run only on the lines they read.
+        if (!callsOneOf(line, {"glGen", "glCreate", "glObjectLabel", "glPushDebugGroup", "glPopDebugGroup"}))
+            continue;
+        std::smatch match;
+        if (std::regex_search(line, match, generated) || std::regex_search(line, match, created)) {
+            unlabelled.emplace_back(identifierOfKind.at(match[1]), match[2]);
+        } else if (std::regex_search(line, match, label)) {
+            const std::pair<std::string, std::string> object(match[1], match[2]);
+            labels[object] = match[3];
+            unlabelled.erase(std::remove(unlabelled.begin(), unlabelled.end(), object), unlabelled.end());
+        } else if (std::regex_search(line, match, push)) {
+            groups.push_back(match[1]);
+            deepest = std::max(deepest, ++depth);
+        } else if (std::regex_search(line, match, pop)) {
+            popWithoutPush = popWithoutPush || depth == 0;
+            --depth;
+        }
+    }
+
+    EXPECT_EQ(unlabelled, (std::vector<std::pair<std::string, std::string>>()));
+    std::vector<std::string> labelTexts;
+    for (const auto& [object, text] : labels)
+        labelTexts.push_back(object.first + " " + text);
+    for (const char* expected :
+         {"FRAMEBUFFER shadow map", "TEXTURE shadow map", "FRAMEBUFFER water reflection", "TEXTURE water refraction",
+          "FRAMEBUFFER beam occlusion", "BUFFER scene uniforms", "TEXTURE texture: data/particles/smoke.png",
+          "PROGRAM program: shaders/water.vert + shaders/water.frag",
+          "VERTEX_ARRAY data/models/island/island.dae: mesh 0"})
+        EXPECT_NE(std::find(labelTexts.begin(), labelTexts.end(), expected), labelTexts.end()) << expected;
+
+    std::vector<std::string> passes;
+    for (int pass = 0; pass < framePassCount; ++pass)
+        passes.push_back(framePassName(static_cast<FramePass>(pass)));
+    EXPECT_EQ(groups, passes);
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_FALSE(popWithoutPush);
 }
 
 } // namespace

@@ -25,19 +25,19 @@ constexpr UvRect kBeakArea(0.75f, 0.75f, 0.875f, 0.875f); // yellow horn and ski
 constexpr UvRect kEyeArea(0.875f, 0.75f, 1.0f, 0.875f);
 constexpr float kHeadStart = 0.745f; // body v where the white head feathers begin
 
-bool contains(UvRect area, glm::vec2 uv)
+bool contains(const UvRect& area, glm::vec2 uv)
 {
     return uv.x >= area.x && uv.x < area.z && uv.y >= area.y && uv.y < area.w;
 }
 
-glm::vec2 localIn(UvRect area, glm::vec2 uv)
+glm::vec2 localIn(const UvRect& area, glm::vec2 uv)
 {
     return (uv - glm::vec2(area.x, area.y)) / glm::vec2(area.z - area.x, area.w - area.y);
 }
 
 // The part of an area the meshes use: a few texels in from its border, so mipmaps do not pull
 // in the colour of the neighbouring area.
-UvRect inset(UvRect area)
+UvRect inset(const UvRect& area)
 {
     const float margin = 3.0f / float(kTextureSize);
     return UvRect(area.x + margin, area.y + margin, area.z - margin, area.w - margin);
@@ -150,7 +150,7 @@ struct Station {
 
 // A part lofted along -x (towards the head) or +x through elliptical stations, closed by
 // poles just beyond its first and last station.
-MeshBuilder lathe(const std::vector<Station>& stations, glm::vec2 firstPole, glm::vec2 lastPole, UvRect uv)
+MeshBuilder lathe(const std::vector<Station>& stations, glm::vec2 firstPole, glm::vec2 lastPole, const UvRect& uv)
 {
     const int around = 14;
     float start = firstPole.x, length = lastPole.x - firstPole.x;
@@ -258,7 +258,7 @@ MeshBuilder primaries()
     return all;
 }
 
-MeshBuilder ellipsoid(glm::vec3 center, glm::vec3 radii, UvRect area)
+MeshBuilder ellipsoid(glm::vec3 center, glm::vec3 radii, const UvRect& area)
 {
     MeshBuilder ball = icosphere(1);
     ball.transform(glm::scale(glm::translate(glm::mat4(1.0f), center), radii));

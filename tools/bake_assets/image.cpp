@@ -65,7 +65,7 @@ void Image::save(const std::string& path) const
         BYTE* line = FreeImage_GetScanLine(bitmap.get(), y);
         for (int x = 0; x < w; ++x) {
             glm::vec4 c = texel(x, y);
-            BYTE* px = line + x * bytesPerPixel;
+            BYTE* px = line + static_cast<ptrdiff_t>(x) * bytesPerPixel;
             px[FI_RGBA_RED] = toByte(c.r);
             px[FI_RGBA_GREEN] = toByte(c.g);
             px[FI_RGBA_BLUE] = toByte(c.b);

@@ -25,7 +25,7 @@ glm::vec3 centroid(const std::vector<glm::vec3>& points)
 
 // Fan of triangles closing a loop. `reversed` selects the winding that matches the loft's
 // first section (the fan must run against the side quads it borders).
-MeshBuilder capFan(const std::vector<glm::vec3>& loop, bool reversed, UvRect uv)
+MeshBuilder capFan(const std::vector<glm::vec3>& loop, bool reversed, const UvRect& uv)
 {
     MeshBuilder cap;
     glm::vec2 center((uv.x + uv.z) * 0.5f, (uv.y + uv.w) * 0.5f);
@@ -56,7 +56,7 @@ void perpendicularBasis(glm::vec3 axis, glm::vec3& tangent, glm::vec3& bitangent
 
 } // namespace
 
-MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect capUv)
+MeshBuilder loft(const std::vector<LoftSection>& sections, const UvRect& sideUv, const UvRect& capUv)
 {
     if (sections.size() < 2)
         throw std::logic_error("loft needs at least two sections");

@@ -25,7 +25,7 @@ struct LoftSection {
 // Skins the sections (all loops of equal size) into a closed solid with smooth sides. Loops at
 // the ends are closed by flat caps; u runs around the loops across `sideUv`, v along them, and
 // each cap maps its loop onto the ellipse inscribed in `capUv`.
-MeshBuilder loft(const std::vector<LoftSection>& sections, UvRect sideUv, UvRect capUv = kWholeTexture);
+MeshBuilder loft(const std::vector<LoftSection>& sections, const UvRect& sideUv, const UvRect& capUv = kWholeTexture);
 
 // A loop of `count` points at `radius` around `axis` through `center`, starting at startAngle.
 std::vector<glm::vec3> ringAround(glm::vec3 center, glm::vec3 axis, float radius, int count, float startAngle = 0.0f);

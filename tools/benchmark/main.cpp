@@ -16,6 +16,7 @@
 
 #include "app/Application.h"
 #include "app/Controls.h"
+#include "app/FrameStep.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "core/RenderSettings.h"
@@ -24,12 +25,14 @@
 #include "effects/ParticleSystem.h"
 #include "effects/WaterEffect.h"
 #include "render/FrameComposition.h"
+#include "render/MainPass.h"
 #include "render/ShadowMapping.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
+#include "tools/common/OptionParser.h"
 
 #include <FreeImagePlus.h>
 #include <GL/glew.h>
@@ -41,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -53,9 +57,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double millisecondsBetween(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
 double millisecondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return millisecondsBetween(start, Clock::now());
 }
 
 // CPU time of all the process's threads, the rasteriser's included: it changes less than the
@@ -144,7 +153,7 @@ double processAgeMs()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double startMs = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6 - startMs;
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6 - startMs;
 }
 
 // A "VmHWM" or "VmRSS" line of /proc/self/status, in MiB.
@@ -171,7 +180,9 @@ Spread spreadOf(std::vector<double> values)
     if (values.empty())
         return spread;
     std::sort(values.begin(), values.end());
-    const auto at = [&](double share) { return values[static_cast<size_t>(share * (values.size() - 1) + 0.5)]; };
+    const auto at = [&](double share) {
+        return values[static_cast<size_t>(std::lround(share * static_cast<double>(values.size() - 1)))];
+    };
     spread.median = at(0.5);
     spread.low = at(0.1);
     spread.high = at(0.9);
@@ -300,11 +311,6 @@ public:
 
 private:
     SlotTimers& timers;
-};
-
-const std::array<const char*, framePassCount> passNames = {
-    "shadow map", "VSM blur (2 passes)", "ambient occlusion", "water reflection", "water refraction", "beam occlusion",
-    "sky",        "main pass",           "water surface",     "beam composite",   "shadow debug",     "overlay",
 };
 
 // What each floor stands for.
@@ -468,42 +474,31 @@ struct BenchmarkOptions {
     std::string rowLabel;
 };
 
-bool parseOptions(int argc, char** argv, BenchmarkOptions& options)
+bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser& parser)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--floors") {
-            options.floors = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        const std::string value = argv[++i];
-        if (option == "--size") {
-            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
+    parser.addSize("--size", options.width, options.height);
+    parser.addInteger("--warmup", "N", options.warmupFrames);
+    parser.addInteger("--frames", "N", options.measuredFrames);
+    parser.addNumber("--dt", "SECONDS", options.frameTime);
+    parser.addNumber("--time", "SECONDS", options.startTime);
+    parser.add(
+        "--key", "KEY",
+        [&options](const std::string& value) {
+            if (boundKeyNamed(value) < 0)
                 return false;
-        } else if (option == "--warmup") {
-            options.warmupFrames = std::atoi(value.c_str());
-        } else if (option == "--frames") {
-            options.measuredFrames = std::atoi(value.c_str());
-        } else if (option == "--dt") {
-            options.frameTime = std::atof(value.c_str());
-        } else if (option == "--time") {
-            options.startTime = std::atof(value.c_str());
-        } else if (option == "--key" && boundKeyNamed(value) >= 0) {
             options.keys.push_back(boundKeyNamed(value));
-        } else if (option == "--particles") {
-            options.particles = std::atoi(value.c_str());
-        } else if (option == "--memory-frames") {
-            options.memoryFrames = std::atoi(value.c_str());
-        } else if (option == "--row") {
-            options.rowLabel = value;
-        } else {
-            return false;
-        }
-    }
-    return options.width > 0 && options.height > 0 && options.measuredFrames > 0 && options.warmupFrames >= 0 &&
-           options.frameTime > 0.0 && options.particles >= 0 && options.memoryFrames >= 0;
+            return true;
+        },
+        true);
+    parser.addInteger("--particles", "N", options.particles);
+    parser.addFlag("--floors", options.floors);
+    parser.addInteger("--memory-frames", "N", options.memoryFrames);
+    parser.add("--row", "LABEL", [&options](const std::string& value) {
+        options.rowLabel = value;
+        return true;
+    });
+    return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.measuredFrames > 0 &&
+           options.warmupFrames >= 0 && options.frameTime > 0.0 && options.particles >= 0 && options.memoryFrames >= 0;
 }
 
 // Keeps that many particles, up to the system's capacity, alive for the whole run: all are
@@ -524,31 +519,20 @@ class FrameRunner {
 public:
     FrameRunner(const BenchmarkOptions& options, SlotTimers& timers) : options(options), timers(timers) {}
 
-    // One frame as the capture tool runs it: update, compose, swap.
+    // One frame as the program and the capture tool run it, on the fixed clock.
     void run(bool recording)
     {
         clock += options.frameTime;
         glfwSetTime(clock);
-        deltaTime = options.frameTime;
         timers.startFrame(recording);
-        const Clock::time_point updateStart = Clock::now();
-        advanceScene(deltaTime);
-        const Clock::time_point composeStart = Clock::now();
-        composeFrame();
-        const double submissionMs = millisecondsSince(composeStart);
-        glfwSwapBuffers(window);
-        const Clock::time_point swapped = Clock::now();
+        const FrameStepTimes step = runFrameStep(options.frameTime);
         timers.endFrame();
-        const GLenum error = glGetError();
-        if (error != GL_NO_ERROR)
-            std::cerr << "ERROR: OpenGL Error " << error << std::endl;
-        glfwPollEvents();
         if (recording) {
-            times.wallMs.push_back(std::chrono::duration<double, std::milli>(swapped - lastSwap).count());
-            times.updateMs.push_back(std::chrono::duration<double, std::milli>(composeStart - updateStart).count());
-            times.submissionMs.push_back(submissionMs);
+            times.wallMs.push_back(millisecondsBetween(lastSwap, step.presented));
+            times.updateMs.push_back(millisecondsBetween(step.started, step.updated));
+            times.submissionMs.push_back(millisecondsBetween(step.updated, step.composed));
         }
-        lastSwap = swapped;
+        lastSwap = step.presented;
     }
 
     double clock = 0.0;
@@ -577,11 +561,9 @@ std::string formatSpread(const Spread& spread)
 int main(int argc, char** argv)
 {
     BenchmarkOptions options;
-    if (!parseOptions(argc, argv, options)) {
-        std::cerr << "usage: veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] "
-                     "[--time SECONDS] [--key KEY]... [--particles N] [--floors] [--memory-frames N] "
-                     "[--row LABEL]"
-                  << std::endl;
+    OptionParser parser("veldrane_benchmark");
+    if (!parseOptions(argc, argv, options, parser)) {
+        std::cerr << parser.usage() << std::endl;
         return 2;
     }
     const Clock::time_point mainEntered = Clock::now();
@@ -599,8 +581,7 @@ int main(int argc, char** argv)
         applyKeyAction(key);
     if (options.particles > 0)
         fillSmoke(options.particles, options.frameTime);
-    for (double elapsed = 0.0; elapsed + options.frameTime <= options.startTime; elapsed += options.frameTime)
-        updateScene(static_cast<float>(options.frameTime));
+    fastForwardDay(options.startTime, options.frameTime);
 
     SlotTimers timers(framePassCount);
     FrameRunner runner(options, timers);
@@ -683,7 +664,7 @@ int main(int argc, char** argv)
             continue;
         const Spread passTime = spreadOf(timers.finishedTimesMs(pass));
         passTotal += passTime.median;
-        std::cout << "| " << passNames[pass] << " | " << formatSpread(passTime) << " | ";
+        std::cout << "| " << framePassName(static_cast<FramePass>(pass)) << " | " << formatSpread(passTime) << " | ";
         if (!floorTimers.finishedTimesMs(pass).empty()) {
             const Spread floorTime = spreadOf(floorTimers.finishedTimesMs(pass));
             char ratio[32];

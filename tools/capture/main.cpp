@@ -15,6 +15,7 @@
 
 #include "app/Application.h"
 #include "app/Controls.h"
+#include "app/FrameStep.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "core/RenderSettings.h"
@@ -22,6 +23,7 @@
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
+#include "tools/common/OptionParser.h"
 
 #include <FreeImage.h>
 #include <GL/glew.h>
@@ -100,50 +102,56 @@ bool splitFrameValue(const std::string& text, int& frame, std::string& value)
     return frame >= 0 && !value.empty();
 }
 
-bool parseOptions(int argc, char** argv, CaptureOptions& options)
+bool parseOptions(int argc, char** argv, CaptureOptions& options, OptionParser& parser)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--debug-output") {
-            options.debugOutput = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        const std::string value = argv[++i];
-        int frame = 0;
-        std::string rest;
-        if (option == "--size") {
-            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2)
+    parser.addSize("--size", options.width, options.height);
+    parser.addInteger("--frames", "N", options.frames);
+    parser.addNumber("--dt", "SECONDS", options.frameTime);
+    parser.addNumber("--time", "SECONDS", options.startTime);
+    parser.add("--view", "EX,EY,EZ,TX,TY,TZ", [&options](const std::string& value) {
+        glm::vec3& eye = options.viewEye;
+        glm::vec3& target = options.viewTarget;
+        options.hasView = std::sscanf(value.c_str(), "%f,%f,%f,%f,%f,%f", &eye.x, &eye.y, &eye.z, &target.x, &target.y,
+                                      &target.z) == 6;
+        return options.hasView;
+    });
+    parser.add(
+        "--key", "FRAME:KEY",
+        [&options](const std::string& value) {
+            int frame = 0;
+            std::string keyName;
+            if (!splitFrameValue(value, frame, keyName) || boundKeyNamed(keyName) < 0)
                 return false;
-        } else if (option == "--frames") {
-            options.frames = std::atoi(value.c_str());
-        } else if (option == "--dt") {
-            options.frameTime = std::atof(value.c_str());
-        } else if (option == "--time") {
-            options.startTime = std::atof(value.c_str());
-        } else if (option == "--view") {
-            glm::vec3& eye = options.viewEye;
-            glm::vec3& target = options.viewTarget;
-            options.hasView = std::sscanf(value.c_str(), "%f,%f,%f,%f,%f,%f", &eye.x, &eye.y, &eye.z, &target.x,
-                                          &target.y, &target.z) == 6;
-            if (!options.hasView)
+            options.keys.push_back({frame, boundKeyNamed(keyName)});
+            return true;
+        },
+        true);
+    parser.add(
+        "--shot", "FRAME:FILE.png",
+        [&options](const std::string& value) {
+            Shot shot{0, ""};
+            if (!splitFrameValue(value, shot.frame, shot.path))
                 return false;
-        } else if (option == "--key" && splitFrameValue(value, frame, rest) && boundKeyNamed(rest) >= 0) {
-            options.keys.push_back({frame, boundKeyNamed(rest)});
-        } else if (option == "--shot" && splitFrameValue(value, frame, rest)) {
-            options.shots.push_back({frame, rest});
-        } else if (option == "--resize" && splitFrameValue(value, frame, rest)) {
-            ScheduledResize resize{frame, 0, 0};
-            if (std::sscanf(rest.c_str(), "%dx%d", &resize.width, &resize.height) != 2 || resize.width <= 0 ||
+            options.shots.push_back(shot);
+            return true;
+        },
+        true);
+    parser.add(
+        "--resize", "FRAME:WxH",
+        [&options](const std::string& value) {
+            ScheduledResize resize{0, 0, 0};
+            std::string size;
+            if (!splitFrameValue(value, resize.frame, size) ||
+                std::sscanf(size.c_str(), "%dx%d", &resize.width, &resize.height) != 2 || resize.width <= 0 ||
                 resize.height <= 0)
                 return false;
             options.resizes.push_back(resize);
-        } else {
-            return false;
-        }
-    }
-    return options.width > 0 && options.height > 0 && options.frames > 0 && options.frameTime >= 0.0;
+            return true;
+        },
+        true);
+    parser.addFlag("--debug-output", options.debugOutput);
+    return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.frames > 0 &&
+           options.frameTime >= 0.0;
 }
 
 // The window system answers a size request with an event; the resize callback runs when it
@@ -184,12 +192,9 @@ bool savePng(const std::string& path, int width, int height)
 int main(int argc, char** argv)
 {
     CaptureOptions options;
-    if (!parseOptions(argc, argv, options)) {
-        std::cerr
-            << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
-               "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... [--resize FRAME:WxH]... "
-               "[--debug-output]"
-            << std::endl;
+    OptionParser parser("veldrane_capture");
+    if (!parseOptions(argc, argv, options, parser)) {
+        std::cerr << parser.usage() << std::endl;
         return 2;
     }
     std::cout << std::unitbuf;
@@ -213,10 +218,7 @@ int main(int argc, char** argv)
     if (options.hasView)
         camera->setModelMatrix(glm::inverse(glm::lookAt(options.viewEye, options.viewTarget, glm::vec3(0, 1, 0))));
 
-    // Fast-forward the day in fixed steps without drawing.
-    for (double elapsed = 0.0; elapsed + options.frameTime <= options.startTime && options.frameTime > 0.0;
-         elapsed += options.frameTime)
-        updateScene(static_cast<float>(options.frameTime));
+    fastForwardDay(options.startTime, options.frameTime);
 
     double clock = options.startTime;
     bool allSaved = true;
@@ -236,27 +238,21 @@ int main(int argc, char** argv)
             clock = 0.0;
         glfwSetTime(clock);
 
-        deltaTime = options.frameTime;
-        advanceScene(deltaTime);
-        composeFrame();
-        for (const Shot& shot : options.shots) {
-            if (shot.frame != frame)
-                continue;
-            if (savePng(shot.path, windowWidth, windowHeight)) {
-                const glm::vec3 eaglePosition = eagle->worldPosition();
-                std::cout << "captured frame " << frame << ": " << shot.path << " sun colour " << sun->color.r << " "
-                          << sun->color.g << " " << sun->color.b << " eagle " << eaglePosition.x << " "
-                          << eaglePosition.y << " " << eaglePosition.z << std::endl;
-            } else {
-                std::cerr << "could not write " << shot.path << std::endl;
-                allSaved = false;
+        runFrameStep(options.frameTime, [&] {
+            for (const Shot& shot : options.shots) {
+                if (shot.frame != frame)
+                    continue;
+                if (savePng(shot.path, windowWidth, windowHeight)) {
+                    const glm::vec3 eaglePosition = eagle->worldPosition();
+                    std::cout << "captured frame " << frame << ": " << shot.path << " sun colour " << sun->color.r
+                              << " " << sun->color.g << " " << sun->color.b << " eagle " << eaglePosition.x << " "
+                              << eaglePosition.y << " " << eaglePosition.z << std::endl;
+                } else {
+                    std::cerr << "could not write " << shot.path << std::endl;
+                    allSaved = false;
+                }
             }
-        }
-        glfwSwapBuffers(window);
-        const GLenum error = glGetError();
-        if (error != GL_NO_ERROR)
-            std::cerr << "ERROR: OpenGL Error " << error << std::endl;
-        glfwPollEvents();
+        });
         clock += options.frameTime;
     }
 

@@ -1,0 +1,68 @@
+#include "tools/common/OptionParser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+void OptionParser::add(const std::string& name, const std::string& valueName, ValueReader read, bool repeatable)
+{
+    options.push_back({name, valueName, std::move(read), repeatable, nullptr});
+}
+
+void OptionParser::addFlag(const std::string& name, bool& flag)
+{
+    options.push_back({name, "", nullptr, false, &flag});
+}
+
+void OptionParser::addSize(const std::string& name, int& width, int& height)
+{
+    add(name, "WxH", [&width, &height](const std::string& value) {
+        return std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2;
+    });
+}
+
+void OptionParser::addInteger(const std::string& name, const std::string& valueName, int& target)
+{
+    add(name, valueName, [&target](const std::string& value) {
+        target = std::atoi(value.c_str());
+        return true;
+    });
+}
+
+void OptionParser::addNumber(const std::string& name, const std::string& valueName, double& target)
+{
+    add(name, valueName, [&target](const std::string& value) {
+        target = std::atof(value.c_str());
+        return true;
+    });
+}
+
+bool OptionParser::parse(int argc, const char* const* argv) const
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const Option& candidate) { return candidate.name == name; });
+        if (option != options.end() && option->flag) {
+            *option->flag = true;
+            continue;
+        }
+        if (option == options.end() || i + 1 >= argc)
+            return false;
+        if (!option->read(argv[++i]))
+            return false;
+    }
+    return true;
+}
+
+std::string OptionParser::usage() const
+{
+    std::string line = "usage: " + program;
+    for (const Option& option : options) {
+        line += " [" + option.name;
+        if (!option.flag)
+            line += " " + option.valueName;
+        line += option.repeatable ? "]..." : "]";
+    }
+    return line;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The command line of a tool: options that take the next argument as their value, flags that
+// take none, and the usage line, which lists them in the order they were added. An unknown
+// option, a missing value or a value its reader refuses makes the whole line invalid.
+class OptionParser {
+public:
+    // Reads the value into the caller's options; false when it does not parse.
+    using ValueReader = std::function<bool(const std::string& value)>;
+
+    explicit OptionParser(std::string program) : program(std::move(program)) {}
+
+    // A repeatable option shows "..." after it in the usage line; each occurrence is read.
+    void add(const std::string& name, const std::string& valueName, ValueReader read, bool repeatable = false);
+    void addFlag(const std::string& name, bool& flag);
+    // "WxH"; the caller checks the range.
+    void addSize(const std::string& name, int& width, int& height);
+    // The value's leading number, 0 when it has none ("12x" is 12).
+    void addInteger(const std::string& name, const std::string& valueName, int& target);
+    void addNumber(const std::string& name, const std::string& valueName, double& target);
+
+    bool parse(int argc, const char* const* argv) const;
+    // "usage: <program> [--name VALUE] [--flag] [--repeated VALUE]..."
+    std::string usage() const;
+
+private:
+    struct Option {
+        std::string name;
+        std::string valueName; // empty for a flag
+        ValueReader read;
+        bool repeatable = false;
+        bool* flag = nullptr;
+    };
+
+    std::string program;
+    std::vector<Option> options;
+};

@@ -3,11 +3,13 @@
 //
 //   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
-//                    [--resize FRAME:WxH]... [--debug-output]
+//                    [--shot-range FIRST:LAST:STEP:PREFIX]... [--resize FRAME:WxH]... [--debug-output]
 //
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
 // as if pressed between frames. --time starts the clock (and the sun) that far into the day.
-// --view puts the free camera at the eye point E looking at T. --resize asks the window
+// --view puts the free camera at the eye point E looking at T. --shot-range saves every STEP-th
+// frame from FIRST to LAST (below --frames) as PREFIX followed by the frame number in five digits
+// and ".png", for the frames of an animation. --resize asks the window
 // system for a new window size before that frame and waits until the program has followed it. Each saved frame is
 // reported with the sun's colour and the eagle's position. --debug-output asks for a debug context, prints the driver's
 // renderer name, each GL debug message of the error type or of high severity and, at the end, the count of messages by
@@ -47,6 +49,13 @@ struct Shot {
     std::string path;
 };
 
+struct ShotRange {
+    int first;
+    int last;
+    int step;
+    std::string prefix;
+};
+
 struct ScheduledResize {
     int frame;
     int width;
@@ -64,6 +73,7 @@ struct CaptureOptions {
     glm::vec3 viewTarget{0.0f};
     std::vector<ScheduledKey> keys;
     std::vector<Shot> shots;
+    std::vector<ShotRange> shotRanges;
     std::vector<ScheduledResize> resizes;
     bool debugOutput = false;
 };
@@ -100,6 +110,34 @@ bool splitFrameValue(const std::string& text, int& frame, std::string& value)
     return frame >= 0 && !value.empty();
 }
 
+bool parseShotRange(const std::string& text, ShotRange& range)
+{
+    int prefixStart = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d:%n", &range.first, &range.last, &range.step, &prefixStart) != 3 ||
+        prefixStart == 0)
+        return false;
+    range.prefix = text.substr(static_cast<size_t>(prefixStart));
+    return range.first >= 0 && range.last >= range.first && range.step > 0 && !range.prefix.empty();
+}
+
+// The files of the ranges become single shots once the frame count is known; a range reaching
+// past the last frame is refused rather than cut short.
+bool addRangeShots(CaptureOptions& options)
+{
+    for (const ShotRange& range : options.shotRanges) {
+        if (range.last >= options.frames)
+            return false;
+        for (int frame = range.first;; frame += range.step) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%05d", frame);
+            options.shots.push_back({frame, range.prefix + number + ".png"});
+            if (range.last - frame < range.step) // also keeps the sum from overflowing
+                break;
+        }
+    }
+    return true;
+}
+
 bool parseOptions(int argc, char** argv, CaptureOptions& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -133,6 +171,11 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options)
             options.keys.push_back({frame, boundKeyNamed(rest)});
         } else if (option == "--shot" && splitFrameValue(value, frame, rest)) {
             options.shots.push_back({frame, rest});
+        } else if (option == "--shot-range") {
+            ShotRange range;
+            if (!parseShotRange(value, range))
+                return false;
+            options.shotRanges.push_back(range);
         } else if (option == "--resize" && splitFrameValue(value, frame, rest)) {
             ScheduledResize resize{frame, 0, 0};
             if (std::sscanf(rest.c_str(), "%dx%d", &resize.width, &resize.height) != 2 || resize.width <= 0 ||
@@ -143,7 +186,8 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options)
             return false;
         }
     }
-    return options.width > 0 && options.height > 0 && options.frames > 0 && options.frameTime >= 0.0;
+    return options.width > 0 && options.height > 0 && options.frames > 0 && options.frameTime >= 0.0 &&
+           addRangeShots(options);
 }
 
 // The window system answers a size request with an event; the resize callback runs when it
@@ -185,11 +229,10 @@ int main(int argc, char** argv)
 {
     CaptureOptions options;
     if (!parseOptions(argc, argv, options)) {
-        std::cerr
-            << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
-               "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... [--resize FRAME:WxH]... "
-               "[--debug-output]"
-            << std::endl;
+        std::cerr << "usage: veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS] "
+                     "[--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]... "
+                     "[--shot-range FIRST:LAST:STEP:PREFIX]... [--resize FRAME:WxH]... [--debug-output]"
+                  << std::endl;
         return 2;
     }
     std::cout << std::unitbuf;

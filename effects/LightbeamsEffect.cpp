@@ -113,6 +113,9 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     glUniform2f(lightbeamsShader->getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
     glUniform1f(lightbeamsShader->getUniformLocation("beamFade"), beamFade(sunOnScreen));
+    const bool insideWindow = glm::all(glm::greaterThanEqual(sunOnScreen, glm::vec2(0.0f))) &&
+                              glm::all(glm::lessThanEqual(sunOnScreen, glm::vec2(1.0f)));
+    glUniform1i(lightbeamsShader->getUniformLocation("sunOnScreen"), insideWindow ? 1 : 0);
     const float windowAspect =
         windowHeight > 0 ? static_cast<float>(windowWidth) / static_cast<float>(windowHeight) : 1.0f;
     glUniform1f(lightbeamsShader->getUniformLocation("windowAspect"), windowAspect);

@@ -4,7 +4,6 @@
 # messages by severity, resident memory after warm-up and at the end, frames and day clock.
 # Fails when a GL error or error message appears, memory grows, or the clock is off.
 # Usage: scripts/soak.sh [frames, default 5000] [build dir, default build]
-# SOAK_MEMORY=report: memory is printed but does not fail the soak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${1:-5000}
@@ -68,12 +67,7 @@ ok=1
 [ "$status" -eq 0 ] || ok=0
 [ "$gl_errors" -eq 0 ] || ok=0
 echo "$debug_line" | grep -q "high 0,.*errors 0" || ok=0
-# Flat: the last peak at most 5 % (and 8 MB) above the middle one. SOAK_MEMORY=report prints
-# the peaks without judging them (for a driver whose own growth is known and written up).
-if [ "${SOAK_MEMORY:-judge}" = report ]; then
-  echo "resident memory reported, not judged (SOAK_MEMORY=report)"
-else
-  [ "$last" -le $((warm + warm / 20 + 8192)) ] || ok=0
-fi
+# Flat: the last peak at most 5 % (and 8 MB) above the middle one.
+[ "$last" -le $((warm + warm / 20 + 8192)) ] || ok=0
 awk -v a="$clock" -v b="$expected_clock" 'BEGIN { exit !(a - b < 0.001 && b - a < 0.001) }' || ok=0
 if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; head -20 "$errors"; exit 1; fi

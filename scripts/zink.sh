@@ -44,7 +44,4 @@ run_tests "$build_dir/tests/veldrane_gl_tests"
 echo "== Reference pictures on zink"
 run_tests "$build_dir/tests/veldrane_e2e_tests" --gtest_filter='PictureTest.FramesMatchTheReferencePictures'
 echo "== Soak on zink"
-# Resident memory grows steadily under zink where the default driver stays flat; the cause is
-# not found yet (docs/reliability.md, "Two OpenGL implementations"), so this soak judges errors,
-# debug messages and the day clock and only reports memory.
-SOAK_MEMORY=report scripts/soak.sh "$soak_frames" "$build_dir"
+scripts/soak.sh "$soak_frames" "$build_dir"

@@ -8,6 +8,10 @@ in vec2 screenCoords;
 uniform sampler2D occludedSkyTexture;
 uniform vec2 sunPosScreenSpace;    // (0, 0) when the sun is behind the camera
 uniform float beamFade;            // 1 with the sun in view, falling to 0 as it leaves the view
+uniform bool sunOnScreen;          // the sun inside the window
+// Branches read only uniforms with few values: a driver may compile and keep a copy of the
+// shader for each value of the uniforms a branch reads (zink on a CPU device does), so a branch
+// on the sun's position or fade, which change every frame, cost a new copy every frame.
 uniform float windowAspect;        // window width over height: the glow is round in pixels
 uniform float sampleDensityBias;   // share of the way to the sun that the samples cover
 uniform float sampleWeight;
@@ -79,16 +83,12 @@ vec3 gatherOffScreen(vec2 step, vec2 halfTexel)
     return gathered;
 }
 
+// With no fade left the result is black; the caller skips the pass then, except for the
+// debug view.
 void main()
 {
-    if (beamFade <= 0.0) {
-        fragColor = vec4(0.0);
-        return;
-    }
     vec2 halfTexel = 0.5 / vec2(textureSize(occludedSkyTexture, 0));
     vec2 step = (screenCoords - sunPosScreenSpace) * sampleDensityBias / float(numSamples);
-    bool sunOnScreen = all(greaterThanEqual(sunPosScreenSpace, vec2(0.0)))
-                    && all(lessThanEqual(sunPosScreenSpace, vec2(1.0)));
     vec3 gathered = sunOnScreen ? gatherOnScreen(step, halfTexel) : gatherOffScreen(step, halfTexel);
     fragColor = vec4(gathered * (exposure * beamFade), 1.0);
 }

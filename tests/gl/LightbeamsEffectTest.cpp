@@ -132,6 +132,7 @@ TEST_F(LightbeamsSceneTest, PrepareDrawSendsTheSunOnScreenAndTheBlurParameters)
     };
     EXPECT_EQ(intUniform("occludedSkyTexture"), 0);
     EXPECT_EQ(intUniform("numSamples"), 100);
+    EXPECT_EQ(intUniform("sunOnScreen"), 1);
     EXPECT_FLOAT_EQ(floatUniform("sampleDensityBias"), 0.85f);
     EXPECT_FLOAT_EQ(floatUniform("sampleWeight"), 5.0f);
     EXPECT_FLOAT_EQ(floatUniform("decayFactor"), 0.98f);
@@ -140,6 +141,11 @@ TEST_F(LightbeamsSceneTest, PrepareDrawSendsTheSunOnScreenAndTheBlurParameters)
     placeCamera(eye, eye + (eye - sunAhead));
     lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection());
     EXPECT_EQ(sentSunPosition(), glm::vec2(0.0f));
+    // The point the shader is given for a sun behind the camera counts as inside the window.
+    EXPECT_EQ(intUniform("sunOnScreen"), 1);
+    placeCamera(eye, eye + glm::vec3(40.0f, 0.0f, -10.0f));
+    lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection());
+    EXPECT_EQ(intUniform("sunOnScreen"), 0);
     EXPECT_EQ(takeGlError(), 0u);
 }
 

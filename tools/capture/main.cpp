@@ -3,15 +3,18 @@
 //
 //   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
-//                    [--resize FRAME:WxH]... [--debug-output]
+//                    [--shot-range FIRST:LAST:STEP:PREFIX]... [--resize FRAME:WxH]... [--debug-output]
 //
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
 // as if pressed between frames. --time starts the clock (and the sun) that far into the day.
-// --view puts the free camera at the eye point E looking at T. --resize asks the window
-// system for a new window size before that frame and waits until the program has followed it. Each saved frame is
-// reported with the sun's colour and the eagle's position. --debug-output asks for a debug context, prints the driver's
-// renderer name, each GL debug message of the error type or of high severity and, at the end, the count of messages by
-// severity and of errors, the frames run and the clock of the day.
+// --view puts the free camera at the eye point E looking at T. --shot-range saves every STEP-th
+// frame from FIRST to LAST (below --frames) as PREFIX followed by the frame number in five
+// digits and ".png", for the frames of an animation. --resize asks the window system for a new
+// window size before that frame and waits until the program has followed it. Each saved frame
+// is reported with the sun's colour and the eagle's position. --debug-output asks for a debug
+// context, prints the driver's renderer name, each GL debug message of the error type or of high
+// severity and, at the end, the count of messages by severity and of errors, the frames run and
+// the clock of the day.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -49,6 +52,13 @@ struct Shot {
     std::string path;
 };
 
+struct ShotRange {
+    int first;
+    int last;
+    int step;
+    std::string prefix;
+};
+
 struct ScheduledResize {
     int frame;
     int width;
@@ -66,6 +76,7 @@ struct CaptureOptions {
     glm::vec3 viewTarget{0.0f};
     std::vector<ScheduledKey> keys;
     std::vector<Shot> shots;
+    std::vector<ShotRange> shotRanges;
     std::vector<ScheduledResize> resizes;
     bool debugOutput = false;
 };
@@ -100,6 +111,34 @@ bool splitFrameValue(const std::string& text, int& frame, std::string& value)
     }
     value = text.substr(colon + 1);
     return frame >= 0 && !value.empty();
+}
+
+bool parseShotRange(const std::string& text, ShotRange& range)
+{
+    int prefixStart = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d:%n", &range.first, &range.last, &range.step, &prefixStart) != 3 ||
+        prefixStart == 0)
+        return false;
+    range.prefix = text.substr(static_cast<size_t>(prefixStart));
+    return range.first >= 0 && range.last >= range.first && range.step > 0 && !range.prefix.empty();
+}
+
+// The files of the ranges become single shots once the frame count is known; a range reaching
+// past the last frame is refused rather than cut short.
+bool addRangeShots(CaptureOptions& options)
+{
+    for (const ShotRange& range : options.shotRanges) {
+        if (range.last >= options.frames)
+            return false;
+        for (int frame = range.first;; frame += range.step) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%05d", frame);
+            options.shots.push_back({frame, range.prefix + number + ".png"});
+            if (range.last - frame < range.step) // also keeps the sum from overflowing
+                break;
+        }
+    }
+    return true;
 }
 
 bool parseOptions(int argc, char** argv, CaptureOptions& options, OptionParser& parser)
@@ -137,6 +176,16 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options, OptionParser& 
         },
         true);
     parser.add(
+        "--shot-range", "FIRST:LAST:STEP:PREFIX",
+        [&options](const std::string& value) {
+            ShotRange range;
+            if (!parseShotRange(value, range))
+                return false;
+            options.shotRanges.push_back(range);
+            return true;
+        },
+        true);
+    parser.add(
         "--resize", "FRAME:WxH",
         [&options](const std::string& value) {
             ScheduledResize resize{0, 0, 0};
@@ -151,7 +200,7 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options, OptionParser& 
         true);
     parser.addFlag("--debug-output", options.debugOutput);
     return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.frames > 0 &&
-           options.frameTime >= 0.0;
+           options.frameTime >= 0.0 && addRangeShots(options);
 }
 
 // The window system answers a size request with an event; the resize callback runs when it

@@ -18,7 +18,7 @@ fi
 # Headers are checked through the sources that include them (HeaderFilterRegex). clang-tidy
 # also counts the warnings it hides in outside headers; only the findings are shown.
 log="$build_dir/clang-tidy.log"
-if ! git ls-files -z 'app/*.cpp' 'effects/*.cpp' 'render/*.cpp' 'resources/*.cpp' 'scene/*.cpp' 'tools/*.cpp' |
+if ! git ls-files -z 'app/*.cpp' 'core/*.cpp' 'effects/*.cpp' 'render/*.cpp' 'resources/*.cpp' 'scene/*.cpp' 'tools/*.cpp' |
   xargs -0 -n 4 -P "$(nproc)" clang-tidy -p "$build_dir" --quiet > "$log" 2>&1; then
   grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$log" >&2
   echo "clang-tidy: the findings above fail the check (.clang-tidy names the checks)" >&2

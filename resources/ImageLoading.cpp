@@ -3,10 +3,11 @@
 #include <FreeImagePlus.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -33,17 +34,22 @@ bool convertToUploadLayout(fipImage& image)
 // the end marker must fit in the file.
 bool pngChunksFitInFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    constexpr size_t signatureSize = 8;
-    constexpr size_t chunkFrameSize = 12; // length, type and checksum around the data
-    for (size_t at = signatureSize; at + chunkFrameSize <= bytes.size();) {
+    // Only the chunk headers are read: the walk seeks past each chunk's data.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const auto fileSize = static_cast<unsigned long long>(std::max<std::streamoff>(file.tellg(), 0));
+    constexpr unsigned long long signatureSize = 8;
+    constexpr unsigned long long chunkFrameSize = 12; // length, type and checksum around the data
+    for (unsigned long long at = signatureSize; at + chunkFrameSize <= fileSize;) {
+        std::array<char, 8> header{};
+        file.seekg(static_cast<std::streamoff>(at));
+        if (!file.read(header.data(), header.size()))
+            return false;
         uint32_t length = 0;
         for (size_t i = 0; i < 4; ++i)
-            length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
-        if (length > bytes.size() - at - chunkFrameSize)
+            length = (length << 8) | static_cast<unsigned char>(header[i]);
+        if (length > fileSize - at - chunkFrameSize)
             return false;
-        if (bytes.compare(at + 4, 4, "IEND") == 0)
+        if (std::string_view(header.data() + 4, 4) == "IEND")
             return true;
         at += chunkFrameSize + length;
     }

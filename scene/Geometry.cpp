@@ -17,12 +17,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 std::vector<std::shared_ptr<Texture>> loadedTextures;
 int drawnSurfaceCount = 0;
 
 namespace {
+
+// The file's bytes in one read (a model's text runs to megabytes); empty when it cannot be read.
+std::string wholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file.tellg();
+    if (size <= 0)
+        return "";
+    std::string bytes(static_cast<size_t>(size), '\0');
+    file.seekg(0);
+    file.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    return bytes;
+}
 
 glm::vec3 toVec3(const aiVector3D& vector)
 {
@@ -100,8 +113,7 @@ void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMo
 
 void Geometry::loadModel(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = wholeFile(path);
     const std::string malformedIndexList = findMalformedColladaIndexList(text);
     if (!malformedIndexList.empty()) {
         std::cerr << "ERROR ASSIMP: " << malformedIndexList << std::endl;

@@ -59,10 +59,14 @@ set xtics rotate by -35 nomirror
 set key top left
 set grid ytics
 set yrange [0:*]
+# A floor above its pass (a pass made cheaper than the work its floor still does) is drawn as
+# an outline over the pass's own bar.
 plot "$work/passes" using (\$1-0.19):4:xtic(2) with boxes lc rgb "#f4a582" title "old: pass", \
-     "" using (\$1-0.19):3 with boxes lc rgb "#b2182b" title "old: floor", \
+     "" using (\$1-0.19):(\$3 < \$4 ? \$3 : \$4) with boxes lc rgb "#b2182b" title "old: floor", \
      "" using (\$1+0.19):6 with boxes lc rgb "#92c5de" title "new: pass", \
-     "" using (\$1+0.19):5 with boxes lc rgb "#2166ac" title "new: floor"
+     "" using (\$1+0.19):(\$5 < \$6 ? \$5 : \$6) with boxes lc rgb "#2166ac" title "new: floor", \
+     "" using (\$1-0.19):(\$3 > \$4 ? \$3 : 1/0) with boxes fs empty border lc rgb "#b2182b" lw 2 notitle, \
+     "" using (\$1+0.19):(\$5 > \$6 ? \$5 : 1/0) with boxes fs empty border lc rgb "#2166ac" lw 2 title "floor above the pass"
 set datafile separator whitespace
 set title "Frame time against window pixels"
 set xlabel "window pixels (millions)"

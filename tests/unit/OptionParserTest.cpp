@@ -30,15 +30,10 @@ protected:
         parser.addSize("--size", options.width, options.height);
         parser.addInteger("--frames", "N", options.frames);
         parser.addNumber("--dt", "SECONDS", options.frameTime);
-        parser.add(
-            "--key", "KEY",
-            [&options](const std::string& value) {
-                if (value != "F1" && value != "F2")
-                    return false;
-                options.keys.push_back(value);
-                return true;
-            },
-            true);
+        parser.addList<std::string>("--key", "KEY", options.keys, [](const std::string& value, std::string& key) {
+            key = value;
+            return value == "F1" || value == "F2";
+        });
         parser.addFlag("--verbose", options.verbose);
     }
 };
@@ -84,8 +79,7 @@ TEST(OptionParserUsageTest, ListsTheOptionsInTheirOrder)
     OptionParser parser("tool");
     parser.addSize("--size", options.width, options.height);
     parser.addFlag("--verbose", options.verbose);
-    parser.add(
-        "--key", "KEY", [](const std::string&) { return true; }, true);
+    parser.addList<std::string>("--key", "KEY", options.keys, [](const std::string&, std::string&) { return true; });
     parser.addNumber("--dt", "SECONDS", options.frameTime);
     EXPECT_EQ(parser.usage(), "usage: tool [--size WxH] [--verbose] [--key KEY]... [--dt SECONDS]");
 }

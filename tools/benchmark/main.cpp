@@ -481,15 +481,10 @@ bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser
     parser.addInteger("--frames", "N", options.measuredFrames);
     parser.addNumber("--dt", "SECONDS", options.frameTime);
     parser.addNumber("--time", "SECONDS", options.startTime);
-    parser.add(
-        "--key", "KEY",
-        [&options](const std::string& value) {
-            if (boundKeyNamed(value) < 0)
-                return false;
-            options.keys.push_back(boundKeyNamed(value));
-            return true;
-        },
-        true);
+    parser.addList<int>("--key", "KEY", options.keys, [](const std::string& value, int& key) {
+        key = boundKeyNamed(value);
+        return key >= 0;
+    });
     parser.addInteger("--particles", "N", options.particles);
     parser.addFlag("--floors", options.floors);
     parser.addInteger("--memory-frames", "N", options.memoryFrames);

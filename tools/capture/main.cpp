@@ -154,50 +154,24 @@ bool parseOptions(int argc, char** argv, CaptureOptions& options, OptionParser& 
                                       &target.z) == 6;
         return options.hasView;
     });
-    parser.add(
-        "--key", "FRAME:KEY",
-        [&options](const std::string& value) {
-            int frame = 0;
-            std::string keyName;
-            if (!splitFrameValue(value, frame, keyName) || boundKeyNamed(keyName) < 0)
-                return false;
-            options.keys.push_back({frame, boundKeyNamed(keyName)});
-            return true;
-        },
-        true);
-    parser.add(
-        "--shot", "FRAME:FILE.png",
-        [&options](const std::string& value) {
-            Shot shot{0, ""};
-            if (!splitFrameValue(value, shot.frame, shot.path))
-                return false;
-            options.shots.push_back(shot);
-            return true;
-        },
-        true);
-    parser.add(
-        "--shot-range", "FIRST:LAST:STEP:PREFIX",
-        [&options](const std::string& value) {
-            ShotRange range;
-            if (!parseShotRange(value, range))
-                return false;
-            options.shotRanges.push_back(range);
-            return true;
-        },
-        true);
-    parser.add(
-        "--resize", "FRAME:WxH",
-        [&options](const std::string& value) {
-            ScheduledResize resize{0, 0, 0};
-            std::string size;
-            if (!splitFrameValue(value, resize.frame, size) ||
-                std::sscanf(size.c_str(), "%dx%d", &resize.width, &resize.height) != 2 || resize.width <= 0 ||
-                resize.height <= 0)
-                return false;
-            options.resizes.push_back(resize);
-            return true;
-        },
-        true);
+    parser.addList<ScheduledKey>("--key", "FRAME:KEY", options.keys, [](const std::string& value, ScheduledKey& key) {
+        std::string keyName;
+        if (!splitFrameValue(value, key.frame, keyName))
+            return false;
+        key.key = boundKeyNamed(keyName);
+        return key.key >= 0;
+    });
+    parser.addList<Shot>("--shot", "FRAME:FILE.png", options.shots, [](const std::string& value, Shot& shot) {
+        return splitFrameValue(value, shot.frame, shot.path);
+    });
+    parser.addList<ShotRange>("--shot-range", "FIRST:LAST:STEP:PREFIX", options.shotRanges, parseShotRange);
+    parser.addList<ScheduledResize>("--resize", "FRAME:WxH", options.resizes,
+                                    [](const std::string& value, ScheduledResize& resize) {
+                                        std::string size;
+                                        return splitFrameValue(value, resize.frame, size) &&
+                                               std::sscanf(size.c_str(), "%dx%d", &resize.width, &resize.height) == 2 &&
+                                               resize.width > 0 && resize.height > 0;
+                                    });
     parser.addFlag("--debug-output", options.debugOutput);
     return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.frames > 0 &&
            options.frameTime >= 0.0 && addRangeShots(options);

@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-void OptionParser::add(const std::string& name, const std::string& valueName, ValueReader read, bool repeatable)
+void OptionParser::add(const std::string& name, const std::string& valueName, ValueReader read)
+{
+    addOption(name, valueName, false, std::move(read));
+}
+
+void OptionParser::addOption(const std::string& name, const std::string& valueName, bool repeatable, ValueReader read)
 {
     options.push_back({name, valueName, std::move(read), repeatable, nullptr});
 }

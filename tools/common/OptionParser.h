@@ -15,8 +15,21 @@ public:
 
     explicit OptionParser(std::string program) : program(std::move(program)) {}
 
-    // A repeatable option shows "..." after it in the usage line; each occurrence is read.
-    void add(const std::string& name, const std::string& valueName, ValueReader read, bool repeatable = false);
+    void add(const std::string& name, const std::string& valueName, ValueReader read);
+    // A repeatable option, shown with "..." in the usage line: each occurrence that `parse`
+    // reads adds one element to `list`.
+    template <typename Element>
+    void addList(const std::string& name, const std::string& valueName, std::vector<Element>& list,
+                 std::function<bool(const std::string& value, Element& element)> parse)
+    {
+        addOption(name, valueName, true, [&list, parse = std::move(parse)](const std::string& value) {
+            Element element{};
+            if (!parse(value, element))
+                return false;
+            list.push_back(element);
+            return true;
+        });
+    }
     void addFlag(const std::string& name, bool& flag);
     // "WxH"; the caller checks the range.
     void addSize(const std::string& name, int& width, int& height);
@@ -29,6 +42,8 @@ public:
     std::string usage() const;
 
 private:
+    void addOption(const std::string& name, const std::string& valueName, bool repeatable, ValueReader read);
+
     struct Option {
         std::string name;
         std::string valueName; // empty for a flag

@@ -442,7 +442,10 @@ TEST_F(SceneTest, DrawChecksReportAnotherImageOnTheShadowMapUnitUntilTheMainPass
             EXPECT_TRUE(faults.empty()) << faults.front();
             continue;
         }
-        ASSERT_FALSE(faults.empty());
+        // No early return: the handler and the window size are put back below.
+        EXPECT_FALSE(faults.empty());
+        if (faults.empty())
+            continue;
         EXPECT_EQ(faults.front(), "sampler \"shadowMap\" on unit " + std::to_string(TextureUnit::shadowMap) +
                                       " reads texture " + std::to_string(intruder.standIn) + " instead of texture " +
                                       std::to_string(shadowTexture) + ", which it must read here");

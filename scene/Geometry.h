@@ -2,15 +2,11 @@
 
 #include "scene/SceneObject.h"
 
-#include <assimp/material.h>
-
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-struct aiMesh;
-struct aiNode;
-struct aiScene;
 class Shader;
 class Surface;
 class Texture;
@@ -42,7 +38,6 @@ public:
 
 private:
     void loadModel(const std::string& path);
-    void processNode(const aiNode* node, const aiScene* scene);
-    void processMesh(const aiMesh* mesh, const aiScene* scene);
-    std::shared_ptr<Texture> loadMaterialTexture(const aiMaterial* material, aiTextureType type);
+    // The cached texture of a reference beside the model; none for no reference or a refused one.
+    std::shared_ptr<Texture> loadMaterialTexture(const std::optional<std::string>& reference);
 };

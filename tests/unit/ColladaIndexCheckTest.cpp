@@ -41,6 +41,19 @@ TEST(ColladaIndexCheckTest, RefusesIndexListsThatHoldAnythingButWholeNumbers)
         {"an empty element", collada("<p/><p></p>"), ""},
         {"real numbers belong to float arrays", collada("<float_array count=\"2\">0.5 1e3</float_array>"), ""},
         {"text that is not Collada", "<html><p>Hello</p></html>", ""},
+        {"a comment naming index lists",
+         collada("<!-- each <p> lists the vertex indices, see <vcount> --><p>0 1 2</p>"), ""},
+        {"a processing instruction naming one", collada("<?exporter writes <p>a b</p> here?><p>0 1 2</p>"), ""},
+        {"a comment inside the list", collada("<p>0 1 <!-- the second <p> --> 2</p>"), ""},
+        {"letters after a comment inside the list", collada("<p>0 1 <!-- end --> x</p>"),
+         "<p> element holds something other than whole numbers."},
+        {"character data of whole numbers", collada("<p><![CDATA[0 1 2]]></p>"), ""},
+        {"character data with letters", collada("<p><![CDATA[0 1 x 2]]></p>"),
+         "<p> element holds something other than whole numbers."},
+        {"character data cut off at the end of the file", "<COLLADA><vcount><![CDATA[3 q",
+         "<vcount> element holds something other than whole numbers."},
+        {"character data outside index lists", collada("<extra><![CDATA[<p>x</p>]]></extra><p>0</p>"), ""},
+        {"a comment never closed", collada("<p>0</p><!-- <p>x</p>"), ""},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);

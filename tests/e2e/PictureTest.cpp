@@ -623,6 +623,33 @@ TEST(PictureTest, BeamImageIsFreeOfGridPatterns)
     EXPECT_LT(swingsAlongRaysFromTheSun(beams, 2.0), 250);
 }
 
+// The pictures are the window's multisampled frame resolved: a fir's outline against the sky
+// steps through intermediate pixels instead of jumping from sky to needles. Counted are the
+// pixels that lie at least 15 levels from both their neighbours on a line across the outline,
+// between the two (6 in the unresolved picture, about 390 resolved).
+TEST(PictureTest, OutlinesAreSmoothed)
+{
+    CaptureRun run(30.0, {}, {{0, "firs"}}, 1.0 / 30.0, {"--view", "-38,3,30,-20,0.5,10"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture firs = run.picture("firs");
+    ASSERT_TRUE(firs.valid());
+    const auto brightness = [&firs](glm::ivec2 p) {
+        const glm::vec3 colour = firs.pixel(p.x, p.y);
+        return (colour.r + colour.g + colour.b) / 3.0f;
+    };
+    // The fir on the right edge of the picture, with the sky around its top.
+    int intermediate = 0;
+    for (int y = height - 215; y < height - 110; ++y)
+        for (int x = 701; x < width - 1; ++x)
+            for (const glm::ivec2& step : {glm::ivec2(1, 0), glm::ivec2(0, 1)}) {
+                const glm::ivec2 p(x, y);
+                const float before = brightness(p - step), middle = brightness(p), after = brightness(p + step);
+                const float lower = std::min(before, after), upper = std::max(before, after);
+                intermediate += middle - lower >= 15.0f && upper - middle >= 15.0f ? 1 : 0;
+            }
+    EXPECT_GT(intermediate, 120);
+}
+
 // Pixels whose largest channel difference from the reference exceeds the margin.
 int pixelsDifferent(const Picture& picture, const Picture& reference, float margin)
 {

@@ -2,6 +2,7 @@
 
 #include "app/SceneSetup.h"
 #include "core/RenderSettings.h"
+#include "core/WindowPixels.h"
 #include "gl/EffectTestSupport.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
@@ -213,7 +214,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         composeLightbeams();
         std::vector<unsigned char> rgba(static_cast<size_t>(viewWidth) * 4);
-        glReadPixels(0, viewHeight / 2, viewWidth, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        readWindowPixels(0, viewHeight / 2, viewWidth, 1, GL_RGBA, rgba.data());
         std::vector<int> reds;
         for (int x = 0; x < viewWidth; ++x)
             reds.push_back(rgba[static_cast<size_t>(x) * 4]);

@@ -5,6 +5,7 @@
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"
+#include "core/WindowPixels.h"
 #include "effects/ParticleSystem.h"
 #include "render/FrameComposition.h"
 #include "render/MainPass.h"
@@ -645,7 +646,7 @@ TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
     const auto frame = [] {
         composeFrame();
         std::vector<unsigned char> rgba(static_cast<size_t>(windowWidth * windowHeight) * 4);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        readWindowPixels(0, 0, windowWidth, windowHeight, GL_RGBA, rgba.data());
         return rgba;
     };
     // A first frame settles what earlier tests left (a resize renews size-dependent images).

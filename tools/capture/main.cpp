@@ -22,6 +22,7 @@
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "core/RenderSettings.h"
+#include "core/WindowPixels.h"
 #include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
@@ -200,8 +201,7 @@ bool savePng(const std::string& path, int width, int height)
         std::filesystem::create_directories(folder, folderError);
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, rgb.data());
+    readWindowPixels(0, 0, width, height, GL_BGR, rgb.data());
     // Both GL and the image library keep the bottom row first.
     FIBITMAP* image = FreeImage_ConvertFromRawBits(rgb.data(), width, height, width * 3, 24, FI_RGBA_RED_MASK,
                                                    FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);

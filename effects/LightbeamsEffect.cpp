@@ -104,26 +104,26 @@ bool LightbeamsEffect::castsBeams(const glm::vec2& sunOnScreen) const
 Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
 {
     glUseProgram(lightbeamsShader->programHandle);
-    glUniform1i(lightbeamsShader->getUniformLocation("occludedSkyTexture"), TextureUnit::singleImage);
+    lightbeamsShader->setInt("occludedSkyTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, occlusionTexture);
 
     beginOffscreenPass(beamFramebuffer, beamWidth, beamHeight);
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
-    glUniform2f(lightbeamsShader->getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
-    glUniform1f(lightbeamsShader->getUniformLocation("beamFade"), beamFade(sunOnScreen));
+    lightbeamsShader->setVec2("sunPosScreenSpace", sunOnScreen);
+    lightbeamsShader->setFloat("beamFade", beamFade(sunOnScreen));
     const bool insideWindow = glm::all(glm::greaterThanEqual(sunOnScreen, glm::vec2(0.0f))) &&
                               glm::all(glm::lessThanEqual(sunOnScreen, glm::vec2(1.0f)));
-    glUniform1i(lightbeamsShader->getUniformLocation("sunOnScreen"), insideWindow ? 1 : 0);
+    lightbeamsShader->setInt("sunOnScreen", insideWindow ? 1 : 0);
     const float windowAspect =
         windowHeight > 0 ? static_cast<float>(windowWidth) / static_cast<float>(windowHeight) : 1.0f;
-    glUniform1f(lightbeamsShader->getUniformLocation("windowAspect"), windowAspect);
-    glUniform1f(lightbeamsShader->getUniformLocation("sampleDensityBias"), sampleDensityBias);
-    glUniform1f(lightbeamsShader->getUniformLocation("sampleWeight"), sampleWeight);
-    glUniform1f(lightbeamsShader->getUniformLocation("decayFactor"), decayFactor);
-    glUniform1f(lightbeamsShader->getUniformLocation("exposure"), exposure);
-    glUniform1i(lightbeamsShader->getUniformLocation("numSamples"), numSamples);
+    lightbeamsShader->setFloat("windowAspect", windowAspect);
+    lightbeamsShader->setFloat("sampleDensityBias", sampleDensityBias);
+    lightbeamsShader->setFloat("sampleWeight", sampleWeight);
+    lightbeamsShader->setFloat("decayFactor", decayFactor);
+    lightbeamsShader->setFloat("exposure", exposure);
+    lightbeamsShader->setInt("numSamples", numSamples);
     return lightbeamsShader;
 }
 
@@ -138,9 +138,9 @@ void renderLightbeamOcclusion()
     clearToSunColor();
 
     const glm::mat4 volume = cameraViewProjection();
-    glUniform3f(flatColorShader->getUniformLocation("color"), 0.0f, 0.0f, 0.0f);
+    flatColorShader->setVec3("color", glm::vec3(0.0f));
     drawSceneGeometry(volume);
-    glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
+    flatColorShader->setVec3("color", glm::vec3(1.0f));
     drawModel(*sun, volume);
     endOffscreenPass();
 }
@@ -160,7 +160,7 @@ void composeLightbeams()
     endOffscreenPass();
 
     glUseProgram(lightbeamsEffect->upsampleShader->programHandle);
-    glUniform1i(lightbeamsEffect->upsampleShader->getUniformLocation("beamTexture"), TextureUnit::singleImage);
+    lightbeamsEffect->upsampleShader->setInt("beamTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, lightbeamsEffect->beamTexture);
     glEnable(GL_BLEND);

@@ -7,8 +7,6 @@
 #include "resources/Texture.h"
 #include "scene/UnitRandom.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -181,12 +179,12 @@ void ParticleSystem::draw(const glm::mat4& view, const glm::mat4& projection, co
     glUseProgram(shader->programHandle);
 
     const glm::mat4 modelView = view * modelMatrix;
-    glUniformMatrix4fv(shader->getUniformLocation("modelViewMat"), 1, GL_FALSE, glm::value_ptr(modelView));
-    glUniformMatrix4fv(shader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(shader->getUniformLocation("particleTexture"), TextureUnit::singleImage);
+    shader->setMat4("modelViewMat", modelView);
+    shader->setMat4("projMat", projection);
+    shader->setInt("particleTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, texture->handle);
-    glUniform3f(shader->getUniformLocation("color"), color.r, color.g, color.b);
+    shader->setVec3("color", color);
 
     glBindVertexArray(vao);
     glVertexAttribDivisor(cornerAttribute, 0);

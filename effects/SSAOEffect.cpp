@@ -187,9 +187,9 @@ void SSAOEffect::drawQuad()
 void SSAOEffect::computeSSAO(const glm::mat4& projection)
 {
     glUseProgram(ssaoShader->programHandle);
-    glUniformMatrix4fv(ssaoShader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(ssaoShader->getUniformLocation("random_vector_array_size"), static_cast<GLint>(kernelSize));
-    glUniform1i(ssaoShader->getUniformLocation("viewPosTexture"), TextureUnit::singleImage);
+    ssaoShader->setMat4("projMat", projection);
+    ssaoShader->setInt("random_vector_array_size", static_cast<GLint>(kernelSize));
+    ssaoShader->setInt("viewPosTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
@@ -202,7 +202,7 @@ void SSAOEffect::computeSSAO(const glm::mat4& projection)
 void SSAOEffect::blurSSAO()
 {
     glUseProgram(ssaoBlurShader->programHandle);
-    glUniform1i(ssaoBlurShader->getUniformLocation("viewPosTexture"), TextureUnit::occlusionBlurPositions);
+    ssaoBlurShader->setInt("viewPosTexture", TextureUnit::occlusionBlurPositions);
     glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurPositions));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
@@ -213,10 +213,10 @@ void SSAOEffect::blurSSAO()
     } passes[] = {{ssaoBlurFramebuffer, ssaoResultTexture, 1}, {ssaoFramebuffer, ssaoBlurTexture, 0}};
     for (const auto& pass : passes) {
         beginOffscreenPass(pass.target, imageWidth, imageHeight);
-        glUniform1i(ssaoBlurShader->getUniformLocation("ssaoTexture"), TextureUnit::occlusionBlurSource);
+        ssaoBlurShader->setInt("ssaoTexture", TextureUnit::occlusionBlurSource);
         glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurSource));
         glBindTexture(GL_TEXTURE_2D, pass.source);
-        glUniform1i(ssaoBlurShader->getUniformLocation("filterHorizontally"), pass.horizontal);
+        ssaoBlurShader->setInt("filterHorizontally", pass.horizontal);
         drawQuad();
     }
     endOffscreenPass();
@@ -232,9 +232,9 @@ void renderSSAOPass()
 
     currentShader = sceneShader;
     glUseProgram(sceneShader->programHandle);
-    glUniform1i(sceneShader->getUniformLocation("useShadows"), 0);
-    glUniform1i(sceneShader->getUniformLocation("useSSAO"), 0);
-    glUniform1i(sceneShader->getUniformLocation("useVSM"), 0);
+    sceneShader->setInt("useShadows", 0);
+    sceneShader->setInt("useSSAO", 0);
+    sceneShader->setInt("useVSM", 0);
     drawSceneGeometry(cameraViewProjection());
     endOffscreenPass();
 

@@ -7,7 +7,6 @@
 #include "resources/Shader.h"
 
 #include <FreeImagePlus.h>
-#include <glm/gtc/type_ptr.hpp>
 
 #include <array>
 #include <iostream>
@@ -143,9 +142,9 @@ void Skybox::draw(const glm::mat4& view, const glm::mat4& projection)
     // Without the translation the cube stays centred on the eye: the sky turns with the
     // camera but never comes closer.
     const glm::mat4 rotationOnly{glm::mat3(view)};
-    glUniformMatrix4fv(shader->getUniformLocation("viewMat"), 1, GL_FALSE, glm::value_ptr(rotationOnly));
-    glUniformMatrix4fv(shader->getUniformLocation("projMat"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(shader->getUniformLocation("skybox"), TextureUnit::singleImage);
+    shader->setMat4("viewMat", rotationOnly);
+    shader->setMat4("projMat", projection);
+    shader->setInt("skybox", TextureUnit::singleImage);
 
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubemapTexture);

@@ -107,27 +107,27 @@ WaterEffect::~WaterEffect()
 Shader* WaterEffect::prepareDraw()
 {
     glUseProgram(waterShader->programHandle);
-    glUniform1i(waterShader->getUniformLocation("reflectionTexture"), TextureUnit::waterReflection);
+    waterShader->setInt("reflectionTexture", TextureUnit::waterReflection);
     glActiveTexture(textureUnitEnum(TextureUnit::waterReflection));
     glBindTexture(GL_TEXTURE_2D, reflectionColorTexture);
-    glUniform1i(waterShader->getUniformLocation("refractionTexture"), TextureUnit::waterRefraction);
+    waterShader->setInt("refractionTexture", TextureUnit::waterRefraction);
     glActiveTexture(textureUnitEnum(TextureUnit::waterRefraction));
     glBindTexture(GL_TEXTURE_2D, refractionColorTexture);
 
     // The refraction's depth tells how much water lies in front of the sea floor.
-    glUniform1i(waterShader->getUniformLocation("refractionDepthTexture"), TextureUnit::waterRefractionDepth);
+    waterShader->setInt("refractionDepthTexture", TextureUnit::waterRefractionDepth);
     glActiveTexture(textureUnitEnum(TextureUnit::waterRefractionDepth));
     glBindTexture(GL_TEXTURE_2D, refractionDepthTexture);
 
     // The surface is drawn into the window, whichever pass ran last.
     endOffscreenPass();
 
-    glUniform1i(waterShader->getUniformLocation("waterDistortionDuDvMap"), TextureUnit::waterDistortion);
+    waterShader->setInt("waterDistortionDuDvMap", TextureUnit::waterDistortion);
     glActiveTexture(textureUnitEnum(TextureUnit::waterDistortion));
     glBindTexture(GL_TEXTURE_2D, dudvTexture->handle);
 
-    glUniform1f(waterShader->getUniformLocation("waveAmplitude"), waveAmplitude);
-    glUniform1f(waterShader->getUniformLocation("waveTimeBasedShift"), wavePhase);
+    waterShader->setFloat("waveAmplitude", waveAmplitude);
+    waterShader->setFloat("waveTimeBasedShift", wavePhase);
     return waterShader;
 }
 
@@ -142,21 +142,21 @@ void renderWaterTextures()
                         waterEffect->reflectionHeight);
         currentShader = sceneShader;
         glUseProgram(sceneShader->programHandle);
-        glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, -1.0f, 0.0f, waterHeight);
-        glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 1.0f, waterHeight);
+        sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, -1.0f, 0.0f, waterHeight));
+        sceneShader->setVec2("useYMirroredCamera", glm::vec2(1.0f, waterHeight));
         drawSkyIfEnabled();
         // The mirror reverses the winding on screen; culled models must still show their outsides.
         glFrontFace(GL_CW);
         drawSceneWithSceneShader(mirroredCameraViewProjection(waterHeight));
         glFrontFace(GL_CCW);
-        glUniform2f(sceneShader->getUniformLocation("useYMirroredCamera"), 0.0f, waterHeight);
+        sceneShader->setVec2("useYMirroredCamera", glm::vec2(0.0f, waterHeight));
         endOffscreenPass();
     }
 
     // Refraction: the normal view, keeping what lies below the water.
     const FramePassScope refractionScope(FramePass::WaterRefraction);
     beginWaterImage(waterEffect->refractionFramebuffer, waterEffect->refractionWidth, waterEffect->refractionHeight);
-    glUniform4f(sceneShader->getUniformLocation("clippingPlane"), 0.0f, 1.0f, 0.0f, -waterHeight);
+    sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, 1.0f, 0.0f, -waterHeight));
     drawSkyIfEnabled();
     drawSceneWithSceneShader(cameraViewProjection());
     endOffscreenPass();

@@ -18,7 +18,6 @@
 #include "scene/SceneDrawing.h"
 
 #include <GLFW/glfw3.h>
-#include <glm/gtc/type_ptr.hpp>
 
 void composeFrame()
 {
@@ -29,8 +28,8 @@ void composeFrame()
         renderShadowMap(lightVPMatrix);
         currentShader = sceneShader;
         glUseProgram(sceneShader->programHandle);
-        glUniformMatrix4fv(sceneShader->getUniformLocation("lightVPMat"), 1, GL_FALSE, glm::value_ptr(lightVPMatrix));
-        glUniform1i(sceneShader->getUniformLocation("shadowMap"), TextureUnit::shadowMap);
+        sceneShader->setMat4("lightVPMat", lightVPMatrix);
+        sceneShader->setInt("shadowMap", TextureUnit::shadowMap);
     }
     // Bound with shadows off too: the unit must not keep the refraction image the water surface
     // left there, which the refraction pass draws into.

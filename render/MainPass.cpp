@@ -11,8 +11,6 @@
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 glm::vec4 mainPassClippingPlane()
 {
     // Seen from above, whatever lies under the water is covered by the water surface drawn next,
@@ -26,11 +24,11 @@ glm::vec4 mainPassClippingPlane()
 void drawMainPass()
 {
     useSceneShader(ssaoEnabled);
-    glUniform4fv(sceneShader->getUniformLocation("clippingPlane"), 1, glm::value_ptr(mainPassClippingPlane()));
+    sceneShader->setVec4("clippingPlane", mainPassClippingPlane());
 
     // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says
     // whether to read it.
-    glUniform1i(sceneShader->getUniformLocation("ssaoTexture"), TextureUnit::ambientOcclusion);
+    sceneShader->setInt("ssaoTexture", TextureUnit::ambientOcclusion);
     glActiveTexture(textureUnitEnum(TextureUnit::ambientOcclusion));
     glBindTexture(GL_TEXTURE_2D, ssaoEffect->ssaoResultTexture);
 
@@ -39,7 +37,7 @@ void drawMainPass()
 
     currentShader = flatColorShader;
     glUseProgram(flatColorShader->programHandle);
-    glUniform3f(flatColorShader->getUniformLocation("color"), 1.0f, 1.0f, 1.0f);
+    flatColorShader->setVec3("color", glm::vec3(1.0f));
     drawModel(*sun, volume);
 }
 

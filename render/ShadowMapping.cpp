@@ -51,7 +51,7 @@ void attachShadowImage(GLuint texture)
 void blurInto(GLuint targetFramebuffer, GLuint sourceTexture, bool horizontal)
 {
     beginOffscreenPass(targetFramebuffer, shadowMapSize, shadowMapSize);
-    glUniform1i(shadowBlurShader->getUniformLocation("horizontal"), horizontal ? 1 : 0);
+    shadowBlurShader->setInt("horizontal", horizontal ? 1 : 0);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
     drawScreenQuad();
@@ -125,8 +125,7 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(con
         beginOffscreenPass(shadowFramebuffer, shadowMapSize, shadowMapSize);
         currentShader = shadowDepthShader;
         glUseProgram(shadowDepthShader->programHandle);
-        glUniformMatrix4fv(shadowDepthShader->getUniformLocation("lightVPMat"), 1, GL_FALSE,
-                           glm::value_ptr(lightVPMatrix));
+        shadowDepthShader->setMat4("lightVPMat", lightVPMatrix);
 
         // The later passes rely on the clear colour they find (the sun's colour), so it is put back.
         glm::vec4 previousClearColor;
@@ -160,9 +159,9 @@ void drawShadowMapDebug()
 {
     currentShader = shadowDebugShader;
     glUseProgram(shadowDebugShader->programHandle);
-    glUniform1f(shadowDebugShader->getUniformLocation("near_plane"), lightNearPlane);
-    glUniform1f(shadowDebugShader->getUniformLocation("far_plane"), lightFarPlane);
-    glUniform1i(shadowDebugShader->getUniformLocation("depthMap"), TextureUnit::singleImage);
+    shadowDebugShader->setFloat("near_plane", lightNearPlane);
+    shadowDebugShader->setFloat("far_plane", lightFarPlane);
+    shadowDebugShader->setInt("depthMap", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     // The light-beam composite has already written the depth of a full-screen quad, which this

@@ -2,6 +2,8 @@
 
 #include "core/GlLabel.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -101,4 +103,34 @@ GLint Shader::getUniformLocation(const std::string& name)
     const GLint location = glGetUniformLocation(programHandle, name.c_str());
     uniformLocations.emplace(name, location);
     return location;
+}
+
+void Shader::setInt(const std::string& name, GLint value)
+{
+    glUniform1i(getUniformLocation(name), value);
+}
+
+void Shader::setFloat(const std::string& name, GLfloat value)
+{
+    glUniform1f(getUniformLocation(name), value);
+}
+
+void Shader::setVec2(const std::string& name, const glm::vec2& value)
+{
+    glUniform2f(getUniformLocation(name), value.x, value.y);
+}
+
+void Shader::setVec3(const std::string& name, const glm::vec3& value)
+{
+    glUniform3f(getUniformLocation(name), value.x, value.y, value.z);
+}
+
+void Shader::setVec4(const std::string& name, const glm::vec4& value)
+{
+    glUniform4f(getUniformLocation(name), value.x, value.y, value.z, value.w);
+}
+
+void Shader::setMat4(const std::string& name, const glm::mat4& value)
+{
+    glUniformMatrix4fv(getUniformLocation(name), 1, GL_FALSE, glm::value_ptr(value));
 }

@@ -233,7 +233,7 @@ void TextRenderer::loadFont(const std::string& fontPath)
 void TextRenderer::renderText(const std::string& text, float x, float y, float scale, const glm::vec3& color)
 {
     glUseProgram(shader->programHandle);
-    glUniform3f(shader->getUniformLocation("textColor"), color.r, color.g, color.b);
+    shader->setVec3("textColor", color);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindVertexArray(vao);
 

@@ -14,9 +14,9 @@ void useSceneShader(bool withOcclusion)
 {
     currentShader = sceneShader;
     glUseProgram(sceneShader->programHandle);
-    glUniform1i(sceneShader->getUniformLocation("useShadows"), useShadows ? 1 : 0);
-    glUniform1i(sceneShader->getUniformLocation("useVSM"), useVSM ? 1 : 0);
-    glUniform1i(sceneShader->getUniformLocation("useSSAO"), withOcclusion ? 1 : 0);
+    sceneShader->setInt("useShadows", useShadows ? 1 : 0);
+    sceneShader->setInt("useVSM", useVSM ? 1 : 0);
+    sceneShader->setInt("useSSAO", withOcclusion ? 1 : 0);
 }
 
 glm::mat4 cameraViewProjection()
@@ -35,18 +35,18 @@ void drawSceneGeometry(const glm::mat4& passVolume)
     if (drawWireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
 
-    glUniform1f(currentShader->getUniformLocation("drawTransparent"), 0.0f);
-    glUniform3f(currentShader->getUniformLocation("material.specular"), 0.2f, 0.2f, 0.2f);
+    currentShader->setFloat("drawTransparent", 0.0f);
+    currentShader->setVec3("material.specular", glm::vec3(0.2f));
 
     // The island is seen from both sides; the closed models cull their back faces.
     glDisable(GL_CULL_FACE);
-    glUniform1f(currentShader->getUniformLocation("material.shininess"), 64.0f);
+    currentShader->setFloat("material.shininess", 64.0f);
     drawModel(*islandModel, passVolume);
 
     glEnable(GL_CULL_FACE);
     drawModel(*campfireModel, passVolume);
 
-    glUniform1f(currentShader->getUniformLocation("material.shininess"), 32.0f);
+    currentShader->setFloat("material.shininess", 32.0f);
     drawModel(*eagle, passVolume);
 
     if (drawWireframe)

@@ -99,7 +99,7 @@ void Surface::setupBuffers()
 void Surface::draw(Shader* shader, unsigned int filterMode)
 {
     if (diffuseTexture) {
-        glUniform1i(shader->getUniformLocation("material.diffuse"), TextureUnit::surfaceTexture);
+        shader->setInt("material.diffuse", TextureUnit::surfaceTexture);
         glActiveTexture(textureUnitEnum(TextureUnit::surfaceTexture));
         glBindTexture(GL_TEXTURE_2D, diffuseTexture->handle);
         // Modes past the table, negative ones read as unsigned among them, leave the filters.

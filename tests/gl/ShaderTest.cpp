@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,22 @@ const char* const mismatchedFragment = R"(#version 450 core
 in vec4 somethingElse;
 out vec4 fragColor;
 void main() { fragColor = somethingElse; }
+)";
+
+// One uniform of every type the setters take, each kept alive by the output.
+const char* const everyTypeFragment = R"(#version 450 core
+in vec3 tint;
+uniform int count;
+uniform float scale;
+uniform vec2 offset;
+uniform vec3 color;
+uniform vec4 plane;
+uniform mat4 transform;
+out vec4 fragColor;
+void main()
+{
+    fragColor = transform * plane * scale * float(count) + vec4(color * tint, offset.x + offset.y);
+}
 )";
 
 const char* const brokenSource = "#version 450 core\nvoid main() { this is not glsl; }\n";
@@ -80,6 +97,50 @@ TEST_F(ShaderTest, GoodFilesLinkAndCacheEveryNameOnce)
     EXPECT_GE(color, 0);
     EXPECT_EQ(missing, -1);
     EXPECT_EQ(driverLookups, 3); // color, notDeclared, modelMat: once each
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Reads back a float uniform of n components.
+std::vector<float> uniformFloats(const Shader& shader, const char* name, size_t count)
+{
+    std::vector<float> values(count);
+    glGetUniformfv(shader.programHandle, glGetUniformLocation(shader.programHandle, name), values.data());
+    return values;
+}
+
+TEST_F(ShaderTest, SettersWriteEachTypeThroughTheCacheAndIgnoreMissingNames)
+{
+    Shader shader(write("every.vert", goodVertex), write("every.frag", everyTypeFragment));
+    glUseProgram(shader.programHandle);
+
+    realGetUniformLocation = __glewGetUniformLocation;
+    __glewGetUniformLocation = countingGetUniformLocation;
+    driverLookups = 0;
+    const glm::mat4 transform(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f,
+                              15.0f, 16.0f);
+    for (int round = 0; round < 2; ++round) {
+        shader.setInt("count", 7);
+        shader.setFloat("scale", 0.25f);
+        shader.setVec2("offset", glm::vec2(1.5f, -2.5f));
+        shader.setVec3("color", glm::vec3(0.1f, 0.2f, 0.3f));
+        shader.setVec4("plane", glm::vec4(0.0f, -1.0f, 0.0f, 4.5f));
+        shader.setMat4("transform", transform);
+        shader.setVec3("notDeclared", glm::vec3(1.0f));
+    }
+    __glewGetUniformLocation = realGetUniformLocation;
+    EXPECT_EQ(driverLookups, 7); // each name once, in the first round only
+
+    GLint count = 0;
+    glGetUniformiv(shader.programHandle, glGetUniformLocation(shader.programHandle, "count"), &count);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(uniformFloats(shader, "scale", 1), std::vector<float>({0.25f}));
+    EXPECT_EQ(uniformFloats(shader, "offset", 2), std::vector<float>({1.5f, -2.5f}));
+    EXPECT_EQ(uniformFloats(shader, "color", 3), std::vector<float>({0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ(uniformFloats(shader, "plane", 4), std::vector<float>({0.0f, -1.0f, 0.0f, 4.5f}));
+    // Column-major as glm stores it, not transposed.
+    const std::vector<float> matrix = uniformFloats(shader, "transform", 16);
+    EXPECT_EQ(matrix, std::vector<float>(&transform[0][0], &transform[0][0] + 16));
+    glUseProgram(0);
     EXPECT_EQ(takeGlError(), 0u);
 }
 

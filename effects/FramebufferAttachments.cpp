@@ -1,58 +1,65 @@
 #include "effects/FramebufferAttachments.h"
 
+#include "core/GlLabel.h"
+
 #include <iostream>
 
-namespace {
-
-GLuint createTextureAttachment(int width, int height, GLint internalFormat, GLenum format, GLenum type,
-                               GLenum attachment)
+GLuint createRenderTexture(const RenderTextureFormat& format, int width, int height, GLenum attachment,
+                           const std::string& label)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
+    labelGlObject(GL_TEXTURE, texture, label);
+    glTexImage2D(GL_TEXTURE_2D, 0, format.internalFormat, width, height, 0, format.format, format.type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, format.filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, format.filter);
+    if (format.wrap != GL_REPEAT) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, format.wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, format.wrap);
+    }
+    if (attachment != GL_NONE)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
     return texture;
 }
 
-} // namespace
-
-GLuint createColorTextureAttachment(int width, int height)
-{
-    return createTextureAttachment(width, height, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_COLOR_ATTACHMENT0);
-}
-
-GLuint createDepthTextureAttachment(int width, int height)
-{
-    return createTextureAttachment(width, height, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_FLOAT,
-                                   GL_DEPTH_ATTACHMENT);
-}
-
-GLuint createDepthRenderbufferAttachment(int width, int height)
+GLuint createRenderbuffer(GLenum internalFormat, int width, int height, GLenum attachment, const std::string& label)
 {
     GLuint renderbuffer = 0;
     glGenRenderbuffers(1, &renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    labelGlObject(GL_RENDERBUFFER, renderbuffer, label);
+    glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
+    if (attachment != GL_NONE)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
     return renderbuffer;
+}
+
+GLuint createBoundFramebuffer(const std::string& label)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    labelGlObject(GL_FRAMEBUFFER, framebuffer, label);
+    return framebuffer;
+}
+
+GLuint createColorTextureAttachment(int width, int height, const std::string& label)
+{
+    const RenderTextureFormat rgb8 = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR, GL_REPEAT};
+    return createRenderTexture(rgb8, width, height, GL_COLOR_ATTACHMENT0, label);
+}
+
+GLuint createDepthTextureAttachment(int width, int height, const std::string& label)
+{
+    const RenderTextureFormat depth32 = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_FLOAT, GL_LINEAR, GL_REPEAT};
+    return createRenderTexture(depth32, width, height, GL_DEPTH_ATTACHMENT, label);
 }
 
 void reportIncompleteFramebuffer(const std::string& errorLine)
 {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::cerr << errorLine << std::endl;
-}
-
-GLuint createBoundFramebuffer()
-{
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    return framebuffer;
 }
 
 void finishFramebuffer(const std::string& errorLine, int width, int height)

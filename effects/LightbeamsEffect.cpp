@@ -3,7 +3,6 @@
 #include "core/Bindings.h"
 #include "core/FramePass.h"
 #include "core/FrameState.h"
-#include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
@@ -12,8 +11,6 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
-
-#include <iostream>
 
 glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
 {
@@ -47,27 +44,19 @@ LightbeamsEffect::LightbeamsEffect(int width, int height)
       beamWidth(reducedSize(width)),
       beamHeight(reducedSize(height))
 {
-    occlusionFramebuffer = createBoundFramebuffer();
-    occlusionTexture = createColorTextureAttachment(width, height);
-    occlusionDepthBuffer = createDepthRenderbufferAttachment(width, height);
-    labelGlObject(GL_FRAMEBUFFER, occlusionFramebuffer, "beam occlusion");
-    labelGlObject(GL_TEXTURE, occlusionTexture, "beam occlusion");
-    labelGlObject(GL_RENDERBUFFER, occlusionDepthBuffer, "beam occlusion depth");
+    occlusionFramebuffer = createBoundFramebuffer("beam occlusion");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    occlusionTexture = createColorTextureAttachment(width, height, "beam occlusion");
+    occlusionDepthBuffer =
+        createRenderbuffer(GL_DEPTH_COMPONENT, width, height, GL_DEPTH_ATTACHMENT, "beam occlusion depth");
     finishFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete", width, height);
 
     // Half floats keep the dark ends of the beams free of banding; the edge clamp keeps the
     // filtered read at the window's border from blending in the opposite side.
-    beamFramebuffer = createBoundFramebuffer();
-    labelGlObject(GL_FRAMEBUFFER, beamFramebuffer, "light beams");
-    glGenTextures(1, &beamTexture);
-    glBindTexture(GL_TEXTURE_2D, beamTexture);
-    labelGlObject(GL_TEXTURE, beamTexture, "light beams");
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, beamWidth, beamHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, beamTexture, 0);
+    const RenderTextureFormat beamImage = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE};
+    beamFramebuffer = createBoundFramebuffer("light beams");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    beamTexture = createRenderTexture(beamImage, beamWidth, beamHeight, GL_COLOR_ATTACHMENT0, "light beams");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
 

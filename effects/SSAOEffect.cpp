@@ -6,6 +6,7 @@
 #include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
+#include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -13,8 +14,6 @@
 #include "scene/UnitRandom.h"
 
 #include <glm/gtc/type_ptr.hpp>
-
-#include <iostream>
 
 namespace {
 
@@ -24,36 +23,9 @@ const float quadVertices[] = {
     -1.0f, 1.0f, 0.0f, 1.0f, 1.0f,  -1.0f, 1.0f, 0.0f, 1.0f, 1.0f,  1.0f, 1.0f,
 };
 
-struct ImageFormat {
-    GLint internalFormat;
-    GLenum format;
-    GLenum type;
-    GLint filter;
-};
-
-const ImageFormat colorImage = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR};
-const ImageFormat positionImage = {GL_RGB16F, GL_BGR, GL_FLOAT, GL_NEAREST};
-const ImageFormat occlusionImage = {GL_RED, GL_RED, GL_FLOAT, GL_NEAREST};
-
-GLuint createScreenTexture(int width, int height, const ImageFormat& image, const std::string& label)
-{
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    labelGlObject(GL_TEXTURE, texture, label);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, image.filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, image.filter);
-    glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, width, height, 0, image.format, image.type, nullptr);
-    return texture;
-}
-
-void reportIfIncomplete(const char* framebufferName)
-{
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::cerr << "ERROR in SSAOEffect: " << framebufferName << " Framebuffer not complete" << std::endl;
-}
+const RenderTextureFormat colorImage = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_LINEAR, GL_CLAMP_TO_EDGE};
+const RenderTextureFormat positionImage = {GL_RGB16F, GL_BGR, GL_FLOAT, GL_NEAREST, GL_CLAMP_TO_EDGE};
+const RenderTextureFormat occlusionImage = {GL_RED, GL_RED, GL_FLOAT, GL_NEAREST, GL_CLAMP_TO_EDGE};
 
 float randomSigned()
 {
@@ -140,33 +112,25 @@ void SSAOEffect::resize(int width, int height)
     imageWidth = width;
     imageHeight = height;
 
-    screenColorTexture = createScreenTexture(width, height, colorImage, "ambient occlusion scene colour");
-    viewPositionTexture = createScreenTexture(width, height, positionImage, "ambient occlusion view positions");
-    glGenRenderbuffers(1, &screenDepthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, screenDepthBuffer);
-    labelGlObject(GL_RENDERBUFFER, screenDepthBuffer, "ambient occlusion scene depth");
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
+    screenColorTexture = createRenderTexture(colorImage, width, height, GL_NONE, "ambient occlusion scene colour");
+    viewPositionTexture =
+        createRenderTexture(positionImage, width, height, GL_NONE, "ambient occlusion view positions");
+    screenDepthBuffer = createRenderbuffer(GL_DEPTH_COMPONENT, width, height, GL_NONE, "ambient occlusion scene depth");
 
-    glGenFramebuffers(1, &screenDataFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, screenDataFramebuffer);
-    labelGlObject(GL_FRAMEBUFFER, screenDataFramebuffer, "ambient occlusion scene");
+    screenDataFramebuffer = createBoundFramebuffer("ambient occlusion scene");
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenColorTexture, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, viewPositionTexture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, screenDepthBuffer);
-    reportIfIncomplete("ScreenData");
+    reportIncompleteFramebuffer("ERROR in SSAOEffect: ScreenData Framebuffer not complete");
 
-    ssaoResultTexture = createScreenTexture(width, height, occlusionImage, "ambient occlusion");
-    glGenFramebuffers(1, &ssaoFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFramebuffer);
-    labelGlObject(GL_FRAMEBUFFER, ssaoFramebuffer, "ambient occlusion");
+    ssaoResultTexture = createRenderTexture(occlusionImage, width, height, GL_NONE, "ambient occlusion");
+    ssaoFramebuffer = createBoundFramebuffer("ambient occlusion");
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ssaoResultTexture, 0);
-    reportIfIncomplete("SSAO");
+    reportIncompleteFramebuffer("ERROR in SSAOEffect: SSAO Framebuffer not complete");
 
-    glGenFramebuffers(1, &ssaoBlurFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFramebuffer);
-    labelGlObject(GL_FRAMEBUFFER, ssaoBlurFramebuffer, "ambient occlusion blur");
-    ssaoBlurTexture = createScreenTexture(width, height, occlusionImage, "ambient occlusion blur");
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ssaoBlurTexture, 0);
+    ssaoBlurFramebuffer = createBoundFramebuffer("ambient occlusion blur");
+    ssaoBlurTexture =
+        createRenderTexture(occlusionImage, width, height, GL_COLOR_ATTACHMENT0, "ambient occlusion blur");
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
 
     glBindRenderbuffer(GL_RENDERBUFFER, 0);

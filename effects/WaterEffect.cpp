@@ -5,7 +5,6 @@
 #include "core/Bindings.h"
 #include "core/FramePass.h"
 #include "core/FrameState.h"
-#include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "effects/Skybox.h"
@@ -67,20 +66,17 @@ WaterEffect::WaterEffect(int width, int height, float reflectionScale, float ref
       waveAmplitude(waveAmplitude),
       waveSpeed(waveSpeed)
 {
-    reflectionFramebuffer = createBoundFramebuffer();
-    reflectionColorTexture = createColorTextureAttachment(reflectionWidth, reflectionHeight);
-    reflectionDepthBuffer = createDepthRenderbufferAttachment(reflectionWidth, reflectionHeight);
-    labelGlObject(GL_FRAMEBUFFER, reflectionFramebuffer, "water reflection");
-    labelGlObject(GL_TEXTURE, reflectionColorTexture, "water reflection");
-    labelGlObject(GL_RENDERBUFFER, reflectionDepthBuffer, "water reflection depth");
+    reflectionFramebuffer = createBoundFramebuffer("water reflection");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    reflectionColorTexture = createColorTextureAttachment(reflectionWidth, reflectionHeight, "water reflection");
+    reflectionDepthBuffer = createRenderbuffer(GL_DEPTH_COMPONENT, reflectionWidth, reflectionHeight,
+                                               GL_DEPTH_ATTACHMENT, "water reflection depth");
     finishFramebuffer("ERROR in WaterEffect: Reflection Framebuffer not complete", width, height);
 
-    refractionFramebuffer = createBoundFramebuffer();
-    refractionColorTexture = createColorTextureAttachment(refractionWidth, refractionHeight);
-    refractionDepthTexture = createDepthTextureAttachment(refractionWidth, refractionHeight);
-    labelGlObject(GL_FRAMEBUFFER, refractionFramebuffer, "water refraction");
-    labelGlObject(GL_TEXTURE, refractionColorTexture, "water refraction");
-    labelGlObject(GL_TEXTURE, refractionDepthTexture, "water refraction depth");
+    refractionFramebuffer = createBoundFramebuffer("water refraction");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    refractionColorTexture = createColorTextureAttachment(refractionWidth, refractionHeight, "water refraction");
+    refractionDepthTexture = createDepthTextureAttachment(refractionWidth, refractionHeight, "water refraction depth");
     finishFramebuffer("ERROR in WaterEffect: Refraction Framebuffer not complete", width, height);
 
     waterShader = new Shader("shaders/water.vert", "shaders/water.frag");

@@ -3,10 +3,10 @@
 #include "core/Bindings.h"
 #include "core/FramePass.h"
 #include "core/FrameState.h"
-#include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
+#include "effects/FramebufferAttachments.h"
 #include "render/FrameComposition.h"
 #include "resources/Shader.h"
 #include "scene/Light.h"
@@ -34,19 +34,9 @@ const float lightFarPlane = 500.0f;
 // square is 1 as well.
 const glm::vec4 emptyShadowTexel(1.0f, 1.0f, 0.0f, 1.0f);
 
-// Allocates the bound texture as one shadow-map image and attaches it to the bound framebuffer.
-void attachShadowImage(GLuint texture)
-{
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, shadowMapSize, shadowMapSize, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
+// Depth and its square in full float precision, read with linear filtering; lookups past the
+// edge repeat the edge texels.
+const RenderTextureFormat shadowImage = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE};
 
 void blurInto(GLuint targetFramebuffer, GLuint sourceTexture, bool horizontal)
 {
@@ -73,25 +63,18 @@ void initShadowMapping()
     shadowDepthShader = new Shader("shaders/depth_shader_vsm.vert", "shaders/depth_shader_vsm.frag");
     shadowBlurShader = new Shader("shaders/blur_vsm.vert", "shaders/blur_vsm.frag");
 
-    glGenFramebuffers(1, &shadowFramebuffer);
-    glGenTextures(1, &shadowTexture);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    labelGlObject(GL_FRAMEBUFFER, shadowFramebuffer, "shadow map");
-    attachShadowImage(shadowTexture);
-    labelGlObject(GL_TEXTURE, shadowTexture, "shadow map");
-    glGenRenderbuffers(1, &shadowDepthRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, shadowDepthRenderbuffer);
-    labelGlObject(GL_RENDERBUFFER, shadowDepthRenderbuffer, "shadow map depth");
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, shadowDepthRenderbuffer);
+    shadowFramebuffer = createBoundFramebuffer("shadow map");
+    shadowTexture = createRenderTexture(shadowImage, shadowMapSize, shadowMapSize, GL_COLOR_ATTACHMENT0, "shadow map");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    shadowDepthRenderbuffer =
+        createRenderbuffer(GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, GL_DEPTH_ATTACHMENT, "shadow map depth");
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
 
-    glGenFramebuffers(1, &shadowBlurFramebuffer);
-    glGenTextures(1, &shadowBlurTexture);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowBlurFramebuffer);
-    labelGlObject(GL_FRAMEBUFFER, shadowBlurFramebuffer, "shadow map blur");
-    attachShadowImage(shadowBlurTexture);
-    labelGlObject(GL_TEXTURE, shadowBlurTexture, "shadow map blur");
+    shadowBlurFramebuffer = createBoundFramebuffer("shadow map blur");
+    shadowBlurTexture =
+        createRenderTexture(shadowImage, shadowMapSize, shadowMapSize, GL_COLOR_ATTACHMENT0, "shadow map blur");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

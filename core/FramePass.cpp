@@ -16,6 +16,7 @@ const char* framePassName(FramePass pass)
         "sky",
         "main pass",
         "water surface",
+        "smoke",
         "beam composite",
         "shadow debug",
         "overlay",

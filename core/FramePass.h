@@ -13,6 +13,7 @@ enum class FramePass {
     Sky,
     MainPass,
     WaterSurface,
+    Smoke,
     BeamComposite,
     ShadowDebug,
     Overlay,

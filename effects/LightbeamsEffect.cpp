@@ -96,8 +96,7 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
     lightbeamsShader->setInt("occludedSkyTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, occlusionTexture);
-
-    beginOffscreenPass(beamFramebuffer, beamWidth, beamHeight);
+    endOffscreenPass();
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     lightbeamsShader->setVec2("sunPosScreenSpace", sunOnScreen);
@@ -145,6 +144,7 @@ void composeLightbeams()
     // The blur replaces the reduced image's texels.
     glDisable(GL_BLEND);
     lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
+    beginOffscreenPass(lightbeamsEffect->beamFramebuffer, lightbeamsEffect->beamWidth, lightbeamsEffect->beamHeight);
     drawScreenQuad();
     endOffscreenPass();
 

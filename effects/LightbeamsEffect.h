@@ -38,7 +38,7 @@ public:
     bool castsBeams(const glm::vec2& sunOnScreen) const;
 
     // Puts the beam program in use with the occlusion image on unit 0 and every uniform set,
-    // binds the reduced beam image's framebuffer with its viewport; returns the program.
+    // binds framebuffer 0 with the window viewport; returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
 
     int occlusionWidth = 0;

@@ -71,7 +71,10 @@ void composeFrame()
         const glm::mat4 volume = cameraViewProjection();
         waterModel->draw(waterShader, frustumCulling ? &volume : nullptr, textureFilterMode);
     }
-    drawSmoke();
+    {
+        const FramePassScope scope(FramePass::Smoke);
+        drawSmoke();
+    }
     {
         const FramePassScope scope(FramePass::BeamComposite);
         composeLightbeams();

@@ -112,8 +112,8 @@ TEST_F(LightbeamsSceneTest, PrepareDrawSendsTheSunOnScreenAndTheBlurParameters)
 
     EXPECT_EQ(shader, lightbeamsEffect->lightbeamsShader);
     EXPECT_EQ(static_cast<GLuint>(integerState(GL_CURRENT_PROGRAM)), shader->programHandle);
-    EXPECT_EQ(static_cast<GLuint>(integerState(GL_FRAMEBUFFER_BINDING)), lightbeamsEffect->beamFramebuffer);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, viewWidth / 4, viewHeight / 4}));
+    EXPECT_EQ(integerState(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, viewWidth, viewHeight}));
     EXPECT_EQ(integerState(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
     EXPECT_EQ(static_cast<GLuint>(integerState(GL_TEXTURE_BINDING_2D)), lightbeamsEffect->occlusionTexture);
     const glm::vec2 middle = sentSunPosition();

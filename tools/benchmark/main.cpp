@@ -313,12 +313,16 @@ private:
     SlotTimers& timers;
 };
 
-// What each floor stands for.
-const std::array<const char*, framePassCount> floorNames = {
+// What each floor stands for, one entry per pass (a sized array would pad a missing one with null).
+// clang-format off
+const char* const floorNames[] = {
     "constant colour", "2 copies",         "",     "constant colour",
     "constant colour", "constant colour",  "copy", "constant colour",
-    "constant colour", "same 100 fetches", "copy", "",
+    "constant colour", "",                 "same 100 fetches", "copy",
+    "",
 };
+// clang-format on
+static_assert(std::size(floorNames) == static_cast<size_t>(framePassCount));
 
 // The cheapest programs that write each pass's target, drawn with the pass's own geometry,
 // framebuffer and viewport.
@@ -392,6 +396,7 @@ public:
             glEnable(GL_DEPTH_TEST);
             break;
         case FramePass::AmbientOcclusion:
+        case FramePass::Smoke:
         case FramePass::Overlay:
             break;
         }

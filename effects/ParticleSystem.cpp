@@ -3,12 +3,12 @@
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
 #include "core/GlLabel.h"
+#include "core/Rounding.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/UnitRandom.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 
 namespace {
@@ -102,7 +102,7 @@ void ParticleSystem::emit(float dt)
     emissionAccumulator += dt;
     // Nearest whole count, halves up. The leftover fraction is dropped rather than carried,
     // so the real rate follows the frame rate; it is kept only while nothing is due yet.
-    const int due = static_cast<int>(std::lround(emissionRate * emissionAccumulator));
+    const int due = integerPartOfHalfUp(emissionRate * emissionAccumulator);
     if (due <= 0)
         return;
     emissionAccumulator = 0.0f;

@@ -199,6 +199,9 @@ void renderSSAOPass()
     sceneShader->setInt("useShadows", 0);
     sceneShader->setInt("useSSAO", 0);
     sceneShader->setInt("useVSM", 0);
+    // Clips nothing, rather than keep whatever plane the frame before left (the main pass's
+    // water clip while the camera is above the water).
+    sceneShader->setVec4("clippingPlane", glm::vec4(0.0f));
     drawSceneGeometry(cameraViewProjection());
     endOffscreenPass();
 

@@ -3,13 +3,13 @@
 #include "core/DayClock.h"
 #include "core/FrameState.h"
 #include "core/RenderSettings.h"
+#include "core/Rounding.h"
 #include "resources/TextRenderer.h"
 #include "scene/Geometry.h"
 #include "scene/SceneConstants.h"
 
 #include <GL/glew.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -41,7 +41,7 @@ std::vector<OverlayLine> debugInfoLines(int surfaceCount, double frameTime, doub
 {
     std::vector<OverlayLine> lines;
     if (showStatistics) {
-        const int frameMilliseconds = static_cast<int>(std::lround(frameTime * 1000.0));
+        const int frameMilliseconds = integerPartOfHalfUp(frameTime * 1000.0);
         lines.push_back(statisticsLine("drawn surface count: " + intToString(surfaceCount), 440.0f));
         lines.push_back(statisticsLine("delta time: " + intToString(frameMilliseconds) + " ms", 460.0f));
         lines.push_back(statisticsLine("fps: " + intToString(framesPerSecond(frameTime)), 480.0f));

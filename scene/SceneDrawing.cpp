@@ -15,8 +15,8 @@ void useSceneShader(bool withOcclusion)
     currentShader = sceneShader;
     glUseProgram(sceneShader->programHandle);
     sceneShader->setInt("useShadows", useShadows ? 1 : 0);
-    sceneShader->setInt("useVSM", useVSM ? 1 : 0);
     sceneShader->setInt("useSSAO", withOcclusion ? 1 : 0);
+    sceneShader->setInt("useVSM", useVSM ? 1 : 0);
 }
 
 glm::mat4 cameraViewProjection()

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -274,10 +275,12 @@ public:
     }
 
     // One frame; then every scene-program pass must have drawn with the user's shadow and
-    // variance modes, and with occlusion only in the main pass while it is switched on.
+    // variance modes, and with occlusion only in the main pass while it is switched on. The
+    // occlusion pre-pass, when it runs, clips nothing, whatever plane the frame before left.
     void drawAndCheck(const std::string& where)
     {
         recorded.clear();
+        occlusionPrePassPlane.reset();
         updateScene(1.0f / 30.0f);
         composeFrame();
         EXPECT_EQ(takeGlError(), 0u) << where;
@@ -294,11 +297,21 @@ public:
             EXPECT_EQ(modes.variance, useVSM ? 1 : 0) << pass;
             EXPECT_EQ(modes.occlusion, modes.pass == FramePass::MainPass && ssaoEnabled ? 1 : 0) << pass;
         }
+        EXPECT_EQ(occlusionPrePassPlane.has_value(), ssaoEnabled) << where;
+        if (occlusionPrePassPlane) {
+            EXPECT_EQ(*occlusionPrePassPlane, glm::vec4(0.0f)) << where;
+        }
     }
 
     void passBegins(FramePass) override {}
     void passEnds(FramePass pass) override
     {
+        if (pass == FramePass::AmbientOcclusion) {
+            glm::vec4 plane(-1.0f);
+            glGetUniformfv(sceneShader->programHandle, sceneShader->getUniformLocation("clippingPlane"),
+                           glm::value_ptr(plane));
+            occlusionPrePassPlane = plane;
+        }
         if (pass != FramePass::WaterReflection && pass != FramePass::WaterRefraction && pass != FramePass::MainPass)
             return;
         const auto uniform = [](const char* name) {
@@ -326,6 +339,7 @@ private:
         GLint occlusion;
     };
     std::vector<PassModes> recorded;
+    std::optional<glm::vec4> occlusionPrePassPlane;
     std::set<std::string> faults;
     int savedWidth = 0;
     int savedHeight = 0;

@@ -3,6 +3,7 @@
 #include "app/Controls.h"
 #include "app/FrameStep.h"
 #include "app/SceneSetup.h"
+#include "app/WindowResize.h"
 #include "render/DebugOverlay.h"
 
 #include <GL/glew.h>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/FrameState.h"
+#include "core/SceneGlobals.h"
 
 #include <string>
 
 // Application globals: the window, its framebuffer size and the last frame time are in
-// core/FrameState.h, which the passes read; the loop runs while this is set.
+// core/SceneGlobals.h, which the passes read; the loop runs while this is set.
 extern bool running;
 
 struct LaunchOptions {

@@ -4,11 +4,7 @@
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "core/RenderSettings.h"
-#include "effects/SSAOEffect.h"
-#include "resources/TextRenderer.h"
-#include "scene/Camera.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <iostream>
@@ -167,23 +163,5 @@ void keyCallback(GLFWwindow* eventWindow, int key, int, int action, int)
     for (const KeyBinding& binding : keyBindings()) {
         if (glfwGetKey(eventWindow, binding.key) == GLFW_PRESS)
             binding.action();
-    }
-}
-
-void framebufferSizeCallback(GLFWwindow*, int width, int height)
-{
-    std::cout << "FRAMEBUFFER RESIZED: " << width << ", " << height << std::endl;
-    windowWidth = width;
-    windowHeight = height;
-    glViewport(0, 0, width, height);
-    if (ssaoEffect)
-        ssaoEffect->resize(width, height);
-    // The picture keeps its proportions in the new shape. A minimised window (no pixels) is
-    // not drawn, and keeps the last shape until it has pixels again.
-    if (width > 0 && height > 0) {
-        if (camera)
-            camera->aspectRatio = static_cast<float>(width) / static_cast<float>(height);
-        if (textRenderer)
-            textRenderer->followWindowSize(width, height);
     }
 }

@@ -35,6 +35,5 @@ void toggleShadowMapDebug();
 void toggleSSAO();
 void togglePause();
 
-// GLFW callbacks: every key event polls the whole table; a resize follows the new size.
+// GLFW's key callback: every key event polls the whole table.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
-void framebufferSizeCallback(GLFWwindow* window, int width, int height);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FrameState.h"
+#include "core/SceneGlobals.h"
 #include "scene/SceneConstants.h"
 
 #include <glm/glm.hpp>

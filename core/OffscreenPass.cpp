@@ -1,6 +1,6 @@
 #include "core/OffscreenPass.h"
 
-#include "core/FrameState.h"
+#include "core/SceneGlobals.h"
 
 void beginOffscreenPass(GLuint framebuffer, GLsizei width, GLsizei height)
 {

@@ -2,9 +2,9 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/FrameState.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
 #include "core/ScreenQuad.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"

@@ -2,10 +2,10 @@
 
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
-#include "core/FrameState.h"
 #include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"

@@ -4,9 +4,9 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/FrameState.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
 #include "effects/Skybox.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"

@@ -1,9 +1,9 @@
 #include "render/DebugOverlay.h"
 
 #include "core/DayClock.h"
-#include "core/FrameState.h"
 #include "core/RenderSettings.h"
 #include "core/Rounding.h"
+#include "core/SceneGlobals.h"
 #include "resources/TextRenderer.h"
 #include "scene/Geometry.h"
 #include "scene/SceneConstants.h"

@@ -2,8 +2,8 @@
 
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
-#include "core/FrameState.h"
 #include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/SSAOEffect.h"
 #include "effects/Skybox.h"

@@ -1,8 +1,8 @@
 #include "render/MainPass.h"
 
 #include "core/Bindings.h"
-#include "core/FrameState.h"
 #include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
 #include "resources/Shader.h"

@@ -2,12 +2,11 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/FrameState.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
 #include "core/ScreenQuad.h"
 #include "effects/FramebufferAttachments.h"
-#include "render/FrameComposition.h"
 #include "resources/Shader.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"

@@ -2,6 +2,7 @@
 #include "app/Controls.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "app/WindowResize.h"
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the passes of a frame read of the application: the window and its framebuffer size,
-// the last frame time, and the scene's objects. The application opens the window, keeps the size current and
-// builds and releases the objects; the passes only read them. The run-time switches are in
-// core/RenderSettings.h.
+// The scene's owning globals, one pointer per object, with the window, its framebuffer size
+// and the last frame time: what the passes of a frame read of the application. The
+// application opens the window, keeps the size current and builds and releases the objects;
+// the passes only read them. The run-time switches are in core/RenderSettings.h.
 
 struct GLFWwindow;
 class TextRenderer;

@@ -1,4 +1,4 @@
-#include "core/FrameState.h"
+#include "core/SceneGlobals.h"
 
 GLFWwindow* window = nullptr;
 int windowWidth = 1440;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Run-time switches flipped by the function keys and read by the update and the passes
-// on the next frame. A restart leaves them as they are.
+// on the next frame. A restart leaves them as they are, except that it ends a pause.
 extern int freeCameraMode;    // 1 = user flies the camera, 0 = camera follows its path
 extern bool showDebugInfo;    // statistics overlay
 extern bool drawWireframe;    // scene geometry as lines
@@ -14,6 +14,8 @@ extern bool useVSM; // variance shadow maps instead of PCF
 extern bool frustumCulling;
 extern bool debugShadowMap; // show the shadow map over the frame
 extern bool ssaoEnabled;    // screen-space ambient occlusion pre-pass and its use in the main pass
+// Always equal to ssaoEnabled: F1 switches both. It stays a switch of its own, the one the
+// occlusion pass asks before it blurs, so the blur remains a step that can be left out.
 extern bool ssaoBlurEnabled;
 extern bool paused; // nothing moves while set
 

@@ -24,8 +24,9 @@ struct Particle {
 
 // A CPU-simulated emitter of textured, additively blended sprites (the campfire smoke).
 // Particles are emitted from the emitter's origin with a random velocity, drift under a
-// scaled gravity, are kept sorted far to near for blending and are drawn in one instanced
-// call. A new system is inactive until `reset` places it.
+// scaled gravity, are kept sorted far to near (as the system is defined; the additive
+// blend itself does not depend on the order) and are drawn in one instanced call. A new
+// system is inactive until `reset` places it.
 class ParticleSystem : public SceneObject {
 public:
     ParticleSystem(const glm::mat4& modelMatrix, const std::string& texturePath, int maxParticles, float emissionRate,

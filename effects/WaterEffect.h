@@ -29,7 +29,8 @@ public:
     WaterEffect& operator=(const WaterEffect&) = delete;
 
     // Puts the water program in use with the reflection, refraction and DuDv textures on units
-    // 0, 1 and 2, binds framebuffer 0 with the window viewport; returns the program.
+    // 0, 1 and 2 and the refraction's depth on unit 3, binds framebuffer 0 with the window
+    // viewport; returns the program.
     Shader* prepareDraw();
 
     int reflectionWidth = 0;

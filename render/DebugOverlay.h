@@ -23,8 +23,9 @@ std::vector<OverlayLine> debugInfoLines(int surfaceCount, double frameTime, doub
 // testing on and blending off, drawn or not.
 void drawDebugInfo();
 
-// The frame rate shown for a frame time, rounded to the nearest integer. A frame time of 0
-// (possible right after the clock is set back) shows the largest int instead of undefined.
+// The frame rate shown for a frame time, rounded to the nearest integer. Rates above a million
+// show as 1,000,000, and so does a frame time of 0 (possible right after the clock is set
+// back), whose rate has no integer value.
 int framesPerSecond(double frameTime);
 
 // Decimal text of the value, with a minus sign for negative values.

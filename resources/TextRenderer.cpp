@@ -174,8 +174,8 @@ void TextRenderer::followWindowSize(unsigned int width, unsigned int height)
 
 void TextRenderer::loadFont(const std::string& fontPath)
 {
-    // Glyph bitmap rows are tightly packed. Texture uploads after start-up rely on this
-    // alignment too, so it is set even when the font cannot be read.
+    // Glyph bitmap rows are tightly packed. The alignment stays 1 afterwards, also when the
+    // font cannot be read; image uploads set their own and put this one back.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     FT_Library library;

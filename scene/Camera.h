@@ -58,7 +58,9 @@ public:
     void dropCursorMovement() { cursorMovementDropped = true; }
     void addPathSegments(std::vector<PathSegment> segments);
     // The bounding-sphere test against this camera's projection and the given view matrix; the
-    // sphere has its centre at center and passes through surfacePoint.
+    // sphere has its centre at center and passes through surfacePoint. Only the tests call it:
+    // the passes cull with sphereInViewVolume against the view-projection of the image they draw
+    // (the mirrored camera's for the reflection); this stays as the camera's own frustum test.
     bool isInFrustum(const glm::vec3& center, const glm::vec3& surfacePoint, const glm::mat4& viewMatrix) const;
     glm::mat4 getViewMatrix() const { return inverseModelMatrix; }
     glm::mat4 getProjectionMatrix() const;

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -29,31 +32,75 @@ bool convertToUploadLayout(fipImage& image)
     return withAlpha ? image.convertTo32Bits() : image.convertTo24Bits();
 }
 
-// The PNG reader fills a buffer of the length a chunk claims before it finds that the file ends
-// sooner: a 289-byte file claiming a chunk of almost 2 GB took 24 s and 1.9 GB. Every chunk up to
-// the end marker must fit in the file.
-bool pngChunksFitInFile(const std::string& path)
+// What a walk over a PNG file's chunk headers finds.
+struct PngLayout {
+    // The PNG reader fills a buffer of the length a chunk claims before it finds that the file
+    // ends sooner: a 289-byte file claiming a chunk of almost 2 GB took 24 s and 1.9 GB. Every
+    // chunk up to the end marker must fit in the file.
+    bool chunksFitInFile = false;
+    unsigned bitDepth = 0;
+    unsigned colorType = 0;
+    // The raw level that a grey image's transparency chunk names.
+    std::optional<unsigned> transparentGreyLevel;
+};
+
+constexpr unsigned pngGreyColorType = 0;
+
+unsigned bigEndian(const unsigned char* bytes, size_t count)
 {
-    // Only the chunk headers are read: the walk seeks past each chunk's data.
+    unsigned value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+PngLayout readPngLayout(const std::string& path)
+{
+    // Only the chunk headers and the two small chunks read here are read: the walk seeks past
+    // every other chunk's data.
+    PngLayout layout;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const auto fileSize = static_cast<unsigned long long>(std::max<std::streamoff>(file.tellg(), 0));
     constexpr unsigned long long signatureSize = 8;
     constexpr unsigned long long chunkFrameSize = 12; // length, type and checksum around the data
     for (unsigned long long at = signatureSize; at + chunkFrameSize <= fileSize;) {
-        std::array<char, 8> header{};
+        std::array<unsigned char, 8> header{};
         file.seekg(static_cast<std::streamoff>(at));
-        if (!file.read(header.data(), header.size()))
-            return false;
-        uint32_t length = 0;
-        for (size_t i = 0; i < 4; ++i)
-            length = (length << 8) | static_cast<unsigned char>(header[i]);
+        if (!file.read(reinterpret_cast<char*>(header.data()), header.size()))
+            return layout;
+        const unsigned length = bigEndian(header.data(), 4);
         if (length > fileSize - at - chunkFrameSize)
-            return false;
-        if (std::string_view(header.data() + 4, 4) == "IEND")
-            return true;
+            return layout;
+        const std::string_view type(reinterpret_cast<const char*>(header.data() + 4), 4);
+        std::array<unsigned char, 13> data{};
+        if (type == "IHDR" && length == data.size() && file.read(reinterpret_cast<char*>(data.data()), data.size())) {
+            layout.bitDepth = data[8];
+            layout.colorType = data[9];
+        } else if (type == "tRNS" && layout.colorType == pngGreyColorType && length == 2 &&
+                   file.read(reinterpret_cast<char*>(data.data()), 2)) {
+            layout.transparentGreyLevel = bigEndian(data.data(), 2);
+        } else if (type == "IEND") {
+            layout.chunksFitInFile = true;
+            return layout;
+        }
         at += chunkFrameSize + length;
     }
-    return false;
+    return layout;
+}
+
+// The image library hands out the levels of 1-, 2- and 4-bit grey images expanded to 8 bits,
+// but keys their transparency on the raw level (level 1 of a 1-bit image instead of 255), so
+// the transparent pixels came out opaque. PNG optimisers write exactly such files.
+void keyTheExpandedGreyLevel(fipImage& image, const PngLayout& png)
+{
+    const unsigned rawLevels = 1u << png.bitDepth;
+    if (png.colorType != pngGreyColorType || png.bitDepth >= 8 || !png.transparentGreyLevel ||
+        *png.transparentGreyLevel >= rawLevels || image.getBitsPerPixel() != 8)
+        return;
+    std::array<BYTE, 256> transparency{};
+    transparency.fill(255);
+    transparency[*png.transparentGreyLevel * 255 / (rawLevels - 1)] = 0;
+    image.setTransparencyTable(transparency.data(), static_cast<int>(transparency.size()));
 }
 
 // A TGA file holds its pixels plainly or in run-length packets of at most 128 pixels; a cut-off
@@ -72,29 +119,55 @@ bool targaHoldsItsPixels(const std::string& path, const fipImage& header)
     return leastSize <= fileSize + largestShortfall;
 }
 
-// Only a file whose content names its format is decoded. Otherwise FreeImage guesses the format
-// from the file name, and its TGA reader then takes an empty or foreign file's missing header
-// from uninitialised memory (seen as runs that hang or allocate at random).
-bool decodable(const std::string& path, FREE_IMAGE_FORMAT format)
+// What the image library reports while it reads a file. Its message handler is one for the
+// whole process; images are loaded on the GL thread only.
+std::vector<std::string> libraryMessages;
+
+void collectLibraryMessage(FREE_IMAGE_FORMAT, const char* message)
 {
-    return format != FIF_UNKNOWN && (format != FIF_PNG || pngChunksFitInFile(path));
+    const std::string text = message ? message : "";
+    // Both the header read and the full read may say the same.
+    if (std::find(libraryMessages.begin(), libraryMessages.end(), text) == libraryMessages.end())
+        libraryMessages.push_back(text);
+}
+
+std::string joinedLibraryMessages()
+{
+    std::string joined;
+    for (const std::string& message : libraryMessages)
+        joined += (joined.empty() ? "" : "; ") + message;
+    return joined;
 }
 
 } // namespace
 
 bool loadImageForUpload(const std::string& path, fipImage& image)
 {
-    const auto couldNotLoad = [&path, &image] {
+    FreeImage_SetOutputMessage(collectLibraryMessage);
+    libraryMessages.clear();
+    // The reason is the library's own where it gave one.
+    const auto refuse = [&path, &image](const std::string& ownReason) {
         std::cerr << "ERROR: FreeImage could not load image file '" << path << "'." << std::endl;
+        std::cerr << "ERROR: reason: " << (libraryMessages.empty() ? ownReason : joinedLibraryMessages()) << std::endl;
         image.clear();
         return false;
     };
+    if (!std::filesystem::exists(path))
+        return refuse("not found");
+    // Only a file whose content names its format is decoded. Otherwise FreeImage guesses the
+    // format from the file name, and its TGA reader then takes an empty or foreign file's
+    // missing header from uninitialised memory (seen as runs that hang or allocate at random).
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN)
+        return refuse("not an image format the image library reads");
+    const PngLayout png = format == FIF_PNG ? readPngLayout(path) : PngLayout{};
+    if (format == FIF_PNG && !png.chunksFitInFile)
+        return refuse("a chunk runs past the end of the file");
     // The header comes first: a forged size (24 bytes of TGA claiming 18011 x 32848) would have
     // the decoder fill gigabytes before the size is checked. Formats that cannot read their
     // header alone decode in full here.
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (!decodable(path, format) || !image.load(path.c_str(), FIF_LOAD_NOPIXELS))
-        return couldNotLoad();
+    if (!image.load(path.c_str(), FIF_LOAD_NOPIXELS))
+        return refuse("its header cannot be read");
     // The driver refuses larger levels with an error and leaves the texture undefined.
     GLint largestSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSize);
@@ -106,9 +179,16 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
         return false;
     }
     if (format == FIF_TARGA && !targaHoldsItsPixels(path, image))
-        return couldNotLoad();
-    if ((!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0)) || !convertToUploadLayout(image))
-        return couldNotLoad();
+        return refuse("its header claims far more pixels than the file holds");
+    if (!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0))
+        return refuse("its pixels cannot be decoded");
+    keyTheExpandedGreyLevel(image, png);
+    if (!convertToUploadLayout(image))
+        return refuse("its pixels cannot be converted to 24 or 32 bits");
+    // A damaged file the decoder read past (a JPEG cut off partway) keeps the pixels it holds,
+    // as a cut-off TGA does; what the decoder said is passed on.
+    if (!libraryMessages.empty())
+        std::cerr << "WARNING: image file '" << path << "' is damaged: " << joinedLibraryMessages() << std::endl;
     return true;
 }
 

@@ -9,8 +9,10 @@ packages=(
   libglfw3-dev libglew-dev libglm-dev libassimp-dev
   libfreeimage-dev libfreeimageplus-dev libfreetype-dev libgtest-dev
   fonts-dejavu-core
-  # a font without Latin letters, and bitmap-only fonts, for the tests
-  fonts-droid-fallback xfonts-base
+  # a font without Latin letters, bitmap-only fonts and a font of colour bitmaps, for the tests
+  fonts-droid-fallback xfonts-base fonts-noto-color-emoji
+  # the image tests write PNG chunks with zlib
+  zlib1g-dev
   # Collada files from other exporters, for the tests
   assimp-testmodels
   xvfb xauth x11-utils xdotool imagemagick mesa-utils

@@ -3,6 +3,7 @@
 
 #include "support/ColladaText.h"
 #include "support/ProcessRunner.h"
+#include "support/RowNames.h"
 #include "support/TemporaryDirectory.h"
 
 #include <FreeImagePlus.h>
@@ -132,10 +133,13 @@ void expectFramesKeptComing(const ProcessResult& result)
     EXPECT_EQ(result.standardError.find("ERROR: OpenGL Error"), std::string::npos) << result.standardError;
 }
 
-std::string imageError(const std::string& path)
+// The refusal line and its reason.
+std::string imageError(const std::string& path, const std::string& reason)
 {
-    return "ERROR: FreeImage could not load image file '" + path + "'.\n";
+    return "ERROR: FreeImage could not load image file '" + path + "'.\nERROR: reason: " + reason + "\n";
 }
+
+const std::string unknownFormat = "not an image format the image library reads";
 
 TEST(BadInputTest, CommandLinesThatCannotRunEndWithTheirLine)
 {
@@ -184,20 +188,6 @@ std::vector<std::string> shaderPrograms()
 
 // The cases below are tables run as parameterised tests: each row is its own test (its own
 // CTest case with its own time limit), named after the row; rows print as their names.
-std::string rowName(std::string name)
-{
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-template <typename Row>
-std::string nameOfRow(const testing::TestParamInfo<Row>& info)
-{
-    return rowName(info.param.name);
-}
-
 TEST(BadInputTest, ShaderFolderHoldsEveryProgram)
 {
     EXPECT_GE(shaderPrograms().size(), 12u);
@@ -364,7 +354,7 @@ TEST_P(TextureReferenceTest, MissingOrOutsideTheModelFolderLeavesAnEmptyTexture)
 INSTANTIATE_TEST_SUITE_P(
     BadInput, TextureReferenceTest,
     testing::Values(
-        TextureReference{"absent", "absent.png", imageError("data/models/eagle/absent.png")},
+        TextureReference{"absent", "absent.png", imageError("data/models/eagle/absent.png", "not found")},
         TextureReference{"up to the root", "../../../../../../etc/passwd",
                          "ERROR: texture 'data/models/eagle/../../../../../../etc/passwd' lies outside the model's "
                          "folder 'data/models/eagle'.\n"},
@@ -407,6 +397,7 @@ std::string encodedImage(const std::string& extension, unsigned width, unsigned 
 struct UnreadableImage {
     const char* name;
     std::function<std::string(const std::string& original)> content;
+    std::string reason;
     bool tgaStillLoads; // a TGA has no end marker: FreeImage decodes the rows a truncated one still holds
 };
 
@@ -425,7 +416,7 @@ TEST_P(UnreadableImageTest, LeavesEmptyTexturesAndTheSceneRunsOn)
     for (const std::string& image : imageFiles) {
         files.replace(image, entry.content(files.original(image)));
         if (!entry.tgaStillLoads || fs::path(image).extension() != ".tga")
-            expectedErrors += imageError(image);
+            expectedErrors += imageError(image, entry.reason);
     }
 
     const ProcessResult result = files.runScene();
@@ -436,10 +427,11 @@ TEST_P(UnreadableImageTest, LeavesEmptyTexturesAndTheSceneRunsOn)
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, UnreadableImageTest,
-    testing::Values(UnreadableImage{"empty", [](const std::string&) { return std::string(); }, false},
-                    UnreadableImage{"random bytes", [](const std::string&) { return randomBytes(4096); }, false},
+    testing::Values(UnreadableImage{"empty", [](const std::string&) { return std::string(); }, unknownFormat, false},
+                    UnreadableImage{"random bytes", [](const std::string&) { return randomBytes(4096); }, unknownFormat,
+                                    false},
                     UnreadableImage{"truncated", [](const std::string& original) { return original.substr(0, 60); },
-                                    true}),
+                                    "a chunk runs past the end of the file", true}),
     nameOfRow<UnreadableImage>);
 
 TEST(BadInputTest, MissingImagesLeaveEmptyTexturesAndTheSceneRunsOn)
@@ -448,7 +440,7 @@ TEST(BadInputTest, MissingImagesLeaveEmptyTexturesAndTheSceneRunsOn)
     std::string expectedErrors;
     for (const std::string& image : imageFiles) {
         files.remove(image);
-        expectedErrors += imageError(image);
+        expectedErrors += imageError(image, "not found");
     }
     const ProcessResult result = files.runScene();
     expectFramesKeptComing(result);

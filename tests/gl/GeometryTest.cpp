@@ -285,7 +285,7 @@ TEST_F(GeometryTest, PathWithoutSlashIsItsOwnDirectory)
     EXPECT_EQ(model->directory, modelName);
     EXPECT_NE(printed.find("\nloaded texture: " + texturePath + "\n"), std::string::npos) << printed;
     // The texture cannot exist under a file; its entry is made all the same.
-    EXPECT_EQ(errors, "ERROR: FreeImage could not load image file '" + texturePath + "'.\n");
+    EXPECT_EQ(errors, "ERROR: FreeImage could not load image file '" + texturePath + "'.\nERROR: reason: not found\n");
     ASSERT_EQ(model->surfaces.size(), 1u);
     EXPECT_EQ(model->surfaces[0]->diffuseTexture->getPath(), texturePath);
     EXPECT_EQ(loadedTextures.back(), model->surfaces[0]->diffuseTexture);

@@ -77,11 +77,14 @@ struct UnusableFace {
 
 const UnusableFace unusableFaces[] = {
     {"missing first face", 0,
-     [](const std::string& path) { return "ERROR: FreeImage could not load image file '" + path + "'.\n"; }},
+     [](const std::string& path) {
+         return "ERROR: FreeImage could not load image file '" + path + "'.\nERROR: reason: not found\n";
+     }},
     {"file that is no image", 2,
      [](const std::string& path) {
          std::ofstream(path) << "not an image";
-         return "ERROR: FreeImage could not load image file '" + path + "'.\n";
+         return "ERROR: FreeImage could not load image file '" + path +
+                "'.\nERROR: reason: not an image format the image library reads\n";
      }},
     {"face of another size", 5,
      [](const std::string& path) {

@@ -234,10 +234,12 @@ TEST_F(TextureTest, UnreadableFileLeavesAnEmptyUsableTexture)
         SCOPED_TRACE(path);
         testing::internal::CaptureStderr();
         const Texture texture(path);
-        const std::string expected = path == tooWidePath ? tooWideError
-                                     : path == forgedPath
-                                         ? forgedError
-                                         : "ERROR: FreeImage could not load image file '" + path + "'.\n";
+        const std::string reason =
+            path == files.filePath("missing.png") ? "not found" : "not an image format the image library reads";
+        const std::string expected = path == tooWidePath  ? tooWideError
+                                     : path == forgedPath ? forgedError
+                                                          : "ERROR: FreeImage could not load image file '" + path +
+                                                                "'.\nERROR: reason: " + reason + "\n";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
 
         EXPECT_EQ(texture.getPath(), path);

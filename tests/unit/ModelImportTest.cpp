@@ -3,6 +3,7 @@
 
 #include "scene/ModelImport.h"
 #include "support/ColladaText.h"
+#include "support/RowNames.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -203,12 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignModel{"a skinned mesh under a turned armature", skinnedUnderTurnedArmature, standingTriangle},
         ForeignModel{"the same mesh turned by its node, without bones", withoutBones(skinnedUnderTurnedArmature),
                      standingTriangle}),
-    [](const testing::TestParamInfo<ForeignModel>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    nameOfRow<ForeignModel>);
 
 } // namespace

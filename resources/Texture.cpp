@@ -5,6 +5,7 @@
 #include "resources/ImageLoading.h"
 
 #include <FreeImagePlus.h>
+#include <glm/gtc/color_space.hpp>
 
 #include <array>
 #include <iostream>
@@ -45,6 +46,23 @@ Texture::Texture(const std::string& path) : path(path)
 
     glGenerateMipmap(GL_TEXTURE_2D);
     setFilterMode(trilinearFilterMode);
+}
+
+Texture::Texture(const glm::vec3& linearColor)
+{
+    glGenTextures(1, &handle);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
+    glBindTexture(GL_TEXTURE_2D, handle);
+    const glm::vec3 encoded = glm::round(glm::convertLinearToSRGB(glm::clamp(linearColor, 0.0f, 1.0f)) * 255.0f);
+    const std::array<GLubyte, 4> texel = {static_cast<GLubyte>(encoded.r), static_cast<GLubyte>(encoded.g),
+                                          static_cast<GLubyte>(encoded.b), 255};
+    labelGlObject(GL_TEXTURE, handle,
+                  "colour: " + std::to_string(texel[0]) + " " + std::to_string(texel[1]) + " " +
+                      std::to_string(texel[2]));
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+    // One texel needs no mipmaps; any filter reads it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 Texture::~Texture()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <glm/glm.hpp>
 
 #include <string>
 
@@ -10,6 +11,9 @@ class Texture {
 public:
     // Leaves the new texture bound to GL_TEXTURE_2D on unit 0, the active unit.
     explicit Texture(const std::string& path);
+    // A 1 x 1 texture of one linear colour, stored sRGB-encoded as the image textures are, so that
+    // sampling gives the colour back. Its path is empty. Leaves it bound as above.
+    explicit Texture(const glm::vec3& linearColor);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -87,9 +87,12 @@ void Geometry::loadModel(const std::string& path)
         std::shared_ptr<Texture> diffuseTexture = loadMaterialTexture(material.diffuseTexture);
         std::shared_ptr<Texture> specularTexture = loadMaterialTexture(material.specularTexture);
         std::shared_ptr<Texture> normalTexture = loadMaterialTexture(material.normalTexture);
+        // Kept out of the texture cache: they are no files, and its count is the files loaded.
+        std::shared_ptr<Texture> colorTexture =
+            diffuseTexture ? nullptr : std::make_shared<Texture>(material.diffuseColor);
         surfaces.push_back(std::make_shared<Surface>(std::move(mesh.vertices), std::move(mesh.indices),
                                                      std::move(diffuseTexture), std::move(specularTexture),
-                                                     std::move(normalTexture)));
+                                                     std::move(normalTexture), std::move(colorTexture)));
     }
 
     std::cout << "loaded " << surfaces.size() << " surfaces." << std::endl;

@@ -22,15 +22,24 @@ const void* attributeOffset(size_t bytes)
     return reinterpret_cast<const void*>(bytes);
 }
 
+void bindAsMaterialDiffuse(Shader* shader, const Texture& texture)
+{
+    shader->setInt("material.diffuse", TextureUnit::surfaceTexture);
+    glActiveTexture(textureUnitEnum(TextureUnit::surfaceTexture));
+    glBindTexture(GL_TEXTURE_2D, texture.handle);
+}
+
 } // namespace
 
 Surface::Surface(std::vector<Vertex> vertices, std::vector<GLuint> indices, std::shared_ptr<Texture> diffuseTexture,
-                 std::shared_ptr<Texture> specularTexture, std::shared_ptr<Texture> normalTexture)
+                 std::shared_ptr<Texture> specularTexture, std::shared_ptr<Texture> normalTexture,
+                 std::shared_ptr<Texture> diffuseColorTexture)
     : vertices(std::move(vertices)),
       indices(std::move(indices)),
       diffuseTexture(std::move(diffuseTexture)),
       specularTexture(std::move(specularTexture)),
-      normalTexture(std::move(normalTexture))
+      normalTexture(std::move(normalTexture)),
+      diffuseColorTexture(std::move(diffuseColorTexture))
 {
     computeBounds();
     setupBuffers();
@@ -99,11 +108,11 @@ void Surface::setupBuffers()
 void Surface::draw(Shader* shader, unsigned int filterMode)
 {
     if (diffuseTexture) {
-        shader->setInt("material.diffuse", TextureUnit::surfaceTexture);
-        glActiveTexture(textureUnitEnum(TextureUnit::surfaceTexture));
-        glBindTexture(GL_TEXTURE_2D, diffuseTexture->handle);
+        bindAsMaterialDiffuse(shader, *diffuseTexture);
         // Modes past the table, negative ones read as unsigned among them, leave the filters.
         Texture::setFilterMode(static_cast<int>(filterMode));
+    } else if (diffuseColorTexture && shader->getUniformLocation("material.diffuse") != -1) {
+        bindAsMaterialDiffuse(shader, *diffuseColorTexture);
     }
     glBindVertexArray(vao);
     checkBeforeDraw();

@@ -23,14 +23,17 @@ class Surface {
 public:
     // Textures may be empty. Needs the GL context current, as does the destructor.
     Surface(std::vector<Vertex> vertices, std::vector<GLuint> indices, std::shared_ptr<Texture> diffuseTexture,
-            std::shared_ptr<Texture> specularTexture, std::shared_ptr<Texture> normalTexture);
+            std::shared_ptr<Texture> specularTexture, std::shared_ptr<Texture> normalTexture,
+            std::shared_ptr<Texture> diffuseColorTexture = nullptr);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
     // The caller has made the shader's program current and set the model's matrices. Binds the
-    // diffuse texture, when there is one, on unit 0 with the given filter mode; without one,
-    // unit 0 and "material.diffuse" are left as they are.
+    // diffuse texture, when there is one, on unit 0 with the given filter mode. Without one, a
+    // program that samples "material.diffuse" gets the material's colour texture there, when
+    // the surface has one; other programs (the water's reads its reflection on unit 0) find
+    // unit 0 and their samplers as they left them.
     void draw(Shader* shader, unsigned int filterMode);
 
     std::vector<Vertex> vertices;
@@ -41,6 +44,8 @@ public:
     std::shared_ptr<Texture> diffuseTexture;
     std::shared_ptr<Texture> specularTexture;
     std::shared_ptr<Texture> normalTexture;
+    // The material's diffuse colour, for surfaces without a diffuse texture.
+    std::shared_ptr<Texture> diffuseColorTexture;
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint ebo = 0;

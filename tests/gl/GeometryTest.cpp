@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -28,6 +29,7 @@ struct MeshFixture {
     glm::vec3 centre;
     std::string diffuseTexture; // a file name next to the model; empty for none
     bool withNormalsAndTexCoords = true;
+    glm::vec3 diffuseColor = glm::vec3(1.0f);
 };
 
 // Neither unit length nor the face's normal: a normal made by the importer would differ.
@@ -82,6 +84,8 @@ void writeCollada(const std::string& path, const std::vector<MeshFixture>& meshe
         auto* material = new aiMaterial();
         const aiString materialName("material" + std::to_string(i));
         material->AddProperty(&materialName, AI_MATKEY_NAME);
+        const aiColor3D diffuse(fixture.diffuseColor.r, fixture.diffuseColor.g, fixture.diffuseColor.b);
+        material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
         if (!fixture.diffuseTexture.empty()) {
             const aiString texture(fixture.diffuseTexture);
             material->AddProperty(&texture, AI_MATKEY_TEXTURE_DIFFUSE(0));
@@ -190,6 +194,38 @@ TEST_F(GeometryTest, TextureCountCoversEveryModelLoaded)
     ASSERT_EQ(second->surfaces.size(), 2u);
     EXPECT_EQ(second->surfaces[0]->diffuseTexture, first->surfaces[0]->diffuseTexture);
     EXPECT_EQ(loadedTextures.size(), texturesBefore + 2);
+}
+
+TEST_F(GeometryTest, SurfacesWithoutTextureGetTheirMaterialColourOutsideTheTextureCount)
+{
+    writeSolidImage(files.filePath("red.png"), 255, 0, 0);
+    const std::string path = files.filePath("three_materials.dae");
+    writeCollada(path, {{glm::vec3(0.0f), "red.png", true, glm::vec3(0.9f)},
+                        {glm::vec3(1.0f), "", true, glm::vec3(0.0f, 0.5f, 0.0f)},
+                        {glm::vec3(2.0f), "", true, glm::vec3(0.2f, 0.4f, 1.0f)}});
+    const size_t texturesBefore = loadedTextures.size();
+
+    std::unique_ptr<Geometry> model;
+    const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
+
+    EXPECT_NE(printed.find(loadSummary(3, texturesBefore + 1)), std::string::npos) << printed;
+    ASSERT_EQ(model->surfaces.size(), 3u);
+    EXPECT_EQ(model->surfaces[0]->diffuseColorTexture, nullptr);
+    // Each colour sRGB-encoded: 0.5 is 188, 0.2 is 124, 0.4 is 170.
+    const std::vector<std::array<GLubyte, 3>> expected = {{0, 188, 0}, {124, 170, 255}};
+    for (size_t i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::shared_ptr<Texture>& colour = model->surfaces[i]->diffuseColorTexture;
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(std::count(loadedTextures.begin(), loadedTextures.end(), colour), 0);
+        std::array<GLubyte, 3> texel{};
+        glBindTexture(GL_TEXTURE_2D, colour->handle);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texel.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        EXPECT_EQ(texel, expected[i - 1]);
+    }
+    EXPECT_EQ(takeGlError(), GL_NO_ERROR);
 }
 
 TEST_F(GeometryTest, MeshWithoutNormalsGetsFaceNormalsAndOtherMeshesKeepTheirs)

@@ -186,6 +186,47 @@ TEST_F(SurfaceDrawTest, DrawWithoutDiffuseTextureLeavesTheTextureUnitsAlone)
     glDeleteTextures(1, &unitZeroTexture);
 }
 
+TEST_F(SurfaceDrawTest, UntexturedSurfaceShowsItsMaterialColourWhereTheProgramSamplesIt)
+{
+    OffscreenTarget target;
+    writeSolidImage(files.filePath("red.png"), 255, 0, 0);
+    const auto red = std::make_shared<Texture>(files.filePath("red.png"));
+    // Linear 0.5 is stored as sRGB 188: stored unencoded (128), it would read back as 0.22.
+    const auto green = std::make_shared<Texture>(glm::vec3(0.0f, 0.5f, 0.0f));
+    Surface textured(screenQuad(), quadIndices, red, nullptr, nullptr);
+    Surface untextured(screenQuad(), quadIndices, nullptr, nullptr, nullptr, green);
+
+    textured.draw(shader.get(), 5);
+    expectColourNear(target.centrePixel(), {64, 0, 0, 255});
+    untextured.draw(shader.get(), 5);
+
+    // (u, v, normal z) times the texel: green 0.5 under v = 0.75.
+    expectColourNear(target.centrePixel(), {0, 96, 0, 255});
+    EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), static_cast<GLint>(green->handle));
+    EXPECT_EQ(takeGlError(), GL_NO_ERROR);
+}
+
+TEST_F(SurfaceTest, ProgramThatSamplesNoMaterialKeepsItsTextureOnUnitZero)
+{
+    // The water program reads its reflection on unit 0.
+    Shader water("shaders/water.vert", "shaders/water.frag");
+    ASSERT_EQ(water.getUniformLocation("material.diffuse"), -1);
+    glUseProgram(water.programHandle);
+    const auto colour = std::make_shared<Texture>(glm::vec3(0.3f));
+    Surface untextured(screenQuad(), quadIndices, nullptr, nullptr, nullptr, colour);
+    GLuint reflection = 0;
+    glGenTextures(1, &reflection);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, reflection);
+
+    untextured.draw(&water, 5);
+
+    EXPECT_EQ(integerState(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), static_cast<GLint>(reflection));
+    glUseProgram(0);
+    glDeleteTextures(1, &reflection);
+}
+
 TEST_F(SurfaceDrawTest, FilterModesPastTheTableLeaveTheDiffuseFilters)
 {
     struct Case {

@@ -35,6 +35,41 @@ void reportGlyphFailure(char character)
     std::cerr << "ERROR FREETYPE: Failed to load glyph for character '" << character << "'." << std::endl;
 }
 
+// A font of bitmap strikes only has no glyphs at the text's pixel height: its strike nearest to
+// that height is chosen. Returns the scale from the strike to the text's height, or nothing
+// when no strike can be chosen.
+std::optional<float> selectNearestStrike(FT_Face face)
+{
+    if (!FT_HAS_FIXED_SIZES(face) || face->num_fixed_sizes <= 0)
+        return std::nullopt;
+    const auto pixelHeight = [face](int strike) {
+        return static_cast<float>(face->available_sizes[strike].y_ppem) / 64.0f;
+    };
+    int nearest = 0;
+    for (int strike = 1; strike < face->num_fixed_sizes; ++strike)
+        if (std::abs(pixelHeight(strike) - glyphPixelHeight) < std::abs(pixelHeight(nearest) - glyphPixelHeight))
+            nearest = strike;
+    if (FT_Select_Size(face, nearest) != 0 || pixelHeight(nearest) <= 0.0f)
+        return std::nullopt;
+    return glyphPixelHeight / pixelHeight(nearest);
+}
+
+// Coverage of width x rows pixels scaled to the nearest pixel of the scaled size.
+std::vector<unsigned char> scaledCoverage(const std::vector<unsigned char>& coverage, glm::ivec2 size,
+                                          glm::ivec2 scaledSize)
+{
+    std::vector<unsigned char> scaled(static_cast<size_t>(scaledSize.x) * static_cast<size_t>(scaledSize.y));
+    for (int y = 0; y < scaledSize.y; ++y) {
+        const int sourceY = std::min(size.y - 1, y * size.y / scaledSize.y);
+        for (int x = 0; x < scaledSize.x; ++x) {
+            const int sourceX = std::min(size.x - 1, x * size.x / scaledSize.x);
+            scaled[static_cast<size_t>(y) * static_cast<size_t>(scaledSize.x) + static_cast<size_t>(x)] =
+                coverage[static_cast<size_t>(sourceY) * static_cast<size_t>(size.x) + static_cast<size_t>(sourceX)];
+        }
+    }
+    return scaled;
+}
+
 } // namespace
 
 std::optional<std::vector<unsigned char>> glyphCoverage(const FT_Bitmap& bitmap)
@@ -189,42 +224,61 @@ void TextRenderer::loadFont(const std::string& fontPath)
         FT_Done_FreeType(library);
         return;
     }
-    FT_Set_Pixel_Sizes(face, 0, glyphPixelHeight);
+    float strikeScale = 1.0f;
+    if (FT_Set_Pixel_Sizes(face, 0, glyphPixelHeight) != 0)
+        strikeScale = selectNearestStrike(face).value_or(1.0f);
 
+    bool printableGlyphHasPixels = false;
     for (unsigned long code = 0; code < loadedCharacterCount; ++code) {
         const char character = static_cast<char>(code);
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER)) {
+        // Colour fonts give their bitmaps only when asked; their alpha is the coverage.
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_COLOR)) {
             reportGlyphFailure(character);
             continue;
         }
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         // Bitmap fonts hand out packed or padded rows; GL reads width x rows bytes.
-        const std::optional<std::vector<unsigned char>> coverage = glyphCoverage(bitmap);
+        std::optional<std::vector<unsigned char>> coverage = glyphCoverage(bitmap);
         if (!coverage) {
             reportGlyphFailure(character);
             continue;
         }
         Glyph glyph;
+        glyph.size = glm::ivec2(bitmap.width, bitmap.rows);
+        glyph.bearing = glm::ivec2(face->glyph->bitmap_left, face->glyph->bitmap_top);
+        glyph.advance = static_cast<unsigned int>(face->glyph->advance.x);
+        if (strikeScale != 1.0f) {
+            const glm::ivec2 scaledSize = glm::ivec2(glm::round(glm::vec2(glyph.size) * strikeScale));
+            if (!coverage->empty())
+                coverage = scaledCoverage(*coverage, glyph.size, scaledSize);
+            glyph.size = coverage->empty() ? glm::ivec2(0) : scaledSize;
+            glyph.bearing = glm::ivec2(glm::round(glm::vec2(glyph.bearing) * strikeScale));
+            glyph.advance = static_cast<unsigned int>(std::lround(static_cast<float>(glyph.advance) * strikeScale));
+        }
+        if (std::isgraph(static_cast<unsigned char>(character)) &&
+            std::any_of(coverage->begin(), coverage->end(), [](unsigned char level) { return level > 0; }))
+            printableGlyphHasPixels = true;
         glGenTextures(1, &glyph.texture);
         glBindTexture(GL_TEXTURE_2D, glyph.texture);
         // Control characters have glyphs too; their labels give the code.
         labelGlObject(GL_TEXTURE, glyph.texture,
                       std::isprint(static_cast<unsigned char>(character)) ? std::string("glyph '") + character + "'"
                                                                           : "glyph " + std::to_string(code));
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), 0,
-                     GL_RED, GL_UNSIGNED_BYTE, coverage->data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, glyph.size.x, glyph.size.y, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     coverage->data());
         // The text shader averages each pixel's whole footprint in the bitmap, which reaches
         // past the bitmap's edges: there the glyph is empty.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glyph.size = glm::ivec2(bitmap.width, bitmap.rows);
-        glyph.bearing = glm::ivec2(face->glyph->bitmap_left, face->glyph->bitmap_top);
-        glyph.advance = static_cast<unsigned int>(face->glyph->advance.x);
         glyphs[character] = glyph;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    // A font that opens but draws nothing (no outlines left, or no glyphs for these characters)
+    // would leave the overlay blank without a word.
+    if (!printableGlyphHasPixels)
+        std::cerr << "ERROR FREETYPE: no printable character of font '" << fontPath << "' has pixels." << std::endl;
 
     FT_Done_Face(face);
     FT_Done_FreeType(library);

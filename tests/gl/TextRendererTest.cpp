@@ -3,12 +3,18 @@
 #include "TextCanvas.h"
 #include "resources/Shader.h"
 #include "support/GlContext.h"
+#include "support/RowNames.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -279,5 +285,98 @@ TEST(TextRendererFontFailure, PrintsOneLineAndDrawsNothing)
         EXPECT_EQ(takeGlError(), 0u);
     }
 }
+
+// A 12-pixel bitmap font in BDF text (at 72 dots an inch, 12 pixels a line) with one glyph, a
+// capital A of 9 rows above the baseline.
+std::string twelvePixelBitmapFont()
+{
+    return "STARTFONT 2.1\nFONT -misc-test-medium-r-normal--12-120-72-72-c-80-iso10646-1\nSIZE 12 72 72\n"
+           "FONTBOUNDINGBOX 8 12 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\n"
+           "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 9 0 0\nBITMAP\n"
+           "18\n24\n42\n42\n7E\n42\n42\n42\n42\nENDCHAR\nENDFONT\n";
+}
+
+std::string fileContent(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The shipped font with the bytes of every outline zeroed: each glyph is then an outline of no
+// contours, and the font still opens.
+std::string fontWithoutOutlines()
+{
+    std::string font = fileContent(fontPath);
+    const auto bigEndian = [&font](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(font[at + i]);
+        return value;
+    };
+    const size_t tableCount = static_cast<unsigned char>(font[4]) << 8 | static_cast<unsigned char>(font[5]);
+    for (size_t table = 0; table < tableCount; ++table) {
+        const size_t record = 12 + 16 * table;
+        if (font.compare(record, 4, "glyf") == 0)
+            std::fill_n(font.begin() + bigEndian(record + 8), bigEndian(record + 12), '\0');
+    }
+    return font;
+}
+
+struct ForeignFont {
+    const char* name;
+    std::function<std::string()> content;
+    std::string expectedErrors; // the font's path standing for "%"
+    char sample;                // a character the font draws, or 0 when it draws none
+    int sampleHeight;           // its bitmap's height in pixels
+};
+
+void PrintTo(const ForeignFont& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class ForeignFontTest : public testing::TestWithParam<ForeignFont> {};
+
+TEST_P(ForeignFontTest, DrawsAtTheTextHeightOrSaysWhyNot)
+{
+    sharedGlWindow();
+    const ForeignFont& entry = GetParam();
+    const TemporaryDirectory files;
+    const std::string path = files.filePath("font");
+    std::ofstream(path, std::ios::binary) << entry.content();
+
+    testing::internal::CaptureStderr();
+    const auto renderer = std::make_unique<TextRenderer>(path, canvasWidth, canvasHeight);
+    std::string expected = entry.expectedErrors;
+    if (const size_t at = expected.find('%'); at != std::string::npos)
+        expected.replace(at, 1, path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+
+    TextCanvas canvas(canvasWidth, canvasHeight);
+    glDisable(GL_DEPTH_TEST);
+    renderer->renderText(entry.sample ? std::string(1, entry.sample) : "Hello 123", 10.0f, 20.0f, 1.0f,
+                         glm::vec3(1.0f));
+    const int inkedPixels = canvas.read().inkBox().count;
+    if (entry.sample) {
+        EXPECT_EQ(renderer->glyphs.at(entry.sample).size.y, entry.sampleHeight);
+        EXPECT_GT(inkedPixels, 0);
+    } else {
+        EXPECT_EQ(inkedPixels, 0);
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherTools, ForeignFontTest,
+    testing::Values(ForeignFont{"the shipped font", [] { return fileContent(fontPath); }, "", 'H', 35},
+                    // Its one strike scaled from 12 to 48 pixels: four times as high.
+                    ForeignFont{"a bitmap font of one strike", twelvePixelBitmapFont, "", 'A', 36},
+                    // Bitmaps of 128 rows in a strike of 109 pixels a line: 128 x 48 / 109.
+                    ForeignFont{"colour bitmaps",
+                                [] { return fileContent("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"); }, "",
+                                '1', 56},
+                    ForeignFont{"outlines gone", fontWithoutOutlines,
+                                "ERROR FREETYPE: no printable character of font '%' has pixels.\n", 0, 0}),
+    nameOfRow<ForeignFont>);
 
 } // namespace

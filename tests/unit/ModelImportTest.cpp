@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -205,5 +206,24 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignModel{"the same mesh turned by its node, without bones", withoutBones(skinnedUnderTurnedArmature),
                      standingTriangle}),
     nameOfRow<ForeignModel>);
+
+// A box exported by a modelling tool, skinned to one bone whose rest pose is its bind pose: the
+// skin places it by its bind shape matrix (moved by (-1, 1, 1), z up) and the import turns z up
+// into y up. Placed by the node that holds it, it stood at (0, -1, 0) to (2, 1, 2).
+TEST(ModelImportTest, SkinnedBoxOfAnotherExporterStandsWhereItsSkinPlacesIt)
+{
+    const ImportedModel model = importModel("/usr/share/assimp/models/Collada/box_nested_animation.dae");
+
+    ASSERT_EQ(model.error, "");
+    ASSERT_EQ(model.meshes.size(), 1u);
+    glm::vec3 lowest(std::numeric_limits<float>::max());
+    glm::vec3 highest(std::numeric_limits<float>::lowest());
+    for (const Vertex& vertex : model.meshes[0].vertices) {
+        lowest = glm::min(lowest, vertex.position);
+        highest = glm::max(highest, vertex.position);
+    }
+    EXPECT_LT(glm::distance(lowest, glm::vec3(-2.0f, 0.0f, -2.0f)), 1e-5f);
+    EXPECT_LT(glm::distance(highest, glm::vec3(0.0f, 2.0f, 0.0f)), 1e-5f);
+}
 
 } // namespace

@@ -26,8 +26,11 @@ constexpr float kTerrainHalfExtent = 60.0f;
 constexpr int kTerrainCells = 160;
 constexpr int kTerrainTextureSize = 2048;
 constexpr float kSeaFloor = -12.5f;
-// Flat sea floor around the terrain grid, out to the edge of the scene.
-constexpr float kSkirtHalfExtent = 100.0f;
+// Flat sea floor around the terrain grid, out beyond the water (600) and the camera's far plane,
+// so that no edge of it shows through the water: an odd number of cells as wide as the terrain
+// grid, whose middle cell (left out) is the terrain's square.
+constexpr int kSkirtCells = 11;
+constexpr float kSkirtHalfExtent = kTerrainHalfExtent * float(kSkirtCells);
 constexpr float kSeabedTileSize = 24.0f; // units of sea floor per repeat of the seabed texture
 constexpr int kSeabedPeriod = 8;         // pattern units per repeat
 
@@ -366,7 +369,7 @@ MeshBuilder terrainMesh(const HeightField& ground)
 MeshBuilder seabedSkirt()
 {
     return grid(
-        glm::ivec2(5), glm::vec2(-kSkirtHalfExtent), glm::vec2(kSkirtHalfExtent),
+        glm::ivec2(kSkirtCells), glm::vec2(-kSkirtHalfExtent), glm::vec2(kSkirtHalfExtent),
         [](glm::vec2 xz, glm::vec3& position, glm::vec3& normal, glm::vec2& uv) {
             position = glm::vec3(xz.x, kSeaFloor, xz.y);
             normal = glm::vec3(0, 1, 0);

@@ -156,7 +156,9 @@ void composeLightbeams()
     if (debugLightbeams)
         glBlendFunc(GL_ONE, GL_ZERO);
     else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        // Screen blend: the beams add light in proportion to what the frame still lacks of
+        // white, so nothing already bright clips to white.
+        glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
     drawScreenQuad();
     glDisable(GL_BLEND);
 }

@@ -21,14 +21,26 @@ shoot() {
   echo "docs/images/$name.jpg"
 }
 
-# The start camera through the day.
+# The start camera through the day, and the whole day in one picture: eight times, 7.5 s apart,
+# four to a row.
 shoot day-night --time 2
 shoot day-morning --time 15
 shoot day-noon --time 30
 shoot day-evening --time 45
-# The camera path, paused on the north-east side of the island, and over the water at sunset.
-shoot path-noon --dt 0.5 --time 20 --frames 29 --key 0:TAB --key 28:P
-shoot path-sunset --dt 0.5 --time 30 --frames 23 --key 0:TAB --key 22:P
+montage_tiles=()
+for time in 0 7.5 15 22.5 30 37.5 45 52.5; do
+  tile="$work/day-at-$time.png"
+  "$capture" --size 480x300 --time "$time" --shot "0:$tile" > /dev/null
+  montage_tiles+=(-label "$time s" "$tile")
+done
+montage "${montage_tiles[@]}" -tile 4x2 -geometry +2+2 -background black -fill white -pointsize 14 \
+  "$work/day-montage.png"
+convert "$work/day-montage.png" -quality 88 docs/images/day-montage.jpg
+echo docs/images/day-montage.jpg
+# The camera path on the north-east side of the island (the shot frame runs unpaused, so no
+# "PAUSED" shows), and the sun setting over the open water north-east of the island.
+shoot path-noon --dt 0.5 --time 20 --frames 29 --key 0:TAB
+shoot path-sunset --time 47 --view 45,5,40,85,16,-100
 # Close-ups.
 shoot campfire --time 25 --view 3,9.5,6,0,7.2,0
 shoot smoke-water --time 25 --dt 0.0333 --frames 90 --view -12,9.6,1.5,0,8.9,0

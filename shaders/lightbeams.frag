@@ -19,7 +19,75 @@ uniform float decayFactor;         // weight kept from one sample to the next
 uniform float exposure;
 uniform int numSamples;
 
+layout(std140, binding = 0) uniform CameraMatrices {
+    mat4 viewMatrix;
+    mat4 projectionMatrix;
+};
+
+layout(std140, binding = 1) uniform LightValues {
+    vec4 lightPosition;
+    vec4 lightAmbient;
+    vec4 lightDiffuse;
+    vec4 lightSpecular;
+    vec4 cameraPosition;
+};
+
 layout(location = 0) out vec4 fragColor;
+
+// daylight: begin. These lines are the same in every shader that holds them (a test compares).
+// How much daylight the sun's colour in the light block brings: 0 under the night's colour,
+// 1 under noon's. The sun's colours are the day's: night (0.1, 0.1, 0.2), noon (0.7, 0.7, 0.5).
+const float nightLuminance = 0.1072;
+const float noonLuminance = 0.6856;
+
+float luminanceOf(vec3 color)
+{
+    return dot(color, vec3(0.2126, 0.7152, 0.0722));
+}
+
+float daylight()
+{
+    return clamp((luminanceOf(lightDiffuse.rgb) - nightLuminance) / (noonLuminance - nightLuminance), 0.0, 1.0);
+}
+// daylight: end
+
+// The beams fade with the sun's light and are gone by night. The frame takes them in a screen
+// blend, which adds less where the frame is bright already: the gain makes up for that near the
+// sun.
+float beamStrength()
+{
+    const float screenBlendGain = 1.8;
+    return screenBlendGain * smoothstep(0.0, 0.3, daylight());
+}
+
+// Below the horizon the view meets the sea, which the occlusion image leaves in the sky's colour
+// (the water is not drawn there): only what lies above the horizon may shine into the beams, and
+// the sun's disc, which from a view higher than the sun lies below it.
+
+// How high a place on screen looks above the horizon, as a linear function of the place: the
+// world's up direction dotted with the (unnormalised) view ray through it; 0 on the horizon.
+vec3 horizonLine()
+{
+    vec3 up = viewMatrix[1].xyz;
+    vec2 perUnit = vec2(1.0 / projectionMatrix[0][0], 1.0 / projectionMatrix[1][1]);
+    return vec3(2.0 * up.xy * perUnit, -dot(up.xy, perUnit) - up.z);
+}
+
+// The line below which nothing shines: the horizon, or just below the sun's disc where that
+// lies lower.
+vec3 skyFloor()
+{
+    const float belowTheDisc = 0.15;
+    vec3 horizon = horizonLine();
+    float sunHeight = dot(horizon, vec3(sunPosScreenSpace, 1.0));
+    return horizon - vec3(0.0, 0.0, min(sunHeight - belowTheDisc, 0.0));
+}
+
+// 1 above the line, 0 below it, with a soft edge.
+float skyShare(vec3 floorLine, vec2 position)
+{
+    return smoothstep(0.0, 0.03, dot(floorLine, vec3(position, 1.0)));
+}
 
 // The sky shines into the beams only near the sun; sky far from it would only veil the image.
 // The radius is a share of the window's height.
@@ -49,7 +117,7 @@ vec3 occlusionAt(vec2 position, vec2 halfTexel)
 // With the sun on screen every sample lies between the pixel and the sun, and the glow of
 // sample i, exp(-|d - i s|^2 k), is the glow of sample i - 1 times a ratio that itself changes
 // by the constant factor exp(-2 k |s|^2): two products per sample in place of an exponential.
-vec3 gatherOnScreen(vec2 step, vec2 halfTexel)
+vec3 gatherOnScreen(vec2 step, vec2 halfTexel, vec3 floorLine)
 {
     vec2 offset = inWindowHeights(screenCoords - sunPosScreenSpace);
     vec2 glowStep = inWindowHeights(step);
@@ -60,7 +128,7 @@ vec3 gatherOnScreen(vec2 step, vec2 halfTexel)
     vec3 gathered = vec3(0.0);
     for (int i = 0; i < numSamples; ++i) {
         samplePosition -= step;
-        gathered += occlusionAt(samplePosition, halfTexel) * weight;
+        gathered += occlusionAt(samplePosition, halfTexel) * (weight * skyShare(floorLine, samplePosition));
         ratio *= ratioChange;
         weight *= decayFactor * ratio;
     }
@@ -69,7 +137,7 @@ vec3 gatherOnScreen(vec2 step, vec2 halfTexel)
 
 // With the sun off screen the samples leave the image; each takes the glow of the border
 // point it reads.
-vec3 gatherOffScreen(vec2 step, vec2 halfTexel)
+vec3 gatherOffScreen(vec2 step, vec2 halfTexel, vec3 floorLine)
 {
     vec2 samplePosition = screenCoords;
     float weight = sampleWeight;
@@ -77,7 +145,7 @@ vec3 gatherOffScreen(vec2 step, vec2 halfTexel)
     for (int i = 0; i < numSamples; ++i) {
         samplePosition -= step;
         vec2 clamped = clamp(samplePosition, 0.0, 1.0);
-        gathered += occlusionAt(clamped, halfTexel) * (weight * sunGlow(clamped));
+        gathered += occlusionAt(clamped, halfTexel) * (weight * sunGlow(clamped) * skyShare(floorLine, clamped));
         weight *= decayFactor;
     }
     return gathered;
@@ -89,6 +157,7 @@ void main()
 {
     vec2 halfTexel = 0.5 / vec2(textureSize(occludedSkyTexture, 0));
     vec2 step = (screenCoords - sunPosScreenSpace) * sampleDensityBias / float(numSamples);
-    vec3 gathered = sunOnScreen ? gatherOnScreen(step, halfTexel) : gatherOffScreen(step, halfTexel);
-    fragColor = vec4(gathered * (exposure * beamFade), 1.0);
+    vec3 floorLine = skyFloor();
+    vec3 gathered = sunOnScreen ? gatherOnScreen(step, halfTexel, floorLine) : gatherOffScreen(step, halfTexel, floorLine);
+    fragColor = vec4(gathered * (exposure * beamFade * beamStrength()), 1.0);
 }

@@ -1,7 +1,8 @@
 #version 450 core
-// Blinn-Phong lighting from the sun, darkened by the shadow map and, when asked, by the
-// ambient-occlusion image. Writes linear colour (the window converts to sRGB) and, as a
-// second output for the occlusion pre-pass, the view-space position.
+// Blinn-Phong lighting from the sun and light from the sky, darkened by the shadow map and, when
+// asked, by the ambient-occlusion image, and faded into the haze with distance. Writes linear
+// colour (the window converts to sRGB) and, as a second output for the occlusion pre-pass, the
+// view-space position.
 
 in VertexData {
     vec3 worldPosition;
@@ -157,6 +158,102 @@ float sunVisibility(vec3 normal, vec3 toLight)
     return percentageCloserVisibility(coordinates, depthSlope, useVSM == 1 ? 0 : pcfGridSize * pcfGridSize);
 }
 
+// daylight: begin. These lines are the same in every shader that holds them (a test compares).
+// How much daylight the sun's colour in the light block brings: 0 under the night's colour,
+// 1 under noon's. The sun's colours are the day's: night (0.1, 0.1, 0.2), noon (0.7, 0.7, 0.5).
+const float nightLuminance = 0.1072;
+const float noonLuminance = 0.6856;
+
+float luminanceOf(vec3 color)
+{
+    return dot(color, vec3(0.2126, 0.7152, 0.0722));
+}
+
+float daylight()
+{
+    return clamp((luminanceOf(lightDiffuse.rgb) - nightLuminance) / (noonLuminance - nightLuminance), 0.0, 1.0);
+}
+// daylight: end
+
+// sky light: begin. These lines are the same in every shader that holds them (a test compares).
+// The sky's light at the time of day. The sky's images are painted for noon; the day darkens
+// them and lends them part of the sun's hue, and at dawn and dusk a warm glow spreads around the
+// sun along the horizon. Distance fades everything towards the sky's colour at the horizon, so
+// the scene, the water and the sky meet there without an edge.
+const vec3 noonSunColor = vec3(0.7, 0.7, 0.5);
+// The painted sky (linear): its horizon, its horizon on the sun's side (-z) and its zenith.
+const vec3 paintedHorizon = vec3(0.578, 0.701, 0.807);
+const vec3 paintedSunSideHorizon = vec3(0.760, 0.760, 0.716);
+const vec3 paintedZenith = vec3(0.045, 0.175, 0.552);
+const vec3 twilightColor = vec3(1.0, 0.36, 0.09);
+// Haze: none nearer than the island's far shore seen from the sea, all of it before the camera's
+// far plane (600).
+const float hazeStart = 150.0;
+const float hazeEnd = 580.0;
+
+// 1 while the sun's light is that of dawn or dusk, 0 at night and by full day.
+float twilight()
+{
+    float light = daylight();
+    return smoothstep(0.0, 0.15, light) * (1.0 - smoothstep(0.35, 0.7, light));
+}
+
+// What the noon sky is multiplied by at this time of day: a little light stays at night, and
+// dawn and dusk keep more of it than the sun's colour alone would.
+vec3 skyTint()
+{
+    float brightness = 0.12 + 0.88 * pow(daylight(), 0.6);
+    vec3 hue = lightDiffuse.rgb / noonSunColor;
+    return brightness * mix(vec3(1.0), hue / max(luminanceOf(hue), 1e-4), 0.15);
+}
+
+// The glow of dawn and dusk in a direction (unit length) from the eye.
+vec3 twilightGlow(vec3 direction)
+{
+    vec3 toSun = normalize(lightPosition.xyz - cameraPosition.xyz);
+    float nearSun = max(dot(direction, toSun), 0.0);
+    float nearHorizon = 1.0 - smoothstep(0.0, 0.35, abs(direction.y));
+    float glow = 0.45 * pow(nearSun, 24.0) + 0.4 * nearSun * nearSun * nearHorizon;
+    return twilightColor * (twilight() * glow);
+}
+
+// The painted horizon in a direction: brighter and paler on the sun's side.
+vec3 paintedHorizonToward(vec3 direction)
+{
+    return mix(paintedHorizon, paintedSunSideHorizon, 0.6 * smoothstep(0.2, 1.0, -direction.z));
+}
+
+// The haze at the horizon seen in a direction (unit length) from the eye.
+vec3 hazeColor(vec3 direction)
+{
+    return paintedHorizonToward(direction) * skyTint() + twilightGlow(direction);
+}
+
+// Share of the haze between the eye and a point this far away. It grows evenly with the inverse
+// distance, which is how the ground's distance runs up the screen towards the horizon: the haze
+// rises smoothly there instead of standing as a wall.
+float hazeAt(float distance)
+{
+    return 1.0 - smoothstep(1.0 / hazeEnd, 1.0 / hazeStart, 1.0 / max(distance, 1e-3));
+}
+// sky light: end
+
+// Light from the sky above and from the sunlit ground below, in place of one flat ambient term:
+// faces turned up catch the sky's light (the sun's ambient, a little cooled by the sky's own
+// colour), faces turned down the ground's bounce of the sun.
+const vec3 groundAlbedo = vec3(0.30, 0.26, 0.18);
+const float skyLightStrength = 1.15;
+const float skyColorShare = 0.2;
+const float groundBounceStrength = 0.6;
+
+vec3 hemisphereLight(vec3 normal)
+{
+    vec3 skyColor = 0.6 * mix(paintedHorizon, paintedZenith, 0.5) * skyTint() + 0.3 * twilight() * twilightColor;
+    vec3 fromSky = skyLightStrength * mix(lightAmbient.rgb, skyColor, skyColorShare);
+    vec3 fromGround = groundBounceStrength * groundAlbedo * lightDiffuse.rgb;
+    return mix(fromGround, fromSky, 0.5 + 0.5 * normal.y);
+}
+
 // Share of the ambient light that reaches this point.
 float ambientVisibility()
 {
@@ -170,7 +267,9 @@ void main()
     vec3 albedo = texture(material.diffuse, vertexIn.texCoords).rgb;
     vec3 normal = normalize(vertexIn.worldNormal);
     vec3 toLight = normalize(lightPosition.xyz - vertexIn.worldPosition);
-    vec3 toEye = normalize(cameraPosition.xyz - vertexIn.worldPosition);
+    vec3 fromEye = vertexIn.worldPosition - cameraPosition.xyz;
+    float distanceFromEye = length(fromEye);
+    vec3 toEye = -fromEye / distanceFromEye;
     // Both sides of two-sided surfaces are lit as seen.
     if (!gl_FrontFacing)
         normal = -normal;
@@ -182,10 +281,11 @@ void main()
     float visibility = sunVisibility(normal, toLight);
     // Occlusion scales the whole lit colour: a hemmed-in point also catches less of the light
     // scattered around it than the direct term alone would say.
-    vec3 color = (lightAmbient.rgb * albedo
+    vec3 color = (hemisphereLight(normal) * albedo
                   + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
                                   + lightSpecular.rgb * specularTerm * material.specular))
                * ambientVisibility();
+    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
 
     fragColor = vec4(color, 1.0 - drawTransparent);
     viewPositionOut = vertexIn.viewPosition;

@@ -159,15 +159,22 @@ private:
     std::map<std::string, Shot> shotsByName;
 };
 
-// Where a world point lands in the picture from the start camera (at (0, 10, 50), looking
-// along -Z). The camera starts with a 90-degree field of view, which its first free-flight
-// frame clamps to the widest zoom, 80 degrees.
+// Where a world point (w 1) or a direction (w 0) lands in a picture of the given size from a free
+// camera at `eye` looking at `target`. The camera starts with a 90-degree field of view, which its
+// first free-flight frame clamps to the widest zoom, 80 degrees.
+glm::vec2 viewPixel(const glm::vec3& eye, const glm::vec3& target, const glm::vec4& world,
+                    glm::ivec2 size = glm::ivec2(width, height))
+{
+    const glm::mat4 view = glm::lookAt(eye, target, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 projection = glm::perspective(1.3962634f, float(size.x) / float(size.y), 0.2f, 600.0f);
+    const glm::vec4 clip = projection * view * world;
+    return glm::vec2((clip.x / clip.w + 1.0f) * 0.5f * size.x, (clip.y / clip.w + 1.0f) * 0.5f * size.y);
+}
+
+// The start camera stands at (0, 10, 50) and looks along -Z.
 glm::vec2 startViewPixel(const glm::vec3& world)
 {
-    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 10.0f, 50.0f)));
-    const glm::mat4 projection = glm::perspective(1.3962634f, float(width) / float(height), 0.2f, 600.0f);
-    const glm::vec4 clip = projection * view * glm::vec4(world, 1.0f);
-    return glm::vec2((clip.x / clip.w + 1.0f) * 0.5f * width, (clip.y / clip.w + 1.0f) * 0.5f * height);
+    return viewPixel(glm::vec3(0.0f, 10.0f, 50.0f), glm::vec3(0.0f, 10.0f, 0.0f), glm::vec4(world, 1.0f));
 }
 
 // The island seen from the start camera: the lower middle of the picture.
@@ -202,14 +209,15 @@ TEST(PictureTest, DaySwitches)
     ASSERT_TRUE(noon.valid() && nosky.valid());
 
     {
-        SCOPED_TRACE("without the sky the background is the sun's colour (plus the beams)");
+        SCOPED_TRACE("without the sky the background is the sun's colour (plus the beams, screen-blended)");
         const Picture beams = run.picture("nosky-beams");
         const glm::vec3 sun = run.shot("nosky").sunColour;
         for (const glm::ivec2& corner : {glm::ivec2(5, height - 5), glm::ivec2(width - 5, height - 5)}) {
             const glm::vec3 background = nosky.pixel(corner.x, corner.y);
             const glm::vec3 beam = beams.pixel(corner.x, corner.y);
             for (int channel = 0; channel < 3; ++channel) {
-                const double expected = srgbFromLinear(sun[channel] + linearFromSrgb(beam[channel]));
+                const double expected =
+                    srgbFromLinear(sun[channel] + linearFromSrgb(beam[channel]) * (1.0 - sun[channel]));
                 EXPECT_NEAR(background[channel], expected, 2.5) << "channel " << channel;
             }
         }
@@ -433,11 +441,19 @@ TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
                        {"--resize", frame + ":" + std::to_string(sizes[i].x) + "x" + std::to_string(sizes[i].y)});
         shots.push_back({i + 1, "resized" + frame});
     }
-    // Facing the sun from 40 units, the sky off so that only the disc is white.
-    resizes.insert(resizes.end(), {"--size", "800x600", "--view", "-20,30,-60,-20,30,-100"});
-    CaptureRun run(0.0, {{0, "F7"}, {0, "F2"}}, shots, 1.0 / 30.0, resizes);
-    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
-    EXPECT_EQ(run.result.standardError.find("ERROR"), std::string::npos) << run.result.standardError;
+    // The same frames twice, with the sky off: by night, when the text is the only white, and
+    // looking up at the noon sun from 45 units, when only the disc and its glow are white.
+    const auto runFacingTheSun = [&](double time, const std::string& view) {
+        std::vector<std::string> arguments = resizes;
+        arguments.insert(arguments.end(), {"--size", "800x600", "--view", view});
+        return CaptureRun(time, {{0, "F7"}, {0, "F2"}}, shots, 1.0 / 30.0, arguments);
+    };
+    const CaptureRun run = runFacingTheSun(0.0, "-20,30,-60,-20,30,-100");
+    const CaptureRun noon = runFacingTheSun(30.0, "50,10,-60,50,30,-100");
+    for (const CaptureRun* each : {&run, &noon}) {
+        ASSERT_EQ(each->result.exitStatus, 0) << each->result.standardError;
+        EXPECT_EQ(each->result.standardError.find("ERROR"), std::string::npos) << each->result.standardError;
+    }
 
     const Picture start = run.picture("start");
     ASSERT_EQ(start.size(), glm::ivec2(800, 600));
@@ -450,7 +466,8 @@ TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
         ASSERT_EQ(resized.size(), sizes[i]);
 
         // The disc: the pure white pixels around the window's centre.
-        const std::vector<glm::ivec2> disc = whitePixelsFromTopLeft(resized, sizes[i].x / 4, sizes[i].y / 4,
+        const Picture facingTheSun = noon.picture("resized" + std::to_string(i + 1));
+        const std::vector<glm::ivec2> disc = whitePixelsFromTopLeft(facingTheSun, sizes[i].x / 4, sizes[i].y / 4,
                                                                     3 * sizes[i].x / 4, 3 * sizes[i].y / 4, 255.0f);
         ASSERT_GT(disc.size(), 100u);
         glm::ivec2 lowest(1 << 20), highest(-1);
@@ -661,6 +678,192 @@ int pixelsDifferent(const Picture& picture, const Picture& reference, float marg
                 ++count;
         }
     return count;
+}
+
+float largestChannel(const glm::vec3& colour)
+{
+    return std::max({colour.r, colour.g, colour.b});
+}
+
+// Mean linear luminance over a rectangle counted from the lower left.
+double meanLuminance(const Picture& picture, int x0, int y0, int x1, int y1)
+{
+    double sum = 0.0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const glm::vec3 p = picture.pixel(x, y);
+            sum += 0.2126 * linearFromSrgb(p.r) + 0.7152 * linearFromSrgb(p.g) + 0.0722 * linearFromSrgb(p.b);
+        }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// The sky, the sun's disc and its beams follow the light of the day. At the wrap of the day the
+// sun leaps back to its start: by then the night has put out the disc, its beams and its glow.
+TEST(PictureTest, SkyAndSunFollowTheTimeOfDay)
+{
+    constexpr int wrapFrames = 8; // from 59.85 s to 0.12 s of the next day
+    std::vector<std::pair<int, std::string>> wrapShots;
+    for (int frame = 0; frame < wrapFrames; ++frame)
+        wrapShots.push_back({frame, "wrap" + std::to_string(frame)});
+    CaptureRun wrap(59.85, {}, wrapShots);
+    CaptureRun noon(30.0, {}, {{0, "noon"}});
+    CaptureRun evening(45.0, {}, {{0, "evening"}});
+    for (const CaptureRun* run : {&wrap, &noon, &evening})
+        ASSERT_EQ(run->result.exitStatus, 0) << run->result.standardError;
+
+    {
+        SCOPED_TRACE("frame after frame across the wrap of the day");
+        for (int frame = 1; frame < wrapFrames; ++frame) {
+            SCOPED_TRACE(frame);
+            const Picture before = wrap.picture("wrap" + std::to_string(frame - 1));
+            const Picture after = wrap.picture("wrap" + std::to_string(frame));
+            ASSERT_TRUE(before.valid() && after.valid());
+            EXPECT_LE(pixelsDifferent(after, before, 0.03f * 255.0f), width * height / 10);
+        }
+    }
+    {
+        SCOPED_TRACE("the night sky is dark");
+        const Picture night = wrap.picture("wrap" + std::to_string(wrapFrames - 1));
+        const Picture day = noon.picture("noon");
+        ASSERT_TRUE(day.valid());
+        const int topQuarter = height * 3 / 4;
+        EXPECT_LE(meanLuminance(night, 0, topQuarter, width, height),
+                  0.25 * meanLuminance(day, 0, topQuarter, width, height));
+    }
+    {
+        SCOPED_TRACE("the evening sky is warm around the sun");
+        const Picture dusk = evening.picture("evening");
+        ASSERT_TRUE(dusk.valid());
+        // The sun's place at 45 s; the upper half of a ring around it, clear of the island.
+        const glm::vec2 sun = startViewPixel(glm::vec3(85.0f, 30.0f, -100.0f));
+        glm::vec3 sum(0.0f);
+        int count = 0;
+        for (int y = int(sun.y); y < int(sun.y) + 60; ++y)
+            for (int x = int(sun.x) - 60; x < int(sun.x) + 60; ++x) {
+                const float distance = glm::length(glm::vec2(x, y) - sun);
+                if (distance >= 20.0f && distance < 60.0f) {
+                    sum += dusk.pixel(x, y);
+                    ++count;
+                }
+            }
+        const glm::vec3 mean = sum / float(count);
+        EXPECT_GT(mean.r - mean.b, 40.0f) << mean.r << ", " << mean.g << ", " << mean.b;
+    }
+}
+
+// The largest change of a channel's mean from one row to the next (rows y0 to y1 from the lower
+// left, over columns x0 to x1): a straight horizontal edge shows as a step.
+float largestRowStep(const Picture& picture, int x0, int x1, int y0, int y1)
+{
+    float largest = 0.0f;
+    glm::vec3 previous(0.0f);
+    for (int y = y0; y < y1; ++y) {
+        glm::vec3 sum(0.0f);
+        for (int x = x0; x < x1; ++x)
+            sum += picture.pixel(x, y);
+        const glm::vec3 mean = sum / float(x1 - x0);
+        if (y > y0)
+            largest = std::max(largest, largestChannel(glm::abs(mean - previous)));
+        previous = mean;
+    }
+    return largest;
+}
+
+// The sea floor reaches beyond the water, and distance fades the scene, the water and the sky
+// into one haze at the horizon: no straight edge shows in the sea.
+TEST(PictureTest, SeaShowsNoEdges)
+{
+    const glm::vec3 aboveEye(0.0f, 90.0f, 1.0f), highEye(70.0f, 60.0f, 70.0f), target(0.0f);
+    CaptureRun above(30.0, {}, {{0, "above"}}, 1.0 / 30.0, {"--view", "0,90,1,0,0,0"});
+    CaptureRun high(30.0, {}, {{0, "high"}}, 1.0 / 30.0, {"--view", "70,60,70,0,0,0"});
+    ASSERT_EQ(above.result.exitStatus, 0) << above.result.standardError;
+    ASSERT_EQ(high.result.exitStatus, 0) << high.result.standardError;
+    {
+        SCOPED_TRACE("from above, across the lines where a floor 100 units wide would end");
+        const Picture picture = above.picture("above");
+        ASSERT_TRUE(picture.valid());
+        for (float x : {-100.0f, 100.0f}) {
+            SCOPED_TRACE(x);
+            const int column = int(viewPixel(aboveEye, target, glm::vec4(x, -12.5f, 0.0f, 1.0f)).x);
+            const int y0 = int(viewPixel(aboveEye, target, glm::vec4(x, -12.5f, 60.0f, 1.0f)).y);
+            const int y1 = int(viewPixel(aboveEye, target, glm::vec4(x, -12.5f, -60.0f, 1.0f)).y);
+            const auto stripMean = [&](int x0, int x1) {
+                glm::vec3 sum(0.0f);
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        sum += picture.pixel(x, y);
+                return sum / float((x1 - x0) * (y1 - y0));
+            };
+            const glm::vec3 step = stripMean(column + 2, column + 6) - stripMean(column - 5, column - 1);
+            EXPECT_LE(largestChannel(glm::abs(step)), 2.0f) << step.r << ", " << step.g << ", " << step.b;
+        }
+    }
+    {
+        SCOPED_TRACE("from high over the sea, down from the horizon past where the water ends");
+        const Picture picture = high.picture("high");
+        ASSERT_TRUE(picture.valid());
+        const glm::vec3 ahead = glm::normalize(glm::vec3(target.x - highEye.x, 0.0f, target.z - highEye.z));
+        const int horizon = int(viewPixel(highEye, target, glm::vec4(ahead, 0.0f)).y);
+        EXPECT_LE(largestRowStep(picture, width / 3, 2 * width / 3, horizon - height / 6, horizon + 5), 2.0f);
+    }
+}
+
+// Beams stream from the sky alone: the sea below the horizon, which the occlusion image leaves in
+// the sky's colour, shines into no beam, and the beams never push the frame to white.
+TEST(PictureTest, BeamsComeFromTheSkyAndClipNothing)
+{
+    CaptureRun low(30.0, {}, {{0, "low"}}, 1.0 / 30.0, {"--view", "60,2.5,50,0,6,0"});
+    CaptureRun beamImage(45.0, {{0, "F8"}}, {{0, "beams"}}, 1.0 / 30.0, {"--view", "70,60,70,0,0,0"});
+    ASSERT_EQ(low.result.exitStatus, 0) << low.result.standardError;
+    ASSERT_EQ(beamImage.result.exitStatus, 0) << beamImage.result.standardError;
+    {
+        SCOPED_TRACE("looking low over the sea towards the sun");
+        const Picture picture = low.picture("low");
+        ASSERT_TRUE(picture.valid());
+        int white = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                white += picture.pixel(x, y) == glm::vec3(255.0f) ? 1 : 0;
+        EXPECT_LE(white, width * height / 200);
+    }
+    {
+        SCOPED_TRACE("the beam image over the sea has no straight vertical edge");
+        const Picture picture = beamImage.picture("beams");
+        ASSERT_TRUE(picture.valid());
+        float largest = 0.0f;
+        glm::vec3 previous(0.0f);
+        for (int x = 0; x < width; ++x) {
+            glm::vec3 sum(0.0f);
+            for (int y = 0; y < height / 2; ++y)
+                sum += picture.pixel(x, y);
+            const glm::vec3 mean = sum / float(height / 2);
+            if (x > 0)
+                largest = std::max(largest, largestChannel(glm::abs(mean - previous)));
+            previous = mean;
+        }
+        EXPECT_LE(largest, 3.0f);
+    }
+}
+
+// Light from the sky above and the ground below shapes the faces of a boulder turned from the sun,
+// which the sun's light alone leaves flat.
+TEST(PictureTest, SkyLightShapesFacesTurnedFromTheSun)
+{
+    constexpr int viewWidth = 640, viewHeight = 400;
+    CaptureRun run(25.0, {}, {{0, "boulder"}}, 1.0 / 30.0, {"--size", "640x400", "--view", "-22,20,-2,-12,13,-9"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture picture = run.picture("boulder");
+    ASSERT_TRUE(picture.valid(viewWidth));
+    // The boulder in front, at the lower left (counted from the top-left).
+    std::vector<float> levels;
+    for (int y = 305; y < 375; ++y)
+        for (int x = 205; x < 275; ++x) {
+            const glm::vec3 p = picture.pixel(x, viewHeight - 1 - y);
+            levels.push_back((p.r + p.g + p.b) / 3.0f);
+        }
+    std::sort(levels.begin(), levels.end());
+    const float spread = levels[levels.size() * 9 / 10] - levels[levels.size() / 10];
+    EXPECT_GE(spread, 20.0f);
 }
 
 // Frames that together pass through every pass (shadows in both modes, water, sky, smoke, eagle,

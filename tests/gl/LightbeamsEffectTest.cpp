@@ -150,7 +150,7 @@ TEST_F(LightbeamsSceneTest, PrepareDrawSendsTheSunOnScreenAndTheBlurParameters)
     EXPECT_EQ(takeGlError(), 0u);
 }
 
-TEST_F(LightbeamsSceneTest, OcclusionImageShowsTheSceneBlackTheSunWhiteAndTheSkyInTheSunColour)
+TEST_F(LightbeamsSceneTest, OcclusionImageShowsTheSceneBlackTheSunBrightAndTheSkyInTheSunColour)
 {
     const glm::vec3 occluderCentre(-3.0f, 10.0f, 0.0f);
     islandModel->surfaces.push_back(
@@ -165,14 +165,29 @@ TEST_F(LightbeamsSceneTest, OcclusionImageShowsTheSceneBlackTheSunWhiteAndTheSky
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowStandIn);
 
-    renderLightbeamOcclusion();
+    // By day the sun's disc is nearly white, in the sun's hue; by night it is no brighter than the
+    // night sky around it, so that it casts no beams.
+    const glm::vec3 noon(0.7f, 0.7f, 0.5f), night(0.1f, 0.1f, 0.2f);
+    for (const glm::vec3& light : {noon, night}) {
+        SCOPED_TRACE(light == noon ? "noon" : "night");
+        sun->color = light;
+        placeCamera(eye, sunAhead);
+        renderLightbeamOcclusion();
 
-    const TexelImage occlusion = readTexture(lightbeamsEffect->occlusionTexture);
-    EXPECT_EQ(occlusion.width, viewWidth);
-    expectColorNear(occlusion.atPosition(imagePosition(occluderCentre)), {0, 0, 0}, 0, "scene geometry");
-    expectColorNear(occlusion.atPosition(imagePosition(sunAhead)), {255, 255, 255}, 0, "sun");
-    expectColorNear(occlusion.atPosition(glm::vec2(0.9f, 0.1f)),
-                    {storedLevel(sun->color.r), storedLevel(sun->color.g), storedLevel(sun->color.b)}, 1, "sky");
+        const TexelImage occlusion = readTexture(lightbeamsEffect->occlusionTexture);
+        EXPECT_EQ(occlusion.width, viewWidth);
+        expectColorNear(occlusion.atPosition(imagePosition(occluderCentre)), {0, 0, 0}, 0, "scene geometry");
+        const Rgb sky = occlusion.atPosition(glm::vec2(0.9f, 0.1f));
+        expectColorNear(sky, {storedLevel(light.r), storedLevel(light.g), storedLevel(light.b)}, 1, "sky");
+        const Rgb disc = occlusion.atPosition(imagePosition(sunAhead));
+        if (light == noon) {
+            expectColorNear(disc, {255, 255, 255}, 32, "sun");
+            EXPECT_GE(disc[0], disc[2]) << "the sun's yellow";
+        } else {
+            for (size_t channel = 0; channel < 3; ++channel)
+                EXPECT_LE(disc[channel], sky[channel] + 2) << "channel " << channel;
+        }
+    }
 
     EXPECT_EQ(currentShader, flatColorShader);
     EXPECT_EQ(static_cast<GLuint>(integerState(GL_CURRENT_PROGRAM)), flatColorShader->programHandle);
@@ -234,10 +249,14 @@ TEST_F(LightbeamsCompositeTest, BeamsAreAddedTowardTheSunOrReplaceTheFrameInTheD
     EXPECT_GT(added[inTheColumn], added[besideTheColumn]);
     EXPECT_EQ(integerState(GL_BLEND), GL_FALSE);
 
+    // The beams come in a screen blend, frame + beams x (1 - frame), which never passes white; the
+    // debug view shows the beams alone.
     debugLightbeams = true;
     const std::vector<int> alone = composedRow();
-    EXPECT_NEAR(alone[besideTheColumn], added[besideTheColumn] - frameLevel, 1) << "the frame is replaced";
-    EXPECT_NEAR(alone[inTheColumn], added[inTheColumn] - frameLevel, 1);
+    for (int x : {besideTheColumn, inTheColumn}) {
+        const float beams = static_cast<float>(alone[x]) / 255.0f;
+        EXPECT_NEAR(added[x], storedLevel(frameGrey + beams * (1.0f - frameGrey)), 1) << "at " << x;
+    }
     EXPECT_EQ(takeGlError(), 0u);
 }
 
@@ -268,8 +287,9 @@ protected:
     void SetUp() override
     {
         LightbeamsSceneTest::SetUp();
-        const float white[3] = {1.0f, 1.0f, 1.0f};
-        glClearTexImage(lightbeamsEffect->occlusionTexture, 0, GL_RGB, GL_FLOAT, white);
+        // Grey, so that the beams stay clear of white where they are strongest.
+        const float grey[3] = {0.25f, 0.25f, 0.25f};
+        glClearTexImage(lightbeamsEffect->occlusionTexture, 0, GL_RGB, GL_FLOAT, grey);
         glDisable(GL_DEPTH_TEST);
         debugLightbeams = true;
     }
@@ -333,7 +353,7 @@ TEST_F(LightbeamsGlowTest, BeamsFadeOutSmoothlyAsTheSunLeavesTheView)
         turnUntilTheSunIsAt(sunX);
         const double mean = leftColumnsMean();
         if (sunX == -0.05f) {
-            EXPECT_GT(mean, 40.0) << "beams while the sun is just off screen";
+            EXPECT_GT(mean, 20.0) << "beams while the sun is just off screen";
         }
         EXPECT_LE(mean, previous + 0.5);
         if (sunX == -0.501f) {

@@ -184,7 +184,9 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
         const char* fragmentPath;
     } programs[] = {{"shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag"},
                     {"shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag"},
-                    {"shaders/water.vert", "shaders/water.frag"}};
+                    {"shaders/water.vert", "shaders/water.frag"},
+                    {"shaders/skybox.vert", "shaders/skybox.frag"},
+                    {"shaders/lightbeams.vert", "shaders/lightbeams.frag"}};
     const struct {
         const char* name;
         GLuint binding;
@@ -204,7 +206,7 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
             EXPECT_EQ(static_cast<GLuint>(binding), block.binding) << files.vertexPath << ": " << block.name;
         }
     }
-    EXPECT_EQ(blocksFound, 5);
+    EXPECT_EQ(blocksFound, 9);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "effects/Skybox.h"
 
+#include "core/Bindings.h"
 #include "gl/EffectTestSupport.h"
 #include "support/GlContext.h"
 
@@ -156,6 +157,16 @@ protected:
         glEnable(GL_CLIP_DISTANCE0);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClearDepth(1.0);
+
+        // Noon's light, under which the sky shows its images untinted away from the horizon.
+        const std::array<glm::vec4, 5> lightValues = {{{0.0f, 30.0f, -100.0f, 1.0f},
+                                                       {0.21f, 0.21f, 0.15f, 1.0f},
+                                                       {0.7f, 0.7f, 0.5f, 1.0f},
+                                                       {0.56f, 0.56f, 0.4f, 1.0f},
+                                                       {0.0f, 0.0f, 0.0f, 1.0f}}};
+        glCreateBuffers(1, &lightBuffer);
+        glNamedBufferData(lightBuffer, sizeof lightValues, lightValues.data(), GL_STATIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, UniformBlockBinding::lightValues, lightBuffer);
     }
 
     void TearDown() override
@@ -163,6 +174,7 @@ protected:
         glDisable(GL_FRAMEBUFFER_SRGB);
         glDisable(GL_CULL_FACE);
         glDisable(GL_CLIP_DISTANCE0);
+        glDeleteBuffers(1, &lightBuffer);
         target.reset();
         sky.reset();
     }
@@ -178,6 +190,7 @@ protected:
 
     std::unique_ptr<Skybox> sky;
     std::unique_ptr<ImageTarget> target;
+    GLuint lightBuffer = 0;
 };
 
 TEST_F(SkyboxDrawTest, ShowsTheFaceAheadAsInItsImageWhereverTheEyeIs)
@@ -190,11 +203,22 @@ TEST_F(SkyboxDrawTest, ShowsTheFaceAheadAsInItsImageWhereverTheEyeIs)
         {0.0f, 0.0f, 1.0f},
         {0.0f, 0.0f, -1.0f},
     }};
+    // Around the horizon the sky turns into the haze: the faces at the sides are compared in their
+    // upper and lower rows, 19 degrees and more from it.
+    constexpr int rowsBesideTheHorizon = 3;
     for (const glm::vec3& eye : {glm::vec3(0.0f), glm::vec3(40.0f, -25.0f, 13.0f)}) {
         for (size_t face = 0; face < faceDirections.size(); ++face) {
             drawLookingAlong(eye, faceDirections[face]);
-            expectFilledWith(target->read(), faceColors[face], 1,
-                             "face " + std::to_string(face) + ", eye x " + std::to_string(eye.x));
+            const TexelImage image = target->read();
+            const bool atTheSide = faceDirections[face].y == 0.0f;
+            for (int y = 0; y < image.height; ++y) {
+                if (atTheSide && y >= rowsBesideTheHorizon && y < image.height - rowsBesideTheHorizon)
+                    continue;
+                for (int x = 0; x < image.width; ++x)
+                    expectColorNear(image.at(x, y), faceColors[face], 1,
+                                    "face " + std::to_string(face) + ", eye x " + std::to_string(eye.x) + ", at " +
+                                        std::to_string(x) + ", " + std::to_string(y));
+            }
         }
     }
     EXPECT_EQ(takeGlError(), 0u);

@@ -230,6 +230,11 @@ TEST_F(WaterSceneTest, UncoveredPartsShowTheSkyOrWithoutItTheSunColour)
     const Rgb linearSky{storedLevel(linearFromSrgbLevel(skyLevels[0])), storedLevel(linearFromSrgbLevel(skyLevels[1])),
                         storedLevel(linearFromSrgbLevel(skyLevels[2]))};
 
+    // Under noon's light, looking up and away from the horizon, the sky shows its images as they
+    // are: no haze and no tint.
+    sun->color = glm::vec3(0.7f, 0.7f, 0.5f);
+    const glm::vec3 eye(0.0f, waterHeight + 3.0f, 10.0f);
+    placeCamera(eye, eye + glm::vec3(0.0f, 2.0f, -1.0f));
     for (bool withSky : {false, true}) {
         drawSkybox = withSky;
         renderWaterTextures();

@@ -57,7 +57,7 @@ float daylight()
 float beamStrength()
 {
     const float screenBlendGain = 1.8;
-    return screenBlendGain * smoothstep(0.0, 0.3, daylight());
+    return screenBlendGain * smoothstep(0.05, 0.4, daylight());
 }
 
 // Below the horizon the view meets the sea, which the occlusion image leaves in the sky's colour

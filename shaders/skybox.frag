@@ -54,7 +54,7 @@ const float hazeEnd = 580.0;
 float twilight()
 {
     float light = daylight();
-    return smoothstep(0.0, 0.15, light) * (1.0 - smoothstep(0.35, 0.7, light));
+    return smoothstep(0.03, 0.18, light) * (1.0 - smoothstep(0.35, 0.7, light));
 }
 
 // What the noon sky is multiplied by at this time of day: a little light stays at night, and

@@ -330,10 +330,12 @@ TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
         const glm::vec2 fire = startViewPixel(glm::vec3(0.0f, 6.84f, 0.0f));
         const glm::vec2 plume = startViewPixel(glm::vec3(0.0f, 8.5f, 0.0f));
         const int x0 = int(fire.x) - 6, x1 = int(fire.x) + 6, y0 = int(fire.y) + 2, y1 = int(plume.y);
-        EXPECT_GT(later.meanBrightness(x0, y0, x1, y1), early.meanBrightness(x0, y0, x1, y1) + 8.0);
-        // Away from the fire the two frames agree.
-        EXPECT_NEAR(later.meanBrightness(x0 - 150, y0, x1 - 150, y1), early.meanBrightness(x0 - 150, y0, x1 - 150, y1),
-                    3.0);
+        // Dawn brightens the whole scene over those two seconds: the smoke brightens the column
+        // above the fire beyond what the light does beside it.
+        const double aboveTheFire = later.meanBrightness(x0, y0, x1, y1) - early.meanBrightness(x0, y0, x1, y1);
+        const double besideIt =
+            later.meanBrightness(x0 - 150, y0, x1 - 150, y1) - early.meanBrightness(x0 - 150, y0, x1 - 150, y1);
+        EXPECT_GT(aboveTheFire, besideIt + 8.0);
     }
     {
         SCOPED_TRACE("the eagle flies where its model matrix puts it");
@@ -341,8 +343,10 @@ TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
         ASSERT_GT(eagle.x, 20.0f);
         ASSERT_LT(eagle.x, width - 20.0f);
         const float bird = darkestNear(later, eagle, 2);
-        // The same spot in the first frame shows the sky: the eagle was elsewhere then.
-        EXPECT_LT(bird, darkestNear(early, eagle, 2) - 40.0f);
+        // The sky just above the bird, clear of its wings, is far brighter.
+        const glm::vec2 above = eagle + glm::vec2(0.0f, 12.0f);
+        EXPECT_LT(bird,
+                  later.meanBrightness(int(above.x) - 2, int(above.y) - 2, int(above.x) + 3, int(above.y) + 3) - 40.0f);
     }
     {
         SCOPED_TRACE("ambient occlusion darkens creases and nothing gets brighter");
@@ -402,7 +406,9 @@ TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
     for (const Region& open :
          {Region{"meadow in front", 480, 420, 900, 580}, Region{"meadow to the right", 600, 300, 900, 380}}) {
         SCOPED_TRACE(open.name);
-        EXPECT_LE(change(open.x0, open.y0, open.x1, open.y1).largest, 2.0f);
+        // 3 levels: the sky light makes the meadow brighter, and the occlusion image's last
+        // percent there shows as a level more.
+        EXPECT_LE(change(open.x0, open.y0, open.x1, open.y1).largest, 3.0f);
     }
     for (const Region& contact :
          {Region{"ground left of the rock", 330, 385, 355, 410}, Region{"ground right of the rock", 410, 385, 435, 410},

@@ -836,18 +836,20 @@ TEST(PictureTest, BeamsComeFromTheSkyAndClipNothing)
         SCOPED_TRACE("the beam image over the sea has no straight vertical edge");
         const Picture picture = beamImage.picture("beams");
         ASSERT_TRUE(picture.valid());
-        float largest = 0.0f;
-        glm::vec3 previous(0.0f);
+        // The beam image is blurred: an edge in it spreads over a few columns, so the change is
+        // taken across eight.
+        constexpr int across = 8;
+        std::vector<glm::vec3> columnMeans;
         for (int x = 0; x < width; ++x) {
             glm::vec3 sum(0.0f);
             for (int y = 0; y < height / 2; ++y)
                 sum += picture.pixel(x, y);
-            const glm::vec3 mean = sum / float(height / 2);
-            if (x > 0)
-                largest = std::max(largest, largestChannel(glm::abs(mean - previous)));
-            previous = mean;
+            columnMeans.push_back(sum / float(height / 2));
         }
-        EXPECT_LE(largest, 3.0f);
+        float largest = 0.0f;
+        for (int x = across; x < width; ++x)
+            largest = std::max(largest, largestChannel(glm::abs(columnMeans[x] - columnMeans[x - across])));
+        EXPECT_LE(largest, 6.0f);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/ModelImporterProcess.h"
 #include "scene/SceneDrawing.h"
 
 #include <GL/glew.h>
@@ -145,4 +146,5 @@ void cleanupScene()
     // after the context is gone.
     loadedTextures.clear();
     currentShader = nullptr;
+    stopModelImporter();
 }

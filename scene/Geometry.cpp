@@ -5,6 +5,7 @@
 #include "resources/Texture.h"
 #include "scene/Camera.h"
 #include "scene/ModelImport.h"
+#include "scene/ModelImporterProcess.h"
 #include "scene/Surface.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -15,6 +16,7 @@
 
 std::vector<std::shared_ptr<Texture>> loadedTextures;
 int drawnSurfaceCount = 0;
+ModelImportPlace modelImportPlace = ModelImportPlace::helperProcess;
 
 namespace {
 
@@ -72,7 +74,8 @@ void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMo
 
 void Geometry::loadModel(const std::string& path)
 {
-    ImportedModel model = importModel(path);
+    ImportedModel model =
+        modelImportPlace == ModelImportPlace::helperProcess ? importModelInHelper(path) : importModel(path);
     if (!model.error.empty()) {
         std::cerr << "ERROR ASSIMP: " << model.error << std::endl;
         return;

@@ -17,6 +17,10 @@ class Texture;
 extern std::vector<std::shared_ptr<Texture>> loadedTextures;
 // Surfaces drawn since the scene draw last set it to 0.
 extern int drawnSurfaceCount;
+// Where models are imported: the program imports in the importer helper, so that no file can
+// end it; the fuzzer imports in its own process, where the importer's faults show.
+enum class ModelImportPlace { helperProcess, thisProcess };
+extern ModelImportPlace modelImportPlace;
 
 // A model placed in the world: one Surface per mesh of a model file, drawn in import order.
 // A file that cannot be imported prints its error line and leaves a model without surfaces.

@@ -5,17 +5,23 @@
 # Usage: scripts/fuzz.sh
 #          the check in scripts/test.sh: each harness runs a fixed number of inputs from a fixed
 #          seed, so the result does not depend on chance or on the machine's speed.
-#        scripts/fuzz.sh --campaign [seconds per harness, default 900]
-#          a long offline search, at low priority: it goes on past findings and copies every
-#          input that crashes, hangs or runs out of memory into the corpus. Mend each before
-#          committing it, since the check runs the whole corpus.
+#        scripts/fuzz.sh --campaign [seconds per harness, default 900] [image|model]
+#          a long offline search, at low priority, of both harnesses or the one named: it goes
+#          on past findings and lists every input that crashes, hangs or runs out of memory
+#          (kept in build-fuzz/findings/). The model harness also rewrites the numbers of
+#          accessors, sources and inputs. A fault of ours is mended and its input added to the
+#          corpus (the check runs the whole corpus); a model on which the importer itself
+#          crashes becomes a fixture of the importer helper's tests
+#          (tests/fixtures/importer-crashes/), since the program imports in that helper.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 campaign=0
 seconds=900
+harnesses=(image model)
 if [ "${1:-}" = --campaign ]; then
   campaign=1
   seconds=${2:-900}
+  [ -z "${3:-}" ] || harnesses=("$3")
 fi
 # Inputs each harness runs in the check: about 80 s and 25 s on the 2-core machine.
 declare -A checkRuns=([image]=6000 [model]=3000)
@@ -32,7 +38,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
 limits=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1)
 status=0
-for harness in image model; do
+for harness in "${harnesses[@]}"; do
   fuzzer="build-fuzz/tests/veldrane_fuzz_${harness}"
   corpus="tests/fuzz/corpus/${harness}s"
   findings="build-fuzz/findings/$harness"
@@ -42,13 +48,12 @@ for harness in image model; do
   # New inputs that only add coverage go to the scratch folder, not into the repository.
   if [ "$campaign" = 1 ]; then
     echo "Fuzzing ${harness} loading for ${seconds} s (campaign)"
-    nice -n 10 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -max_total_time="$seconds" \
+    VELDRANE_FUZZ_ACCESSOR_MUTATIONS=1 nice -n 10 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -max_total_time="$seconds" \
       "${limits[@]}" -artifact_prefix="$findings/" "$scratch/$harness" "$corpus" > "$log" 2>&1 || true
     grep -E '^(INFO: fuzzed|INFO: exiting|stat::number_of_executed_units)' "$log" || true
     for finding in "$findings"/*; do
       [ -e "$finding" ] || continue
-      cp "$finding" "$corpus/found-$(basename "$finding")"
-      echo "finding: $corpus/found-$(basename "$finding")"
+      echo "finding: $finding"
       status=1
     done
   else

@@ -21,14 +21,20 @@ echo "== Install"
 "${sudo_cmd[@]}" dpkg -i "$package" > /dev/null
 trap '"${sudo_cmd[@]}" dpkg -r veldrane > /dev/null' EXIT
 echo "veldrane on the PATH: $(command -v veldrane)"
+# The program imports its models through the helper beside it.
+dpkg -L veldrane | grep -x /usr/share/veldrane/veldrane_importer
 
 elsewhere=$(mktemp -d)
 echo "== Run the installed program from ${elsewhere}"
 source scripts/virtual-display.sh
 source scripts/preview.sh
 status=0
-(cd "$elsewhere" && preview_program 25 "$screenshot" veldrane 800 600 0) || status=$?
+(cd "$elsewhere" && preview_program 25 "$screenshot" veldrane 800 600 0 2> "$elsewhere/errors.txt") || status=$?
 echo "Exit status: $status"
+cat "$elsewhere/errors.txt" >&2
+if grep -q "ERROR ASSIMP" "$elsewhere/errors.txt"; then
+  echo "the installed program refused a model"; status=1
+fi
 
 echo "== Remove"
 "${sudo_cmd[@]}" dpkg -r veldrane > /dev/null

@@ -1,6 +1,7 @@
 // The built program and the capture tool against broken command lines, shaders, models, images
 // and fonts. Each case runs in a copy of the working directory with one kind of file broken.
 
+#include "scene/ModelImporterProcess.h"
 #include "support/ColladaText.h"
 #include "support/ProcessRunner.h"
 #include "support/RowNames.h"
@@ -8,6 +9,7 @@
 
 #include <FreeImagePlus.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -318,6 +320,33 @@ TEST(BadInputTest, MissingModelsLeaveEmptyModelsAndTheSceneRunsOn)
     for (const std::string& model : modelFiles)
         EXPECT_NE(result.standardError.find("ERROR ASSIMP: Unable to open file \"" + model + "\"."), std::string::npos)
             << result.standardError;
+}
+
+// The importer crashes on the island's file and never gets the campfire's bytes (a pipe that no
+// one writes): the helper is ended both times, the two models are refused with their lines and
+// the rest of the scene loads as ever.
+TEST(BadInputTest, ImporterCrashAndHangAreRefusedAndTheSceneRunsOn)
+{
+    const SceneFiles files;
+    files.replace("data/models/island/island.dae",
+                  readFile(repositoryPath("tests/fixtures/importer-crashes/accessor-offset-past-array.dae")));
+    files.remove("data/models/campfire/campfire.dae");
+    ASSERT_EQ(mkfifo((files.root() + "/data/models/campfire/campfire.dae").c_str(), 0600), 0);
+
+    const ProcessResult result = files.runScene();
+
+    expectFramesKeptComing(result);
+    EXPECT_EQ(result.standardError, "ERROR ASSIMP: the importer ended on signal 11 (Segmentation fault)\n"
+                                    "ERROR ASSIMP: the importer gave no answer within " +
+                                        std::to_string(importTimeLimitSeconds) + " s\n");
+    for (const char* loaded :
+         {"LOADING MODEL data/models/water/water.dae\nloaded 1 surfaces.\n",
+          "LOADING MODEL data/models/eagle/eagle.dae\n", "LOADING MODEL data/models/sphere.dae\nloaded 1 surfaces.\n"})
+        EXPECT_NE(result.standardOutput.find(loaded), std::string::npos) << loaded;
+    EXPECT_NE(result.standardOutput.find(
+                  "LOADING MODEL data/models/campfire/campfire.dae\nLOADING MODEL data/models/water/water.dae"),
+              std::string::npos)
+        << result.standardOutput;
 }
 
 // The eagle's texture reference replaced by the row's.

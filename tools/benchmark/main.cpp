@@ -2,6 +2,7 @@
 //
 //   veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] [--time SECONDS]
 //                      [--key KEY]... [--particles N] [--floors] [--memory-frames N] [--row LABEL]
+//                      [--import-in-process]
 //
 // Set-up, update and frame are the capture tool's: a fixed frame time from the start of the
 // day (or --time seconds into it), with every switch as at start except the --key actions
@@ -12,7 +13,9 @@
 // the same run, the cheapest program that writes each pass's target, and a frame of clear and
 // swap only. --particles fills the smoke with that many lasting particles. --memory-frames runs
 // that many further frames and reports the change of resident memory. --row prints one table row
-// (size, particles, frame time) in place of the full report.
+// (size, particles, frame time) in place of the full report. --import-in-process imports the
+// models in the benchmark's own process instead of through the importer helper, as the fuzzer
+// does: start-up's model import row then compares the two.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -31,13 +34,13 @@
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/ModelImport.h"
 #include "scene/SceneDrawing.h"
 #include "tools/common/OptionParser.h"
 
 #include <FreeImagePlus.h>
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <assimp/Importer.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -83,8 +86,9 @@ double shaderCompilationMs = 0.0;
 
 } // namespace
 
-// The build links the benchmark with --wrap for these two loaders, so every call the scene
-// makes lands here first.
+// The build links the benchmark with --wrap for these loaders, so every call the scene makes
+// lands here first. A model's import is timed as the program waits for it: the round trip
+// through the importer helper, or the import in this process.
 bool realLoadImageForUpload(const std::string& path, fipImage& image) __asm__(
     "__real__Z18loadImageForUploadRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEER8fipImage");
 bool timedLoadImageForUpload(const std::string& path, fipImage& image) __asm__(
@@ -97,16 +101,28 @@ bool timedLoadImageForUpload(const std::string& path, fipImage& image)
     return loaded;
 }
 
-const aiScene* realReadFile(Assimp::Importer* importer, const char* path,
-                            unsigned flags) __asm__("__real__ZN6Assimp8Importer8ReadFileEPKcj");
-const aiScene* timedReadFile(Assimp::Importer* importer, const char* path,
-                             unsigned flags) __asm__("__wrap__ZN6Assimp8Importer8ReadFileEPKcj");
-const aiScene* timedReadFile(Assimp::Importer* importer, const char* path, unsigned flags)
+ImportedModel realImportModelInHelper(const std::string& path) __asm__(
+    "__real__Z19importModelInHelperRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+ImportedModel timedImportModelInHelper(const std::string& path) __asm__(
+    "__wrap__Z19importModelInHelperRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+ImportedModel timedImportModelInHelper(const std::string& path)
 {
     const Clock::time_point start = Clock::now();
-    const aiScene* scene = realReadFile(importer, path, flags);
+    ImportedModel model = realImportModelInHelper(path);
     modelImportMs += millisecondsSince(start);
-    return scene;
+    return model;
+}
+
+ImportedModel realImportModel(const std::string& path) __asm__(
+    "__real__Z11importModelRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+ImportedModel timedImportModel(const std::string& path) __asm__(
+    "__wrap__Z11importModelRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+ImportedModel timedImportModel(const std::string& path)
+{
+    const Clock::time_point start = Clock::now();
+    ImportedModel model = realImportModel(path);
+    modelImportMs += millisecondsSince(start);
+    return model;
 }
 
 namespace {
@@ -477,6 +493,7 @@ struct BenchmarkOptions {
     bool floors = false;
     int memoryFrames = 0;
     std::string rowLabel;
+    bool importInProcess = false;
 };
 
 bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser& parser)
@@ -497,6 +514,7 @@ bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser
         options.rowLabel = value;
         return true;
     });
+    parser.addFlag("--import-in-process", options.importInProcess);
     return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.measuredFrames > 0 &&
            options.warmupFrames >= 0 && options.frameTime > 0.0 && options.particles >= 0 && options.memoryFrames >= 0;
 }
@@ -576,6 +594,8 @@ int main(int argc, char** argv)
     if (!glfwInit() || !openWindow(launch))
         return 1;
     timeShaderCompilation();
+    if (options.importInProcess)
+        modelImportPlace = ModelImportPlace::thisProcess;
     initScene();
     for (const int key : options.keys)
         applyKeyAction(key);
@@ -707,7 +727,9 @@ int main(int argc, char** argv)
     std::cout << "| start-up | ms |\n|---|---:|" << std::endl;
     std::cout << "| process start to first presented frame | " << formatMs(startupMs) << " |" << std::endl;
     std::cout << "| CPU time of all threads until then | " << formatMs(startupCpuMs) << " |" << std::endl;
-    std::cout << "| model import | " << formatMs(modelImportMs) << " |" << std::endl;
+    std::cout << "| model import ("
+              << (options.importInProcess ? "in this process" : "round trip through the importer helper") << ") | "
+              << formatMs(modelImportMs) << " |" << std::endl;
     std::cout << "| image decoding | " << formatMs(imageDecodingMs) << " |" << std::endl;
     std::cout << "| shader compilation and linking | " << formatMs(shaderCompilationMs) << " |" << std::endl;
     std::cout << std::endl;

@@ -1,0 +1,237 @@
+#include "scene/ModelImporterProcess.h"
+
+#include "scene/ModelImportAnswer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+extern char** environ;
+
+namespace {
+
+// More than any model the helper can import within its memory: a header claiming more is not
+// believed.
+constexpr uint64_t largestAnswer = uint64_t(1) << 30;
+
+// Beside the running program (the installed layout, the build's own program), else the one the
+// build made (the tests and tools, which run from other folders of the build).
+std::string importerPath()
+{
+    std::error_code error;
+    const std::filesystem::path running = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path beside = running.parent_path() / importerExecutableName;
+        if (std::filesystem::exists(beside, error))
+            return beside.string();
+    }
+    return VELDRANE_IMPORTER_BUILD_PATH;
+}
+
+std::string describeEnd(int status)
+{
+    if (WIFSIGNALED(status))
+        return "the importer ended on signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+               ")";
+    if (WIFEXITED(status))
+        return "the importer ended with status " + std::to_string(WEXITSTATUS(status));
+    return "the importer ended";
+}
+
+class ImporterHelper {
+public:
+    bool running() const { return pid > 0; }
+
+    // Starts a helper with the path as its first request; returns an empty string or why not.
+    std::string start(const std::string& path)
+    {
+        int request[2];
+        int answer[2];
+        if (pipe2(request, O_CLOEXEC) != 0)
+            return std::string("no pipe for the importer: ") + std::strerror(errno);
+        if (pipe2(answer, O_CLOEXEC) != 0) {
+            const int error = errno;
+            close(request[0]);
+            close(request[1]);
+            return std::string("no pipe for the importer: ") + std::strerror(error);
+        }
+        // A larger pipe halves the switches between the two processes while the island's
+        // megabytes pass; the system's default stays where it refuses.
+        fcntl(answer[0], F_SETPIPE_SZ, 1 << 20);
+        // The helper gets the request pipe, the answer pipe and nowhere to write messages; every
+        // other descriptor of the program (the display's socket, the driver's files) is closed.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, request[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        const std::string program = importerPath();
+        // An argument list, no shell: the path after "--" is never read as an option.
+        std::string dashes = "--";
+        std::string pathArgument = path;
+        char* const arguments[] = {const_cast<char*>(program.c_str()), dashes.data(), pathArgument.data(), nullptr};
+        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(request[0]);
+        close(answer[1]);
+        requestFd = request[1];
+        answerFd = answer[0];
+        if (error != 0) {
+            pid = -1;
+            end();
+            return "the importer '" + program + "' could not be started: " + std::strerror(error);
+        }
+        return "";
+    }
+
+    // False when the helper no longer reads.
+    bool send(const std::string& path)
+    {
+        // Writing to a helper that has ended raises SIGPIPE, which would end the program: the
+        // signal is held back while writing and taken off again.
+        sigset_t pipeSignal;
+        sigset_t previous;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        const bool sent = writeWhole(requestFd, importRequest(path));
+        if (!sent && errno == EPIPE) {
+            const timespec noWait{};
+            sigtimedwait(&pipeSignal, nullptr, &noWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return sent;
+    }
+
+    // Reads one answer, whose payload comes back in `payload` (`size` bytes); returns an empty
+    // string or what went wrong.
+    std::string receive(std::unique_ptr<char[]>& payload, size_t& size)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(importTimeLimitSeconds);
+        char header[importAnswerHeaderSize];
+        std::string fault = read(header, sizeof(header), deadline);
+        if (!fault.empty())
+            return fault;
+        const uint64_t payloadSize = importAnswerPayloadSize(std::string_view(header, sizeof(header)));
+        if (payloadSize == 0)
+            return "the importer's answer does not begin with its header";
+        if (payloadSize > largestAnswer)
+            return "the importer's answer claims " + std::to_string(payloadSize) + " bytes";
+        size = static_cast<size_t>(payloadSize);
+        // Not zeroed: the pages are faulted in once, as the bytes arrive.
+        payload.reset(new char[size]);
+        return read(payload.get(), size, deadline);
+    }
+
+    // Kills the helper if it still runs and waits for it; returns how it ended.
+    int end()
+    {
+        int status = 0;
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        for (int* fd : {&requestFd, &answerFd})
+            if (*fd >= 0)
+                close(*fd);
+        pid = -1;
+        requestFd = -1;
+        answerFd = -1;
+        return status;
+    }
+
+private:
+    // Reads while the helper writes (the island's answer is far larger than a pipe holds) until
+    // `size` bytes have come; returns an empty string or what went wrong.
+    std::string read(char* destination, size_t size, std::chrono::steady_clock::time_point deadline)
+    {
+        size_t filled = 0;
+        while (filled < size) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable{answerFd, POLLIN, 0};
+            const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return "the importer gave no answer within " + std::to_string(importTimeLimitSeconds) + " s";
+            const ssize_t count = ::read(answerFd, destination + filled, size - filled);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return describeEnd(end());
+            filled += static_cast<size_t>(count);
+        }
+        return "";
+    }
+
+    pid_t pid = -1;
+    int requestFd = -1;
+    int answerFd = -1;
+};
+
+ImporterHelper helper;
+
+} // namespace
+
+bool writeWhole(int fd, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+std::string importRequest(const std::string& path)
+{
+    const auto size = static_cast<uint32_t>(path.size());
+    return std::string(reinterpret_cast<const char*>(&size), sizeof(size)) + path;
+}
+
+ImportedModel importModelInHelper(const std::string& path)
+{
+    std::string fault;
+    if (!helper.running() || !helper.send(path)) {
+        helper.end();
+        fault = helper.start(path);
+    }
+    std::unique_ptr<char[]> payload;
+    size_t payloadSize = 0;
+    if (fault.empty())
+        fault = helper.receive(payload, payloadSize);
+    ImportedModel model;
+    if (fault.empty()) {
+        const std::string malformation = decodeImportAnswerPayload(std::string_view(payload.get(), payloadSize), model);
+        if (!malformation.empty())
+            fault = "the importer's answer is malformed: " + malformation;
+    }
+    if (!fault.empty()) {
+        helper.end();
+        model = ImportedModel();
+        model.error = fault;
+    }
+    return model;
+}
+
+void stopModelImporter()
+{
+    helper.end();
+}

@@ -707,7 +707,7 @@ double meanLuminance(const Picture& picture, int x0, int y0, int x1, int y1)
 // sun leaps back to its start: by then the night has put out the disc, its beams and its glow.
 TEST(PictureTest, SkyAndSunFollowTheTimeOfDay)
 {
-    constexpr int wrapFrames = 8; // from 59.85 s to 0.12 s of the next day
+    constexpr int wrapFrames = 12; // the day wraps between the eighth and the ninth
     std::vector<std::pair<int, std::string>> wrapShots;
     for (int frame = 0; frame < wrapFrames; ++frame)
         wrapShots.push_back({frame, "wrap" + std::to_string(frame)});

@@ -34,6 +34,11 @@ bool parseArguments(int argc, const char* const* argv, LaunchOptions& options)
     return static_cast<bool>(fullscreen >> options.fullscreen);
 }
 
+namespace {
+
+// Opens the window and its GL 4.5 core context, loads the GL entry points and registers the
+// callbacks. Prints the failure line itself; returns false when no window could be opened
+// (GLFW is then terminated).
 bool openWindow(const LaunchOptions& options)
 {
     glfwWindowHint(GLFW_REFRESH_RATE, 60);
@@ -41,6 +46,8 @@ bool openWindow(const LaunchOptions& options)
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    if (options.debugContext)
+        glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
 
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
@@ -79,6 +86,8 @@ bool openWindow(const LaunchOptions& options)
     return true;
 }
 
+} // namespace
+
 std::string windowTitle(double frameTime)
 {
     return "VELDRANE [" + std::to_string(framesPerSecond(frameTime)) + " FPS]";
@@ -104,6 +113,24 @@ void runFrameLoop()
     }
 }
 
+bool startScene(const LaunchOptions& options, const std::function<void()>& beforeScene)
+{
+    windowWidth = options.width;
+    windowHeight = options.height;
+    if (!glfwInit() || !openWindow(options))
+        return false;
+    if (beforeScene)
+        beforeScene();
+    initScene();
+    return true;
+}
+
+void endScene()
+{
+    cleanupScene();
+    glfwTerminate();
+}
+
 int runApplication(int argc, char** argv)
 {
     LaunchOptions options;
@@ -111,18 +138,9 @@ int runApplication(int argc, char** argv)
         std::cout << usageText;
         return 1;
     }
-    windowWidth = options.width;
-    windowHeight = options.height;
-
-    if (!glfwInit())
+    if (!startScene(options))
         return 1;
-    if (!openWindow(options))
-        return 1;
-
-    initScene();
     runFrameLoop();
-
-    cleanupScene();
-    glfwTerminate();
+    endScene();
     return 0;
 }

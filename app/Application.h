@@ -2,6 +2,7 @@
 
 #include "core/SceneGlobals.h"
 
+#include <functional>
 #include <string>
 
 // Application globals: the window, its framebuffer size and the last frame time are in
@@ -12,6 +13,7 @@ struct LaunchOptions {
     int width = 1440;
     int height = 900;
     bool fullscreen = false;
+    bool debugContext = false; // the tools' GL debug output needs a debug context
 };
 
 extern const char* const usageText;
@@ -20,10 +22,12 @@ extern const char* const usageText;
 // count is wrong or a value does not parse; the caller prints the usage text.
 bool parseArguments(int argc, const char* const* argv, LaunchOptions& options);
 
-// Opens the window and its GL 4.5 core context, loads the GL entry points and registers the
-// callbacks. Prints the failure line itself; returns false when no window could be opened
-// (GLFW is then terminated).
-bool openWindow(const LaunchOptions& options);
+// The start-up the program and the tools share: GLFW, the window of the options' size with its
+// context, then the scene. beforeScene, when given, runs once the context is current and
+// before anything is loaded. False when GLFW or the window does not start (GLFW is then ended).
+bool startScene(const LaunchOptions& options, const std::function<void()>& beforeScene = {});
+// The end the program and the tools share: the scene released, GLFW ended.
+void endScene();
 
 // The title with the frame rate of the frame time (framesPerSecond, render/DebugOverlay.h).
 std::string windowTitle(double frameTime);

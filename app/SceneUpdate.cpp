@@ -29,6 +29,7 @@ void updateScene(float dt)
     waterEffect->wavePhase = static_cast<float>(std::fmod(static_cast<double>(advancedPhase), 1.0));
 
     writeSceneUniforms(*camera, *sun);
+    advanceDayClock(dt);
 }
 
 void advanceScene(double frameTime)

@@ -1,12 +1,19 @@
 #pragma once
 
-// The clock of the sun's day, which stands still while the game is paused. The GLFW timer
-// keeps running through a pause; the clock subtracts the paused frames rather than setting the
-// timer back, which would make the frame loop see the pause as one long frame.
+// The clock of the sun's day, which stands still while the game is paused. The program reads
+// it from the GLFW timer less the time spent paused; it subtracts the paused frames rather
+// than setting the timer back, which would make the frame loop see the pause as one long frame.
+// The tools run frames of a fixed length however long each takes to draw: they count the day
+// in those frames instead, so that what they draw (the overlay's countdown) does not depend on
+// the machine's speed.
 
-// Seconds of the day so far: the GLFW time less the time spent paused since the day began.
+// Seconds of the day so far.
 double dayClock();
-// The day begins now: GLFW time and paused time at 0.
+// The day begins now: the GLFW time, the paused time and the counted frames at 0.
 void startDayClock();
 // A paused frame of the given length: the day does not advance by it.
 void holdDayClock(double frameTime);
+// A frame of the given length advanced the scene, and with it the day.
+void advanceDayClock(double frameTime);
+// Whether the clock is the sum of the advanced frames (the tools) or the timer (the program).
+void countDayInFrames(bool counted);

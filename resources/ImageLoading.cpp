@@ -1,5 +1,7 @@
 #include "resources/ImageLoading.h"
 
+#include "core/LoadTimes.h"
+
 #include <FreeImagePlus.h>
 
 #include <algorithm>
@@ -143,6 +145,7 @@ std::string joinedLibraryMessages()
 
 bool loadImageForUpload(const std::string& path, fipImage& image)
 {
+    const LoadTimer timer(LoadWork::imageDecoding);
     FreeImage_SetOutputMessage(collectLibraryMessage);
     libraryMessages.clear();
     // The reason is the library's own where it gave one.

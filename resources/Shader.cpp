@@ -1,6 +1,7 @@
 #include "resources/Shader.h"
 
 #include "core/GlLabel.h"
+#include "core/LoadTimes.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -81,7 +82,7 @@ void Shader::loadShader(const std::string& path, GLenum stageType, GLuint& handl
     const GLchar* sourceText = source.c_str();
     labelGlObject(GL_SHADER, handle, path);
     glShaderSource(handle, 1, &sourceText, nullptr);
-    glCompileShader(handle);
+    timeLoad(LoadWork::shaderCompilation, [handle] { glCompileShader(handle); });
 
     failOnDriverError(handle, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog);
 }
@@ -90,7 +91,7 @@ void Shader::link()
 {
     glAttachShader(programHandle, vertexHandle);
     glAttachShader(programHandle, fragmentHandle);
-    glLinkProgram(programHandle);
+    timeLoad(LoadWork::shaderCompilation, [this] { glLinkProgram(programHandle); });
 
     failOnDriverError(programHandle, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog);
 }

@@ -1,6 +1,7 @@
 #include "scene/Geometry.h"
 
 #include "core/GlLabel.h"
+#include "core/LoadTimes.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
@@ -74,8 +75,9 @@ void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMo
 
 void Geometry::loadModel(const std::string& path)
 {
-    ImportedModel model =
-        modelImportPlace == ModelImportPlace::helperProcess ? importModelInHelper(path) : importModel(path);
+    ImportedModel model = timeLoad(LoadWork::modelImport, [&path] {
+        return modelImportPlace == ModelImportPlace::helperProcess ? importModelInHelper(path) : importModel(path);
+    });
     if (!model.error.empty()) {
         std::cerr << "ERROR ASSIMP: " << model.error << std::endl;
         return;

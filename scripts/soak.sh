@@ -12,7 +12,8 @@ frame_time=0.0166
 source scripts/virtual-display.sh
 
 # Each switch key twice (on, then back) over the run, P pausing for a while among them; a
-# restart (Backspace) at three quarters, after which the day clock is known.
+# restart (Backspace) at three quarters, after which the day clock is known: the frames since
+# the restart less the paused ones (P comes last, after the restart), at the fixed frame time.
 step=$((frames / 30))
 [ "$step" -ge 2 ] || { echo "soak: at least 60 frames are needed"; exit 2; }
 keys=()
@@ -52,7 +53,7 @@ last=${last:-0}
 gl_errors=$(grep -c "ERROR: OpenGL Error" "$errors" || true)
 debug_line=$(grep "^debug messages:" "$output" || echo "debug messages: none reported")
 clock_line=$(grep "^frames run:" "$output" || echo "frames run: none reported")
-expected_clock=$(awk -v n="$frames" -v r="$restart_frame" -v dt="$frame_time" 'BEGIN { printf "%.4f", (n - r) * dt }')
+expected_clock=$(awk -v n="$frames" -v r="$restart_frame" -v p="$step" -v dt="$frame_time" 'BEGIN { printf "%.4f", (n - r - p) * dt }')
 clock=$(echo "$clock_line" | sed -n 's/.*day clock: \([0-9.e+-]*\) s/\1/p')
 
 echo "SOAK REPORT"

@@ -5,6 +5,7 @@
 #include "app/WindowResize.h"
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/LoadTimes.h"
 #include "core/RenderSettings.h"
 #include "core/WindowPixels.h"
 #include "effects/ParticleSystem.h"
@@ -224,6 +225,40 @@ TEST_F(SceneTest, PauseHoldsTheDayClockWithTheSun)
     EXPECT_FLOAT_EQ(sunTime, 7.0f);
     EXPECT_FALSE(paused);
     EXPECT_NEAR(dayAfterRestart, 0.0, 0.25);
+}
+
+// The tools count the day in their fixed frames: the clock is the time the scene advanced by,
+// whatever the timer says after frames that take long to draw; a pause holds it, a restart
+// sets it to 0.
+TEST_F(SceneTest, DayCountedInFramesIgnoresTheTimer)
+{
+    testing::internal::CaptureStdout();
+    countDayInFrames(true);
+    restartGame();
+    for (int frame = 0; frame < 10; ++frame) {
+        advanceScene(0.5);
+        glfwSetTime(100.0 + frame);
+    }
+    togglePause();
+    advanceScene(0.5);
+    togglePause();
+    const double day = dayClock();
+    restartGame();
+    const double dayAfterRestart = dayClock();
+    countDayInFrames(false);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_DOUBLE_EQ(day, 5.0);
+    EXPECT_EQ(dayAfterRestart, 0.0);
+}
+
+// Setup times each kind of its loading work for the benchmark's account of start-up.
+TEST_F(SceneTest, SetupTimesItsLoadingWork)
+{
+    for (const LoadWork work : {LoadWork::modelImport, LoadWork::imageDecoding, LoadWork::shaderCompilation}) {
+        SCOPED_TRACE(static_cast<int>(work));
+        EXPECT_GT(loadMilliseconds(work), 0.0);
+    }
 }
 
 TEST_F(SceneTest, FramesRunWithEverySwitchWithoutGlErrors)

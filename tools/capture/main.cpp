@@ -6,7 +6,9 @@
 //                    [--shot-range FIRST:LAST:STEP:PREFIX]... [--resize FRAME:WxH]... [--debug-output]
 //
 // KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
-// as if pressed between frames. --time starts the clock (and the sun) that far into the day.
+// as if pressed between frames. The day's clock (the overlay's countdown) counts the frames at
+// their fixed time, however long each takes to draw; --time advances the scene and its clock by
+// whole frames to that far into the day.
 // --view puts the free camera at the eye point E looking at T. --shot-range saves every STEP-th
 // frame from FIRST to LAST (below --frames) as PREFIX followed by the frame number in five
 // digits and ".png", for the frames of an animation. --resize asks the window system for a new
@@ -19,11 +21,9 @@
 #include "app/Application.h"
 #include "app/Controls.h"
 #include "app/FrameStep.h"
-#include "app/SceneSetup.h"
-#include "app/SceneUpdate.h"
-#include "core/RenderSettings.h"
+#include "core/DayClock.h"
+#include "core/SceneGlobals.h"
 #include "core/WindowPixels.h"
-#include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
@@ -223,27 +223,26 @@ int main(int argc, char** argv)
     std::cout << std::unitbuf;
 
     LaunchOptions launch;
-    launch.width = windowWidth = options.width;
-    launch.height = windowHeight = options.height;
-    if (!glfwInit())
-        return 1;
-    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, options.debugOutput ? GLFW_TRUE : GLFW_FALSE);
-    if (!openWindow(launch))
-        return 1;
-    if (options.debugOutput) {
+    launch.width = options.width;
+    launch.height = options.height;
+    launch.debugContext = options.debugOutput;
+    const bool started = startScene(launch, [&options] {
+        if (!options.debugOutput)
+            return;
         glEnable(GL_DEBUG_OUTPUT);
         // Synchronous: a message arrives inside the call that caused it.
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
         glDebugMessageCallback(countDebugMessage, nullptr);
         std::cout << "GL renderer: " << glGetString(GL_RENDERER) << std::endl;
-    }
-    initScene();
+    });
+    if (!started)
+        return 1;
     if (options.hasView)
         camera->setModelMatrix(glm::inverse(glm::lookAt(options.viewEye, options.viewTarget, glm::vec3(0, 1, 0))));
 
+    countDayInFrames(true);
     fastForwardDay(options.startTime, options.frameTime);
 
-    double clock = options.startTime;
     bool allSaved = true;
     for (int frame = 0; frame < options.frames; ++frame) {
         for (const ScheduledResize& resize : options.resizes) {
@@ -252,14 +251,10 @@ int main(int argc, char** argv)
                 allSaved = false;
             }
         }
-        glfwSetTime(clock);
         for (const ScheduledKey& scheduled : options.keys) {
             if (scheduled.frame == frame)
                 applyKeyAction(scheduled.key);
         }
-        if (glfwGetTime() < clock) // a restart set the clock back
-            clock = 0.0;
-        glfwSetTime(clock);
 
         runFrameStep(options.frameTime, [&] {
             for (const Shot& shot : options.shots) {
@@ -276,7 +271,6 @@ int main(int argc, char** argv)
                 }
             }
         });
-        clock += options.frameTime;
     }
 
     if (options.debugOutput) {
@@ -284,9 +278,8 @@ int main(int argc, char** argv)
                   << debugMessageCounts[GL_DEBUG_SEVERITY_MEDIUM] << ", low "
                   << debugMessageCounts[GL_DEBUG_SEVERITY_LOW] << ", notification "
                   << debugMessageCounts[GL_DEBUG_SEVERITY_NOTIFICATION] << "; errors " << debugErrorCount << std::endl;
-        std::cout << "frames run: " << options.frames << ", day clock: " << clock << " s" << std::endl;
+        std::cout << "frames run: " << options.frames << ", day clock: " << dayClock() << " s" << std::endl;
     }
-    cleanupScene();
-    glfwTerminate();
+    endScene();
     return allSaved ? 0 : 1;
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs VELDRANE from the repository root.
 # Usage: scripts/run.sh [width height fullscreen]
-# Without a display, the program runs on a private virtual display for a few seconds;
+# Without a display, the program runs on a private virtual display until its first frame is shown;
 # a screenshot of its window is saved and its path printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build
+scripts/setup.sh --program build
 
 if [ -n "${DISPLAY:-}" ]; then
   # GLFW would end the program with status 1 and no message on a display it cannot open.
@@ -18,4 +18,4 @@ fi
 
 source scripts/virtual-display.sh
 source scripts/preview.sh
-preview_program "${VELDRANE_PREVIEW_SECONDS:-6}" out/veldrane-preview.png build/veldrane "$@"
+preview_program 120 out/veldrane-preview.png build/veldrane "$@"

@@ -16,7 +16,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <glm/gtc/type_ptr.hpp>
 
 namespace {
 
@@ -109,8 +108,8 @@ private:
     {
         currentShader = &constant;
         glUseProgram(constant.programHandle);
-        glUniformMatrix4fv(constant.getUniformLocation("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform4fv(constant.getUniformLocation("clippingPlane"), 1, glm::value_ptr(clippingPlane));
+        constant.setMat4("viewProjection", viewProjection);
+        constant.setVec4("clippingPlane", clippingPlane);
     }
 
     // The scene geometry in one colour, after a full-screen quad in place of the sky when the
@@ -119,7 +118,7 @@ private:
     {
         if (withSky && drawSkybox) {
             useConstant(glm::mat4(1.0f), glm::vec4(0.0f));
-            glUniformMatrix4fv(constant.getUniformLocation("modelMat"), 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+            constant.setMat4("modelMat", glm::mat4(1.0f));
             glDepthMask(GL_FALSE);
             drawScreenQuad();
             glDepthMask(GL_TRUE);
@@ -133,7 +132,7 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
         glUseProgram(copy.programHandle);
-        glUniform1i(copy.getUniformLocation("image"), 0);
+        copy.setInt("image", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         drawScreenQuad();
@@ -144,13 +143,13 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, windowWidth, windowHeight);
         glUseProgram(rays.programHandle);
-        glUniform1i(rays.getUniformLocation("image"), 0);
+        rays.setInt("image", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, lightbeamsEffect->occlusionTexture);
         const glm::vec2 sunOnScreen = sunScreenPosition(sun->worldPosition(), cameraViewProjection);
-        glUniform2f(rays.getUniformLocation("sunPosScreenSpace"), sunOnScreen.x, sunOnScreen.y);
-        glUniform1f(rays.getUniformLocation("sampleDensityBias"), lightbeamsEffect->sampleDensityBias);
-        glUniform1i(rays.getUniformLocation("numSamples"), lightbeamsEffect->numSamples);
+        rays.setVec2("sunPosScreenSpace", sunOnScreen);
+        rays.setFloat("sampleDensityBias", lightbeamsEffect->sampleDensityBias);
+        rays.setInt("numSamples", lightbeamsEffect->numSamples);
         drawScreenQuad();
     }
 

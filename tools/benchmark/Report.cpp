@@ -17,7 +17,7 @@ std::string formatRatio(double ratio)
 } // namespace
 
 void printPassTable(const SlotTimers& passTimers, const SlotTimers& floorTimers, const Spread& frame,
-                    const std::vector<double>& clearSwapMs)
+                    const std::vector<double>& clearSwapMs, bool driverCounts)
 {
     std::cout << "| pass | time | floor | floor program | ratio | timer query | CPU time | CPU floor | CPU ratio "
                  "| vertices | fragments shaded |\n"
@@ -37,7 +37,7 @@ void printPassTable(const SlotTimers& passTimers, const SlotTimers& floorTimers,
         } else {
             std::cout << " | | | ";
         }
-        std::cout << formatMs(spreadOf(passTimers.queryTimesMs(pass)).median) << " | ";
+        std::cout << (driverCounts ? formatMs(spreadOf(passTimers.queryTimesMs(pass)).median) : "–") << " | ";
         const double passCpu = spreadOf(passTimers.cpuTimesMs(pass)).median;
         std::cout << formatMs(passCpu) << " | ";
         if (!floorTimers.cpuTimesMs(pass).empty()) {
@@ -47,7 +47,10 @@ void printPassTable(const SlotTimers& passTimers, const SlotTimers& floorTimers,
             std::cout << " | | ";
         }
         const std::array<GLuint64, 2>& counts = passTimers.lastWorkCounts(pass);
-        std::cout << counts[0] << " | " << counts[1] << " |" << std::endl;
+        if (driverCounts)
+            std::cout << counts[0] << " | " << counts[1] << " |" << std::endl;
+        else
+            std::cout << "– | – |" << std::endl;
     }
     std::cout << "| sum of passes | " << formatMs(passTotal) << " | | | | | | | | | |" << std::endl;
     std::cout << "| **frame, swap to swap** | " << formatSpread(frame) << " | ";

@@ -8,9 +8,11 @@
 // The report's tables, in Markdown.
 
 // Each pass that ran beside its floor, then the sum of the passes and the whole frame beside a
-// frame of clear and swap (when timed).
+// frame of clear and swap (when timed). Without driverCounts the columns of the driver's query
+// results (timer query, vertices, fragments) show a dash: the no-op driver answers queries
+// with values that mean nothing.
 void printPassTable(const SlotTimers& passTimers, const SlotTimers& floorTimers, const Spread& frame,
-                    const std::vector<double>& clearSwapMs);
+                    const std::vector<double>& clearSwapMs, bool driverCounts);
 
 void printCpuTable(const Spread& update, const Spread& submission);
 

@@ -34,6 +34,7 @@
 #include "tools/common/OptionParser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -220,7 +221,9 @@ int main(int argc, char** argv)
               << " measured frames after " << options.warmupFrames << ", medians in ms (10th–90th percentile)."
               << std::endl
               << std::endl;
-    printPassTable(timers, floorTimers, spreadOf(plainFrames.wallMs), clearSwapMs);
+    // GALLIUM_NOOP=1 makes Mesa load its no-op driver, which draws nothing.
+    printPassTable(timers, floorTimers, spreadOf(plainFrames.wallMs), clearSwapMs,
+                   std::getenv("GALLIUM_NOOP") == nullptr);
     printCpuTable(spreadOf(plainFrames.updateMs), spreadOf(plainFrames.submissionMs));
     printStartup(startup, options.importInProcess ? "in this process" : "round trip through the importer helper");
     const int sampleEvery = std::max(1, options.memoryFrames / 10);

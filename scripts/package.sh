@@ -29,7 +29,7 @@ echo "== Run the installed program from ${elsewhere}"
 source scripts/virtual-display.sh
 source scripts/preview.sh
 status=0
-(cd "$elsewhere" && preview_program 120 "$screenshot" veldrane 800 600 0 2> "$elsewhere/errors.txt") || status=$?
+(cd "$elsewhere" && preview_program 300 "$screenshot" veldrane 800 600 0 2> "$elsewhere/errors.txt") || status=$?
 echo "Exit status: $status"
 cat "$elsewhere/errors.txt" >&2
 if grep -q "ERROR ASSIMP" "$elsewhere/errors.txt"; then

@@ -18,4 +18,4 @@ fi
 
 source scripts/virtual-display.sh
 source scripts/preview.sh
-preview_program 120 out/veldrane-preview.png build/veldrane "$@"
+preview_program 300 out/veldrane-preview.png build/veldrane "$@"

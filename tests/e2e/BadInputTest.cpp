@@ -177,26 +177,55 @@ TEST(BadInputTest, CommandLinesThatCannotRunEndWithTheirLine)
     }
 }
 
-// The scene programs: every vertex shader file names one.
-std::vector<std::string> shaderPrograms()
+// The thirteen programs by their two files under shaders/ (the beams' upsampling shares the
+// beams' vertex file), named after the fragment file.
+struct ShaderPair {
+    const char* vertex;
+    const char* fragment;
+};
+
+void PrintTo(const ShaderPair& pair, std::ostream* stream)
 {
-    std::vector<std::string> programs;
+    *stream << pair.fragment;
+}
+
+const std::vector<ShaderPair> shaderPairs = {
+    {"blur", "blur"},
+    {"blur_vsm", "blur_vsm"},
+    {"depth_shader_vsm", "depth_shader_vsm"},
+    {"flat_singlecolor", "flat_singlecolor"},
+    {"lightbeams", "lightbeams"},
+    {"lightbeams", "lightbeams_upsample"},
+    {"particles", "particles"},
+    {"quad_debug", "quad_debug"},
+    {"skybox", "skybox"},
+    {"ssao", "ssao"},
+    {"text", "text"},
+    {"textured_blinnphong", "textured_blinnphong"},
+    {"water", "water"},
+};
+
+// The table covers the folder: a shader file of no program in it would never be broken below.
+TEST(BadInputTest, ShaderTableNamesEveryShaderFile)
+{
+    std::vector<std::string> inFolder;
     for (const fs::directory_entry& file : fs::directory_iterator(repositoryPath("shaders")))
-        if (file.path().extension() == ".vert")
-            programs.push_back(file.path().stem().string());
-    std::sort(programs.begin(), programs.end());
-    return programs;
+        inFolder.push_back(file.path().filename().string());
+    std::vector<std::string> inTable;
+    for (const ShaderPair& pair : shaderPairs)
+        inTable.insert(inTable.end(), {std::string(pair.vertex) + ".vert", std::string(pair.fragment) + ".frag"});
+    for (std::vector<std::string>* names : {&inFolder, &inTable}) {
+        std::sort(names->begin(), names->end());
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+    }
+    EXPECT_EQ(inTable, inFolder);
 }
 
 // The cases below are tables run as parameterised tests: each row is its own test (its own
 // CTest case with its own time limit), named after the row; rows print as their names.
-TEST(BadInputTest, ShaderFolderHoldsEveryProgram)
-{
-    EXPECT_GE(shaderPrograms().size(), 12u);
-}
 
 // Each program's shader files broken in every way, one program a test.
-class BrokenShaderTest : public testing::TestWithParam<std::string> {};
+class BrokenShaderTest : public testing::TestWithParam<ShaderPair> {};
 
 TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
 {
@@ -217,11 +246,12 @@ TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
          "void main() { colour = neverWrittenByTheVertexStage; }\n",
          "GLSL ERROR: "},
     };
-    const std::string& name = GetParam();
+    const ShaderPair& pair = GetParam();
     const SceneFiles files;
     for (const Case& entry : cases) {
-        SCOPED_TRACE(name + ": " + entry.name);
-        const std::string broken = "shaders/" + name + entry.stage;
+        SCOPED_TRACE(std::string(pair.fragment) + ": " + entry.name);
+        const std::string broken =
+            "shaders/" + std::string(entry.stage == std::string(".vert") ? pair.vertex : pair.fragment) + entry.stage;
         if (entry.content)
             files.replace(broken, entry.content);
         else
@@ -239,8 +269,8 @@ TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BadInput, BrokenShaderTest, testing::ValuesIn(shaderPrograms()),
-                         [](const testing::TestParamInfo<std::string>& info) { return rowName(info.param); });
+INSTANTIATE_TEST_SUITE_P(BadInput, BrokenShaderTest, testing::ValuesIn(shaderPairs),
+                         [](const testing::TestParamInfo<ShaderPair>& info) { return rowName(info.param.fragment); });
 
 // Every model file replaced by the row's content.
 struct BrokenModel {

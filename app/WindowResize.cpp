@@ -2,6 +2,7 @@
 
 #include "core/SceneGlobals.h"
 #include "effects/SSAOEffect.h"
+#include "render/SceneUniforms.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
 
@@ -20,8 +21,10 @@ void framebufferSizeCallback(GLFWwindow*, int width, int height)
     // The picture keeps its proportions in the new shape. A minimised window (no pixels) is
     // not drawn, and keeps the last shape until it has pixels again.
     if (width > 0 && height > 0) {
-        if (camera)
+        if (camera) {
             camera->aspectRatio = static_cast<float>(width) / static_cast<float>(height);
+            writeSceneProjection(*camera);
+        }
         if (textRenderer)
             textRenderer->followWindowSize(width, height);
     }

@@ -55,3 +55,10 @@ void writeSceneUniforms(const Camera& camera, const Light& sun)
     writeVector(cameraPosition, camera.worldPosition());
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
+
+void writeSceneProjection(const Camera& camera)
+{
+    glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
+    writeMatrix(SceneUniformLayout::projectionMatrix, camera.getProjectionMatrix());
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+}

@@ -29,3 +29,6 @@ void releaseSceneUniforms();
 
 // Writes this frame's camera and light values with seven small sub-range updates.
 void writeSceneUniforms(const Camera& camera, const Light& sun);
+// Writes only the camera's projection: a new window shape must reach the scene shaders even
+// while a pause skips the frame's update.
+void writeSceneProjection(const Camera& camera);

@@ -495,6 +495,36 @@ TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
     }
 }
 
+// Root mean square difference, in [0, 1], between `picture` and the columns of `source` from
+// x0 on, where every `stride`-th source column stands for one column of the picture (stride 2
+// squeezes a picture twice as wide into the same space).
+double rootMeanSquareAgainstColumns(const Picture& picture, const Picture& source, int x0, int stride)
+{
+    const glm::ivec2 size = picture.size();
+    double sum = 0.0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::vec3 difference = (picture.pixel(x, y) - source.pixel(x0 + stride * x, y)) / 255.0f;
+            sum += glm::dot(difference, difference) / 3.0;
+        }
+    return std::sqrt(sum / (double(size.x) * size.y));
+}
+
+// Paused, the window is made half as wide: the scene must follow the new shape as the sky
+// does, so the narrow frame is the middle of the wide one, not the wide one squeezed.
+TEST(PictureTest, ResizeWhilePausedKeepsTheSceneInProportion)
+{
+    CaptureRun run(30.0, {{1, "P"}}, {{1, "wide"}, {2, "narrow"}}, 1.0 / 30.0,
+                   {"--resize", "2:" + std::to_string(width / 2) + "x" + std::to_string(height)});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture wide = run.picture("wide");
+    const Picture narrow = run.picture("narrow");
+    ASSERT_TRUE(wide.valid() && narrow.valid(width / 2));
+    const double againstCrop = rootMeanSquareAgainstColumns(narrow, wide, width / 4, 1);
+    const double againstSqueezed = rootMeanSquareAgainstColumns(narrow, wide, 0, 2);
+    EXPECT_LT(againstCrop, 0.5 * againstSqueezed) << againstCrop << " against " << againstSqueezed;
+}
+
 // Two frames of the same scene agree when no more than this many pixels differ by more than
 // rounding in any channel.
 constexpr float pixelMargin = 6.0f;

@@ -9,6 +9,7 @@
 #include "effects/SSAOEffect.h"
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
+#include "render/DebugOverlay.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "resources/Shader.h"
@@ -81,6 +82,7 @@ void initScene()
 
     paused = false;
     textRenderer = new TextRenderer("data/fonts/cliff.ttf", width, height);
+    textRenderer->keepInWindow(debugOverlayBand());
     ssaoEffect = new SSAOEffect(width, height);
     waterEffect = new WaterEffect(width, height, 0.5f, 0.8f, "data/models/water/waterDistortionDuDv.png", 0.02f, 0.03f);
     lightbeamsEffect = new LightbeamsEffect(width, height);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/TextRenderer.h"
+
 #include <glm/glm.hpp>
 
 #include <string>
@@ -18,6 +20,10 @@ struct OverlayLine {
 // countdown only while not paused), then the pause notice while paused.
 std::vector<OverlayLine> debugInfoLines(int surfaceCount, double frameTime, double clockTime, bool showStatistics,
                                         bool isPaused);
+
+// The layout heights the overlay's lines and notice take, shadows included; the window keeps
+// them inside (see textProjection).
+TextBand debugOverlayBand();
 
 // Draws the overlay over the finished frame with the scene's text renderer. Ends with depth
 // testing on and blending off, drawn or not.

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr FT_UInt glyphPixelHeight = 48;
 constexpr unsigned long loadedCharacterCount = 128;
 
 // Pixels of a bitmap row that packs several to a byte, leftmost in the highest bits, as
@@ -131,10 +130,13 @@ std::optional<std::vector<unsigned char>> glyphCoverage(const FT_Bitmap& bitmap)
     return coverage;
 }
 
-glm::mat4 textProjection(unsigned int layoutHeight, unsigned int width, unsigned int height)
+glm::mat4 textProjection(unsigned int layoutHeight, unsigned int width, unsigned int height, const TextBand& kept)
 {
-    const float top = static_cast<float>(layoutHeight);
-    return glm::ortho(0.0f, static_cast<float>(width), top - static_cast<float>(height), top, -1.0f, 1.0f);
+    // Layout pixels per window pixel: 1 unless the window is lower than the band.
+    const float layoutPerPixel = std::max(1.0f, (kept.top - kept.bottom) / static_cast<float>(height));
+    const float shownHeight = layoutPerPixel * static_cast<float>(height);
+    const float top = std::max(kept.top, std::min(static_cast<float>(layoutHeight), kept.bottom + shownHeight));
+    return glm::ortho(0.0f, layoutPerPixel * static_cast<float>(width), top - shownHeight, top, -1.0f, 1.0f);
 }
 
 GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale)
@@ -162,7 +164,29 @@ GlyphQuad glyphQuad(const Glyph& glyph, float penX, float baselineY, float scale
     // clang-format on
 }
 
-TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsigned int height) : layoutHeight(height)
+GlyphQuad widenedGlyphQuad(const Glyph& glyph, float penX, float baselineY, float scale, float margin)
+{
+    GlyphQuad quad = glyphQuad(glyph, penX, baselineY, scale);
+    const glm::vec2 size = glm::vec2(glyph.size) * scale;
+    // A glyph without a bitmap has nothing to spread.
+    if (margin == 0.0f || size.x <= 0.0f || size.y <= 0.0f)
+        return quad;
+    const glm::vec2 marginInBitmap = margin / size;
+    for (size_t at = 0; at < quad.vertices.size(); at += 4) {
+        // u is 0 on the left edge and 1 on the right; v is 0 on the top edge and 1 at the bottom.
+        const float outwardX = quad.vertices[at + 2] * 2.0f - 1.0f;
+        const float downwardY = quad.vertices[at + 3] * 2.0f - 1.0f;
+        quad.vertices[at] += outwardX * margin;
+        quad.vertices[at + 1] -= downwardY * margin;
+        quad.vertices[at + 2] += outwardX * marginInBitmap.x;
+        quad.vertices[at + 3] += downwardY * marginInBitmap.y;
+    }
+    return quad;
+}
+
+TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsigned int height)
+    : layoutHeight(height),
+      keptBand{static_cast<float>(height), static_cast<float>(height)}
 {
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -202,9 +226,23 @@ void TextRenderer::followWindowSize(unsigned int width, unsigned int height)
     // A window without pixels has no shape to keep; the next size with pixels sets it again.
     if (width == 0 || height == 0)
         return;
+    windowSize = glm::uvec2(width, height);
+    applyProjection();
+}
+
+void TextRenderer::keepInWindow(const TextBand& band)
+{
+    keptBand = band;
+    applyProjection();
+}
+
+void TextRenderer::applyProjection()
+{
+    if (windowSize.y == 0)
+        return;
     // Set without binding the program: this runs between frames, from the resize callback.
     glProgramUniformMatrix4fv(shader->programHandle, shader->getUniformLocation("projMat"), 1, GL_FALSE,
-                              glm::value_ptr(textProjection(layoutHeight, width, height)));
+                              glm::value_ptr(textProjection(layoutHeight, windowSize.x, windowSize.y, keptBand)));
 }
 
 void TextRenderer::loadFont(const std::string& fontPath)
@@ -288,13 +326,29 @@ void TextRenderer::renderText(const std::string& text, float x, float y, float s
 {
     glUseProgram(shader->programHandle);
     shader->setVec3("textColor", color);
+    drawGlyphs(text, x, y, scale, 0.0f);
+}
+
+void TextRenderer::renderTextShadow(const std::string& text, float x, float y, float scale, const glm::vec3& color,
+                                    glm::vec2 offset, float reach, float opacity)
+{
+    glUseProgram(shader->programHandle);
+    shader->setVec3("textColor", color);
+    shader->setVec2("shadowSpread", glm::vec2(reach, opacity));
+    drawGlyphs(text, x + offset.x, y + offset.y, scale, reach);
+    // The ink that follows is drawn unspread.
+    shader->setVec2("shadowSpread", glm::vec2(0.0f));
+}
+
+void TextRenderer::drawGlyphs(const std::string& text, float x, float y, float scale, float margin)
+{
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindVertexArray(vao);
 
     for (const char character : text) {
         // A code outside the table gets an empty glyph: no visible quad, no pen movement.
         const Glyph& glyph = glyphs[character];
-        const GlyphQuad quad = glyphQuad(glyph, x, y, scale);
+        const GlyphQuad quad = widenedGlyphQuad(glyph, x, y, scale, margin);
         glBindTexture(GL_TEXTURE_2D, glyph.texture);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad.vertices), quad.vertices.data());

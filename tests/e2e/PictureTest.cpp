@@ -434,11 +434,12 @@ std::vector<glm::ivec2> whitePixelsFromTopLeft(const Picture& picture, int x0, i
 }
 
 // After a resize the camera's aspect is the window's: the sun's disc stays round in every
-// shape of window. The overlay text keeps its shape and its place from the top-left corner.
-// The off-screen images keep their start-up size and only their sampling follows.
+// shape of window. The overlay text keeps its shape and its place from the top-left corner in
+// windows tall enough for all of the overlay (the pause notice stands 450 pixels below the
+// top). The off-screen images keep their start-up size and only their sampling follows.
 TEST(PictureTest, ResizedWindowKeepsCirclesRoundAndTextInPlace)
 {
-    const glm::ivec2 sizes[] = {{500, 700}, {1000, 450}};
+    const glm::ivec2 sizes[] = {{500, 700}, {1000, 500}};
     std::vector<std::string> resizes;
     std::vector<std::pair<int, std::string>> shots = {{0, "start"}};
     for (int i = 0; i < 2; ++i) {
@@ -523,6 +524,106 @@ TEST(PictureTest, ResizeWhilePausedKeepsTheSceneInProportion)
     const double againstCrop = rootMeanSquareAgainstColumns(narrow, wide, width / 4, 1);
     const double againstSqueezed = rootMeanSquareAgainstColumns(narrow, wide, 0, 2);
     EXPECT_LT(againstCrop, 0.5 * againstSqueezed) << againstCrop << " against " << againstSqueezed;
+}
+
+// Relative luminance of an sRGB pixel, 0 to 1.
+double relativeLuminance(const glm::vec3& pixel)
+{
+    return 0.2126 * linearFromSrgb(pixel.r) + 0.7152 * linearFromSrgb(pixel.g) + 0.0722 * linearFromSrgb(pixel.b);
+}
+
+// Where the statistics lines cross the brightest clouds of the noon sky, the white ink stands
+// out from a ring one to two pixels around it: the text's shadow darkens the cloud there. The
+// ink is found against the flat background of a frame without the sky.
+TEST(PictureTest, OverlayTextReadsOverTheBrightestCloud)
+{
+    constexpr int viewWidth = 960, viewHeight = 600;
+    CaptureRun run(30.0, {{1, "F2"}, {2, "F7"}, {3, "F2"}},
+                   {{0, "sky"}, {1, "sky-text"}, {2, "flat-text"}, {3, "flat"}}, 1.0 / 30.0, {"--size", "960x600"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture sky = run.picture("sky");
+    const Picture skyText = run.picture("sky-text");
+    const Picture flatText = run.picture("flat-text");
+    const Picture flat = run.picture("flat");
+    ASSERT_TRUE(sky.valid(viewWidth) && skyText.valid(viewWidth) && flatText.valid(viewWidth) && flat.valid(viewWidth));
+
+    // The text area at the upper left, from the top-left corner.
+    constexpr int x0 = 10, y0 = 40, x1 = 400, y1 = 200;
+    const auto at = [&](const Picture& picture, int x, int y) { return picture.pixel(x, viewHeight - 1 - y); };
+    // Ink: more than half covered, so at least half-way from the flat background to white.
+    const auto isInk = [&](int x, int y) {
+        const glm::vec3 background = at(flat, x, y);
+        const glm::vec3 text = at(flatText, x, y);
+        return text.b - background.b > 0.5f * (255.0f - background.b);
+    };
+    const auto overBrightCloud = [&](int x, int y) { return relativeLuminance(at(sky, x, y)) >= 0.6; };
+
+    double inkSum = 0.0, ringSum = 0.0;
+    int inkCount = 0, ringCount = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (!overBrightCloud(x, y))
+                continue;
+            if (isInk(x, y)) {
+                inkSum += relativeLuminance(at(skyText, x, y));
+                ++inkCount;
+                continue;
+            }
+            bool nearInk = false;
+            for (int dy = -2; dy <= 2 && !nearInk; ++dy)
+                for (int dx = -2; dx <= 2 && !nearInk; ++dx)
+                    nearInk = isInk(x + dx, y + dy);
+            if (nearInk) {
+                ringSum += relativeLuminance(at(skyText, x, y));
+                ++ringCount;
+            }
+        }
+    ASSERT_GT(inkCount, 100) << "too little text over the bright clouds";
+    const double contrast = (inkSum / inkCount + 0.05) / (ringSum / ringCount + 0.05);
+    EXPECT_GE(contrast, 4.5) << inkCount << " ink pixels, " << ringCount << " ring pixels";
+}
+
+// In a window lower than the overlay's layout (the lines stand 440-520 pixels above the bottom
+// of the default window) the lines and the pause notice move down into the window, whole.
+TEST(PictureTest, OverlayLinesAndPauseNoticeShowInALowWindow)
+{
+    constexpr int viewWidth = 640, viewHeight = 400;
+    CaptureRun run(30.0, {{0, "F7"}, {1, "F2"}, {2, "F2"}, {2, "P"}}, {{0, "flat"}, {1, "lines"}, {2, "paused"}},
+                   1.0 / 30.0, {"--size", "640x400"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture flat = run.picture("flat");
+    ASSERT_TRUE(flat.valid(viewWidth));
+
+    // Rows (from the top) holding pixels of the text's colour that the flat frame lacks.
+    const auto textRows = [&](const Picture& picture, glm::vec3 color) {
+        std::vector<int> rows;
+        for (int y = 0; y < viewHeight; ++y)
+            for (int x = 0; x < viewWidth / 2; ++x) {
+                const glm::vec3 p = picture.pixel(x, viewHeight - 1 - y);
+                if (glm::length(p - color) < 40.0f && glm::length(flat.pixel(x, viewHeight - 1 - y) - color) >= 40.0f) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        return rows;
+    };
+    {
+        SCOPED_TRACE("the four statistics lines");
+        const std::vector<int> rows = textRows(run.picture("lines"), glm::vec3(255.0f));
+        ASSERT_FALSE(rows.empty());
+        // From the countdown's top to the first line's descenders: about 95 pixels of text.
+        EXPECT_GE(rows.back() - rows.front(), 85);
+        EXPECT_GT(rows.front(), 0);
+        EXPECT_LT(rows.back(), viewHeight - 1);
+    }
+    {
+        SCOPED_TRACE("the pause notice");
+        const std::vector<int> rows = textRows(run.picture("paused"), glm::vec3(255.0f, 160.0f, 218.0f));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GE(rows.back() - rows.front(), 20);
+        EXPECT_GT(rows.front(), 0);
+        EXPECT_LT(rows.back(), viewHeight - 1);
+    }
 }
 
 // Two frames of the same scene agree when no more than this many pixels differ by more than

@@ -68,29 +68,60 @@ TEST(TextGlyphQuad, GlyphWithoutBitmapHasNoAreaAndMovesThePenByItsAdvance)
     }
 }
 
+// Window pixels from the top-left corner of a layout point under a projection.
+glm::vec2 fromTopLeft(const glm::mat4& projection, glm::ivec2 window, glm::vec2 point)
+{
+    const glm::vec4 clip = projection * glm::vec4(point, 0.0f, 1.0f);
+    return glm::vec2((clip.x + 1.0f) * 0.5f * window.x, (1.0f - clip.y) * 0.5f * window.y);
+}
+
 // The overlay's pixel coordinates are those of the start-up window, origin at its lower left.
-// In any later window a point keeps its distance from the top-left corner and a pixel stays a
-// pixel, so text neither stretches nor wanders with the window's shape.
+// In any later window tall enough for the kept band a point keeps its distance from the
+// top-left corner and a pixel stays a pixel, so text neither stretches nor wanders.
 TEST(TextGlyphQuad, ProjectionKeepsTextShapeAndPlaceFromTheTopLeft)
 {
     const unsigned int layoutHeight = 900;
+    const TextBand band{140.0f, 540.0f};
     const glm::vec2 textPoint(25.0f, 440.0f); // 460 pixels below the top of the start-up window
-    const glm::ivec2 windows[] = {{1440, 900}, {800, 900}, {800, 600}, {2000, 1200}, {300, 1000}};
+    const glm::ivec2 windows[] = {{1440, 900}, {800, 900}, {800, 760}, {2000, 1200}, {300, 1000}};
     for (const glm::ivec2& window : windows) {
         SCOPED_TRACE(testing::Message() << window.x << " x " << window.y);
-        const glm::mat4 projection = textProjection(layoutHeight, window.x, window.y);
-        // Window pixels from the top-left corner.
-        const auto fromTopLeft = [&](glm::vec2 point) {
-            const glm::vec4 clip = projection * glm::vec4(point, 0.0f, 1.0f);
-            return glm::vec2((clip.x + 1.0f) * 0.5f * window.x, (1.0f - clip.y) * 0.5f * window.y);
-        };
-        const glm::vec2 place = fromTopLeft(textPoint);
+        const glm::mat4 projection = textProjection(layoutHeight, window.x, window.y, band);
+        const glm::vec2 place = fromTopLeft(projection, window, textPoint);
         EXPECT_NEAR(place.x, 25.0f, 1e-3f);
         EXPECT_NEAR(place.y, 460.0f, 1e-3f);
-        const glm::vec2 across = fromTopLeft(textPoint + glm::vec2(10.0f, 0.0f)) - place;
-        const glm::vec2 up = fromTopLeft(textPoint + glm::vec2(0.0f, 10.0f)) - place;
+        const glm::vec2 across = fromTopLeft(projection, window, textPoint + glm::vec2(10.0f, 0.0f)) - place;
+        const glm::vec2 up = fromTopLeft(projection, window, textPoint + glm::vec2(0.0f, 10.0f)) - place;
         EXPECT_NEAR(across.x, 10.0f, 1e-3f);
         EXPECT_NEAR(up.y, -10.0f, 1e-3f);
+    }
+}
+
+// A window too low for the band at its place moves the layout down, and one lower than the
+// band shrinks it, keeping its shape: the whole band shows, at any start-up height.
+TEST(TextGlyphQuad, ProjectionKeepsTheBandInsideLowWindows)
+{
+    const TextBand band{140.0f, 540.0f};
+    const struct {
+        unsigned int layoutHeight;
+        glm::ivec2 window;
+        float expectedPixelsPerUnit;
+    } cases[] = {
+        {900, {800, 600}, 1.0f}, {900, {640, 400}, 1.0f}, {400, {640, 400}, 1.0f},
+        {900, {320, 200}, 0.5f}, {200, {320, 200}, 0.5f}, {900, {1440, 100}, 0.25f},
+    };
+    for (const auto& testCase : cases) {
+        const glm::ivec2 window = testCase.window;
+        SCOPED_TRACE(testing::Message() << "layout " << testCase.layoutHeight << ", " << window.x << " x " << window.y);
+        const glm::mat4 projection = textProjection(testCase.layoutHeight, window.x, window.y, band);
+        const glm::vec2 bottom = fromTopLeft(projection, window, glm::vec2(0.0f, band.bottom));
+        const glm::vec2 top = fromTopLeft(projection, window, glm::vec2(0.0f, band.top));
+        EXPECT_GE(top.y, -1e-3f);
+        EXPECT_LE(bottom.y, window.y + 1e-3f);
+        EXPECT_NEAR(bottom.y - top.y, (band.top - band.bottom) * testCase.expectedPixelsPerUnit, 1e-2f);
+        const glm::vec2 across = fromTopLeft(projection, window, glm::vec2(10.0f, 0.0f)) -
+                                 fromTopLeft(projection, window, glm::vec2(0.0f, 0.0f));
+        EXPECT_NEAR(across.x, 10.0f * testCase.expectedPixelsPerUnit, 1e-3f);
     }
 }
 

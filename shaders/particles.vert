@@ -15,9 +15,9 @@ const float birthSize = 0.4;
 const float deathSize = 1.5;
 // Many young sprites overlap above the fire and the blend adds them all up; a low peak
 // opacity keeps the column soft instead of burning out to white.
-const float peakOpacity = 0.35;
+const float peakOpacity = 0.25;
 // Share of the life spent fading in right after birth, and fading out before death.
-const float fadeInShare = 0.25;
+const float fadeInShare = 0.5;
 const float fadeOutShare = 0.4;
 
 void main()

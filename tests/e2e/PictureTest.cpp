@@ -330,12 +330,11 @@ TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
         const glm::vec2 fire = startViewPixel(glm::vec3(0.0f, 6.84f, 0.0f));
         const glm::vec2 plume = startViewPixel(glm::vec3(0.0f, 8.5f, 0.0f));
         const int x0 = int(fire.x) - 6, x1 = int(fire.x) + 6, y0 = int(fire.y) + 2, y1 = int(plume.y);
-        // Dawn brightens the whole scene over those two seconds: the smoke brightens the column
-        // above the fire beyond what the light does beside it.
+        // The smoke is lit by the sun, so at this hour of the night it is faint (its daylight
+        // look is checked by SmokeIsLitByTheSun): the column above the fire brightens, by less
+        // than dawn brightens the sky beside it.
         const double aboveTheFire = later.meanBrightness(x0, y0, x1, y1) - early.meanBrightness(x0, y0, x1, y1);
-        const double besideIt =
-            later.meanBrightness(x0 - 150, y0, x1 - 150, y1) - early.meanBrightness(x0 - 150, y0, x1 - 150, y1);
-        EXPECT_GT(aboveTheFire, besideIt + 8.0);
+        EXPECT_GT(aboveTheFire, 8.0);
     }
     {
         SCOPED_TRACE("the eagle flies where its model matrix puts it");
@@ -624,6 +623,34 @@ TEST(PictureTest, OverlayLinesAndPauseNoticeShowInALowWindow)
         EXPECT_GT(rows.front(), 0);
         EXPECT_LT(rows.back(), viewHeight - 1);
     }
+}
+
+// The campfire's smoke seen from close by: in the noon light its base stays below white, and
+// at night it is no brighter than the lit ground at noon. Rectangles from the top-left.
+TEST(PictureTest, SmokeIsLitByTheSun)
+{
+    const std::vector<std::string> view = {"--view", "3,9.5,6,0,7.2,0"};
+    CaptureRun day(25.0, {}, {{0, "day"}}, 1.0 / 30.0, view);
+    CaptureRun night(56.0, {}, {{0, "night"}}, 1.0 / 30.0, view);
+    ASSERT_EQ(day.result.exitStatus, 0) << day.result.standardError;
+    ASSERT_EQ(night.result.exitStatus, 0) << night.result.standardError;
+    const Picture dayPicture = day.picture("day");
+    const Picture nightPicture = night.picture("night");
+    ASSERT_TRUE(dayPicture.valid() && nightPicture.valid());
+    const auto fromTop = [](int y) { return height - 1 - y; };
+
+    // The plume's base, from the fire up to the hill behind it.
+    int saturated = 0;
+    for (int y = 120; y < 280; ++y)
+        for (int x = 330; x < 470; ++x) {
+            const glm::vec3 p = dayPicture.pixel(x, fromTop(y));
+            saturated += p.r >= 245.0f && p.g >= 235.0f ? 1 : 0;
+        }
+    EXPECT_LE(saturated, 50);
+
+    const double nightPlume = nightPicture.meanBrightness(370, fromTop(230), 420, fromTop(150));
+    const double noonGround = dayPicture.meanBrightness(50, fromTop(450), 250, fromTop(300));
+    EXPECT_LE(nightPlume, noonGround) << "the plume at night against the meadow at noon";
 }
 
 // Two frames of the same scene agree when no more than this many pixels differ by more than

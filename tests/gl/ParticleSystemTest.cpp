@@ -1,5 +1,8 @@
 #include "effects/ParticleSystem.h"
 
+#include "core/Bindings.h"
+#include "render/SceneUniforms.h"
+
 #include "gl/ModelTestFiles.h"
 #include "support/GlContext.h"
 #include "unit/GlmAssertions.h"
@@ -237,10 +240,28 @@ protected:
         glEnable(GL_CLIP_DISTANCE0);
         glClearColor(clearGrey, clearGrey, clearGrey, 1.0f);
         clearTarget();
+        glGenBuffers(1, &lightBuffer);
+        glBindBuffer(GL_UNIFORM_BUFFER, lightBuffer);
+        glBufferData(GL_UNIFORM_BUFFER, SceneUniformLayout::rangeSize, nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        glBindBufferBase(GL_UNIFORM_BUFFER, UniformBlockBinding::lightValues, lightBuffer);
+        setSunColor(noonWhite);
+    }
+
+    // The sprites read the sun's light from the scene's light block; only its colours matter.
+    void setSunColor(const glm::vec3& color) const
+    {
+        using namespace SceneUniformLayout;
+        const glm::vec4 ambient(0.3f * color, 1.0f);
+        const glm::vec4 diffuse(color, 1.0f);
+        glNamedBufferSubData(lightBuffer, lightAmbient - rangeSize, sizeof ambient, &ambient);
+        glNamedBufferSubData(lightBuffer, lightDiffuse - rangeSize, sizeof diffuse, &diffuse);
     }
 
     void TearDown() override
     {
+        glBindBufferBase(GL_UNIFORM_BUFFER, UniformBlockBinding::lightValues, 0);
+        glDeleteBuffers(1, &lightBuffer);
         glDisable(GL_CLIP_DISTANCE0);
         glDisable(GL_DEPTH_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -306,8 +327,11 @@ protected:
 
     const glm::vec3 emitter = glm::vec3(0.0f, 7.3f, 0.0f);
     const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1.0f, 0.1f, 100.0f);
+    // As bright as the noon sun, without its colour: the sprites show their own tint.
+    const glm::vec3 noonWhite = glm::vec3(0.7f);
 
 private:
+    GLuint lightBuffer = 0;
     std::array<GLint, 4> savedViewport{};
     GLuint colorTarget = 0;
     GLuint depthTarget = 0;
@@ -351,6 +375,34 @@ TEST_F(ParticleDrawingTest, SpriteFacesTheCameraFromEverySideAndAddsItsTint)
         EXPECT_EQ(integerState(GL_DEPTH_WRITEMASK), GL_TRUE);
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_EQ(takeGlError(), 0u);
+    }
+}
+
+// The sun's colour tints the smoke, and a dim sun dims it twice over (its light and its
+// strength): at night the plume must not outshine the ground the same light leaves dark.
+TEST_F(ParticleDrawingTest, SpriteTakesTheSunsColourAndDimsWithIt)
+{
+    const glm::mat4 view = viewFrom({0, 0, 5});
+    const int opaqueX = middle + 3;
+    auto smoke = singleParticle(0.5f, view);
+    smoke->draw(view, projection, smokeColor);
+    const glm::vec3 atNoon = added(opaqueX, middle);
+    ASSERT_GT(atNoon.r, 0.1f);
+
+    const struct {
+        const char* name;
+        glm::vec3 sun;
+        glm::vec3 share; // of what the white noon light adds
+    } cases[] = {
+        {"red, as bright as noon", {0.7f, 0.35f, 0.35f}, {1.0f, 0.5f, 0.5f}},
+        {"white, half as bright", {0.35f, 0.35f, 0.35f}, {0.25f, 0.25f, 0.25f}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        clearTarget();
+        setSunColor(testCase.sun);
+        smoke->draw(view, projection, smokeColor);
+        EXPECT_TRUE(vec3Near(added(opaqueX, middle), atNoon * testCase.share, 2.0f / 255.0f));
     }
 }
 

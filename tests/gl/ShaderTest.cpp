@@ -186,7 +186,8 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
                     {"shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag"},
                     {"shaders/water.vert", "shaders/water.frag"},
                     {"shaders/skybox.vert", "shaders/skybox.frag"},
-                    {"shaders/lightbeams.vert", "shaders/lightbeams.frag"}};
+                    {"shaders/lightbeams.vert", "shaders/lightbeams.frag"},
+                    {"shaders/particles.vert", "shaders/particles.frag"}};
     const struct {
         const char* name;
         GLuint binding;
@@ -206,7 +207,7 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
             EXPECT_EQ(static_cast<GLuint>(binding), block.binding) << files.vertexPath << ": " << block.name;
         }
     }
-    EXPECT_EQ(blocksFound, 9);
+    EXPECT_EQ(blocksFound, 10);
 }
 
 } // namespace

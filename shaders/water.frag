@@ -149,24 +149,88 @@ float eyeDistance(float windowDepth)
     return projectionMatrix[3][2] / (ndcDepth + projectionMatrix[2][2]);
 }
 
+// --- Shoreline ---
+// Water this shallow (world units, straight down) or shallower fades into the floor under it.
+const float shoreFadeDepth = 0.2;
+
+// Texels around a point further apart than this (world units, along the view) do not show
+// one stretch of floor.
+const float blendableDepthRange = 1.0;
+
+// The floor seen through the water at a screen point: the texel nearest the eye among the
+// four by four depth texels around it, and whether the two by two texels a linear lookup
+// blends show one stretch of floor with it. The depth image is smaller than the window, so along the shore
+// the texels nearest the point may hold the cleared far depth (and the clear colour) where the
+// sand above the water was clipped away (or farther floor seen where it was); read alone or
+// blended, that is deep water, and it drew a line of full water colour along the shore.
+struct FloorTexels {
+    ivec2 nearest;
+    bool blendable;
+};
+
+FloorTexels floorTexels(vec2 screenCoords)
+{
+    vec2 coords = insideImage(screenCoords, refractionDepthTexture);
+    ivec2 lowerLeft = ivec2(floor(coords * vec2(textureSize(refractionDepthTexture, 0)) - 0.5));
+    const ivec2 footprints[4] = ivec2[4](ivec2(-1, -1), ivec2(1, -1), ivec2(-1, 1), ivec2(1, 1));
+    vec4 depths[4] = vec4[4](textureGatherOffset(refractionDepthTexture, coords, footprints[0], 0),
+                             textureGatherOffset(refractionDepthTexture, coords, footprints[1], 0),
+                             textureGatherOffset(refractionDepthTexture, coords, footprints[2], 0),
+                             textureGatherOffset(refractionDepthTexture, coords, footprints[3], 0));
+    // A gather returns the texels (0, 1), (1, 1), (1, 0), (0, 0) of its footprint.
+    const ivec2 corners[4] = ivec2[4](ivec2(0, 1), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0));
+    FloorTexels found;
+    found.nearest = lowerLeft;
+    float nearestDepth = 2.0;
+    for (int footprint = 0; footprint < 4; ++footprint) {
+        for (int corner = 0; corner < 4; ++corner) {
+            if (depths[footprint][corner] < nearestDepth) {
+                nearestDepth = depths[footprint][corner];
+                found.nearest = lowerLeft + footprints[footprint] + corners[corner];
+            }
+        }
+    }
+    found.nearest = clamp(found.nearest, ivec2(0), textureSize(refractionDepthTexture, 0) - 1);
+    // The inner corner of each footprint: together the two by two texels around the point.
+    vec4 blended = vec4(depths[0].y, depths[1].x, depths[2].z, depths[3].w);
+    float farthestBlended = max(max(blended.x, blended.y), max(blended.z, blended.w));
+    found.blendable = eyeDistance(farthestBlended) < eyeDistance(nearestDepth) + blendableDepthRange;
+    return found;
+}
+
+// 0 where the water meets the shore, 1 from shoreFadeDepth of depth on.
+float shoreOpacity(float distanceThroughWater, vec3 toEye)
+{
+    return smoothstep(0.0, shoreFadeDepth, distanceThroughWater * abs(toEye.y));
+}
+// --- end of shoreline ---
+
 void main()
 {
+    vec3 fromEye = vertexIn.worldPosition - cameraPosition.xyz;
+    float distanceFromEye = length(fromEye);
+    vec3 toEye = -fromEye / distanceFromEye;
     // The reflection image shows the mirrored world through the same camera, so both images
     // are addressed with the fragment's own screen position.
     vec2 screenCoords = vertexIn.clipPosition.xy / vertexIn.clipPosition.w * 0.5 + 0.5;
-    vec2 rippleDirection = ripple();
+    // Blended where the four texels around the point all show the floor, else the nearest floor.
+    FloorTexels seabed = floorTexels(screenCoords);
+    float floorDepth = seabed.blendable
+                           ? texture(refractionDepthTexture, insideImage(screenCoords, refractionDepthTexture)).r
+                           : texelFetch(refractionDepthTexture, seabed.nearest, 0).r;
+    float floorDistance = eyeDistance(floorDepth);
+    float waterDepth = max(floorDistance - eyeDistance(gl_FragCoord.z), 0.0);
+    // Shallow water ripples less, so that its lookups stay on the floor next to the shore.
+    float opacity = shoreOpacity(waterDepth, toEye);
+    vec2 rippleDirection = ripple() * opacity;
     vec2 lookup = screenCoords + rippleDirection * waveAmplitude;
     vec3 reflection = texture(reflectionTexture, insideImage(lookup, reflectionTexture)).rgb;
     // The water's own colour follows the daylight, as the images it mixes do.
     vec3 waterColor = waterTint * lightDiffuse.rgb / noonSunColor;
-    float waterDepth = max(eyeDistance(texture(refractionDepthTexture, insideImage(screenCoords, refractionDepthTexture)).r) - eyeDistance(gl_FragCoord.z),
-                           0.0);
     float absorbed = 1.0 - (1.0 - surfaceAbsorption) * exp(-absorptionPerUnit * waterDepth);
-    vec3 refraction = mix(texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb, waterColor, absorbed);
+    vec3 floorColor = texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb;
+    vec3 refraction = mix(floorColor, waterColor, absorbed);
 
-    vec3 fromEye = vertexIn.worldPosition - cameraPosition.xyz;
-    float distanceFromEye = length(fromEye);
-    vec3 toEye = -fromEye / distanceFromEye;
     float refractiveShare = pow(clamp(abs(toEye.y), 0.0, 1.0), 1.0 / fresnelPower);
     vec3 color = mix(reflection, refraction, refractiveShare);
 
@@ -175,7 +239,12 @@ void main()
     vec3 mirrored = reflect(fromLight, normal);
     float highlight = pow(max(dot(mirrored, toEye), 0.0), highlightShininess) * highlightStrength;
     color += lightSpecular.rgb * highlight;
-    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
 
+    // The refraction and depth images have the same size: where a blend would take in the
+    // clear colour, the nearest floor texel is the floor's colour.
+    vec3 shoreColor = seabed.blendable ? texture(refractionTexture, insideImage(screenCoords, refractionTexture)).rgb
+                                      : texelFetch(refractionTexture, seabed.nearest, 0).rgb;
+    color = mix(shoreColor, color, opacity);
+    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
     fragColor = vec4(color, 1.0);
 }

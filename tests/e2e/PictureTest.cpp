@@ -625,6 +625,37 @@ TEST(PictureTest, OverlayLinesAndPauseNoticeShowInALowWindow)
     }
 }
 
+// Bright blue pixels standing out from the pixels three rows above and below them: the line
+// the water once drew along the shore, where its depth image read the cleared far depth.
+int shorelinePixels(const Picture& picture)
+{
+    const glm::ivec2 size = picture.size();
+    int count = 0;
+    for (int y = 3; y < size.y - 3; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::vec3 p = picture.pixel(x, y);
+            if (p.b - p.r > 30.0f && p.b - picture.pixel(x, y + 3).b > 15.0f && p.b - picture.pixel(x, y - 3).b > 15.0f)
+                ++count;
+        }
+    return count;
+}
+
+// From above the shore the water meets the sand without a line, at the test size and at the
+// default window size (the depth image is 0.8 of the window at either).
+TEST(PictureTest, ShorelineHasNoBrightLine)
+{
+    for (const char* size : {"800x500", "1440x900"}) {
+        SCOPED_TRACE(size);
+        CaptureRun run(30.0, {}, {{0, "shore"}}, 1.0 / 30.0, {"--size", size, "--view", "-30,40,0,-45,0,0"});
+        ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+        const Picture shore = run.picture("shore");
+        ASSERT_GT(shore.size().x, 0);
+        // Before: 1,009 and 1,913. After: 17 and 59, a small patch beside a stone at the water's
+        // edge at 1440 x 900 that no longer reads as a line.
+        EXPECT_LE(shorelinePixels(shore), 100);
+    }
+}
+
 // The campfire's smoke seen from close by: in the noon light its base stays below white, and
 // at night it is no brighter than the lit ground at noon. Rectangles from the top-left.
 TEST(PictureTest, SmokeIsLitByTheSun)

@@ -271,6 +271,15 @@ protected:
         glDisable(GL_SCISSOR_TEST);
     }
 
+    // Puts the sea floor of the refraction depth image at this distance from the camera all
+    // over: water shallower than a fifth of a unit fades into the floor.
+    static void setFloorDistance(float distance)
+    {
+        const glm::vec4 clip = camera->getProjectionMatrix() * glm::vec4(0.0f, 0.0f, -distance, 1.0f);
+        const float depth = clip.z / clip.w * 0.5f + 0.5f;
+        glClearTexImage(waterEffect->refractionDepthTexture, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    }
+
     // The colour of the water point on screen after drawing the surface.
     Rgb drawAndProbe(const glm::vec3& probe)
     {
@@ -293,17 +302,19 @@ TEST_F(WaterSurfaceTest, ShowsRefractionFromAboveAndReflectionAtGrazingAngles)
         glm::vec3 eye;
         glm::vec3 target;
         glm::vec3 probe; // the water point whose pixel is read
+        float floorDistance;
         bool reflectionWins;
     };
     const View views[] = {
         {"straight down", glm::vec3(0.0f, waterHeight + 10.0f, 0.0f), glm::vec3(0.0f, waterHeight, 0.0f),
-         glm::vec3(0.0f, waterHeight, 0.0f), false},
+         glm::vec3(0.0f, waterHeight, 0.0f), 11.0f, false},
         {"level, far ahead", glm::vec3(0.0f, waterHeight + 3.0f, 10.0f), glm::vec3(0.0f, waterHeight + 3.0f, 0.0f),
-         glm::vec3(0.0f, waterHeight, -40.0f), true},
+         glm::vec3(0.0f, waterHeight, -40.0f), 100.0f, true},
     };
     for (const View& view : views) {
         SCOPED_TRACE(view.description);
         placeCamera(view.eye, view.target);
+        setFloorDistance(view.floorDistance);
         const Rgb color = drawAndProbe(view.probe);
         const int reflected = color[0];
         const int refracted = color[2];
@@ -315,6 +326,27 @@ TEST_F(WaterSurfaceTest, ShowsRefractionFromAboveAndReflectionAtGrazingAngles)
     EXPECT_EQ(takeGlError(), 0u);
 }
 
+// Where the floor comes up to the surface the water fades out into it: the floor alone shows,
+// without the reflection; a unit deeper the reflection is back. Seen 45 degrees down.
+TEST_F(WaterSurfaceTest, WaterFadesOutWhereTheFloorMeetsTheSurface)
+{
+    fillImage(waterEffect->reflectionFramebuffer, glm::vec3(1.0f, 0.0f, 0.0f));
+    fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 0.0f, 1.0f));
+    placeCamera(glm::vec3(0.0f, waterHeight + 10.0f, 10.0f), glm::vec3(0.0f, waterHeight, 0.0f));
+    const float surfaceDistance = std::sqrt(200.0f);
+    const glm::vec3 probe(0.0f, waterHeight, 0.0f);
+
+    setFloorDistance(surfaceDistance);
+    const Rgb atTheShore = drawAndProbe(probe);
+    EXPECT_LE(atTheShore[0], 1) << "reflection at the shore";
+    EXPECT_GE(atTheShore[2], 250) << "floor at the shore";
+
+    // One unit straight down: the ray runs sqrt(2) units through the water.
+    setFloorDistance(surfaceDistance + std::sqrt(2.0f));
+    EXPECT_GT(drawAndProbe(probe)[0], 40) << "reflection a unit deep";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
 TEST_F(WaterSurfaceTest, NeutralDistortionMapLeavesTheLookupInPlace)
 {
     // The map holds mid-grey, no offset. Read as decoded sRGB it would shift every lookup by
@@ -323,6 +355,7 @@ TEST_F(WaterSurfaceTest, NeutralDistortionMapLeavesTheLookupInPlace)
     fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 1.0f, 0.0f));
     fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 0.0f, 1.0f), waterEffect->refractionWidth / 2);
     placeCamera(glm::vec3(0.0f, waterHeight + 10.0f, 0.0f), glm::vec3(0.0f, waterHeight, 0.0f));
+    setFloorDistance(11.0f);
 
     const Rgb right = drawAndProbe(glm::vec3(5.0f, waterHeight, 0.0f));
     const Rgb left = drawAndProbe(glm::vec3(-5.0f, waterHeight, 0.0f));

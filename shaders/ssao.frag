@@ -19,7 +19,7 @@ uniform sampler2D viewPosTexture;
 layout(location = 0) out float openness;
 
 const int maxKernelSize = 32;          // what packedVectors holds
-const float sampleRadius = 2.5;        // world units
+const float sampleRadius = 1.2;        // world units
 // Surfaces rising less steeply than this above the tangent plane do not count: gentle
 // undulations of open ground and the noise of half-float positions stay unshaded.
 const float angleBias = 0.08;
@@ -27,7 +27,7 @@ const float angleBias = 0.08;
 // from there the point darkens until closedShare, where it keeps 1 - deepest of its light.
 const float openShare = 0.003;
 const float closedShare = 0.012;
-const float deepest = 0.9;
+const float deepest = 0.6;
 const float twoPi = 6.28318530718;
 
 // The pre-pass clears with the sun's colour, so empty pixels hold a small or positive z;
@@ -59,14 +59,26 @@ vec3 positionAt(ivec2 pixel)
 // crease next to the pixel does not tilt it.
 const int normalReach = 4;
 
+// One axis's step along the surface: towards the neighbour nearer in depth, of those inside
+// the image (at the image's edge the outer one would be the pixel itself, a step of nothing).
+vec3 stepAlong(ivec2 pixel, ivec2 axis, vec3 centre)
+{
+    ivec2 lastPixel = textureSize(viewPosTexture, 0) - 1;
+    ivec2 ahead = pixel + normalReach * axis;
+    ivec2 behind = pixel - normalReach * axis;
+    vec3 forward = positionAt(ahead) - centre;
+    vec3 backward = centre - positionAt(behind);
+    if (any(greaterThan(ahead, lastPixel)))
+        return backward;
+    if (any(lessThan(behind, ivec2(0))))
+        return forward;
+    return abs(forward.z) < abs(backward.z) ? forward : backward;
+}
+
 vec3 surfaceNormal(ivec2 pixel, vec3 centre)
 {
-    vec3 toRight = positionAt(pixel + ivec2(normalReach, 0)) - centre;
-    vec3 fromLeft = centre - positionAt(pixel - ivec2(normalReach, 0));
-    vec3 toTop = positionAt(pixel + ivec2(0, normalReach)) - centre;
-    vec3 fromBottom = centre - positionAt(pixel - ivec2(0, normalReach));
-    vec3 alongX = abs(toRight.z) < abs(fromLeft.z) ? toRight : fromLeft;
-    vec3 alongY = abs(toTop.z) < abs(fromBottom.z) ? toTop : fromBottom;
+    vec3 alongX = stepAlong(pixel, ivec2(1, 0), centre);
+    vec3 alongY = stepAlong(pixel, ivec2(0, 1), centre);
     vec3 normal = cross(alongX, alongY);
     // A lone pixel has no usable neighbours: let it face the camera.
     return dot(normal, normal) > 1e-12 ? normalize(normal) : normalize(-centre);

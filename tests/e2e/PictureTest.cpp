@@ -357,7 +357,8 @@ TEST(PictureTest, SmokeEagleAndAmbientOcclusion)
 
 // The occlusion view: a free camera over the meadow looking at the campfire and the hill, the
 // scene paused so that only F1 differs between the two frames. Rectangles count from the
-// top-left of the 960 x 600 picture.
+// top-left of the 960 x 600 picture. Limits on single pixels keep a margin over the spread of
+// the driver's arithmetic between processors, vector widths and drivers (docs/reliability.md).
 TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
 {
     constexpr int viewWidth = 960, viewHeight = 600;
@@ -368,52 +369,65 @@ TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
     const Picture on = run.picture("on");
     ASSERT_TRUE(off.valid(viewWidth) && on.valid(viewWidth));
 
-    // Per channel, over a rectangle from the top-left: the sum of |off - on|, the largest
-    // brightening and the largest change.
+    // Over a rectangle from the top-left, per pixel the largest darkening of a channel (off -
+    // on, negative where it brightens): their mean, their sorted values and the mean absolute
+    // change of every channel.
     struct Change {
-        double absoluteSum = 0.0;
-        float brightest = 0.0f;
-        float largest = 0.0f;
         double meanDarkening = 0.0;
+        double meanAbsolute = 0.0;
+        std::vector<float> darkening;
+        float percentile(double share) const
+        {
+            return darkening[std::min(darkening.size() - 1, static_cast<size_t>(share * darkening.size()))];
+        }
     };
     const auto change = [&](int x0, int y0, int x1, int y1) {
         Change found;
-        double darkening = 0.0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const glm::vec3 difference = off.pixel(x, viewHeight - 1 - y) - on.pixel(x, viewHeight - 1 - y);
-                for (int channel = 0; channel < 3; ++channel) {
-                    found.absoluteSum += std::abs(difference[channel]);
-                    found.brightest = std::max(found.brightest, -difference[channel]);
-                    found.largest = std::max(found.largest, std::abs(difference[channel]));
-                    darkening += difference[channel];
-                }
+                found.darkening.push_back(std::max({difference.r, difference.g, difference.b}));
+                found.meanDarkening += (difference.r + difference.g + difference.b) / 3.0;
+                found.meanAbsolute += (std::abs(difference.r) + std::abs(difference.g) + std::abs(difference.b)) / 3.0;
             }
-        found.meanDarkening = darkening / (3.0 * (x1 - x0) * (y1 - y0));
+        const double count = double(x1 - x0) * (y1 - y0);
+        found.meanDarkening /= count;
+        found.meanAbsolute /= count;
+        std::sort(found.darkening.begin(), found.darkening.end());
         return found;
     };
 
     const Change whole = change(0, 0, viewWidth, viewHeight);
-    EXPECT_GE(whole.absoluteSum / (3.0 * viewWidth * viewHeight * 255.0), 0.006)
-        << "normalised mean absolute difference";
-    EXPECT_LE(whole.brightest, 1.0f) << "occlusion only takes light away";
+    // Measured: 0.0030 and 31 levels (0.0064 and 60 before the occlusion was reshaped).
+    EXPECT_GE(whole.meanAbsolute / 255.0, 0.002) << "normalised mean absolute difference";
+    EXPECT_LE(whole.percentile(0.999), 45.0f) << "99.9th percentile of the darkening";
+    EXPECT_GE(whole.percentile(0.0), -1.0f) << "occlusion only takes light away";
 
     struct Region {
         const char* name;
         int x0, y0, x1, y1;
     };
+    // Open ground, at the middle of the frame and along its edges (the edge pixels once lost
+    // half their neighbours and darkened): at most a speck here and there changes by more
+    // than rounding. Measured: mean at most 0.04, 99th percentile at most 1 level, the same
+    // with llvmpipe at 128 and 256 bits and with zink; another processor may add a level.
     for (const Region& open :
-         {Region{"meadow in front", 480, 420, 900, 580}, Region{"meadow to the right", 600, 300, 900, 380}}) {
+         {Region{"meadow in front", 480, 420, 900, 580}, Region{"meadow to the right", 600, 300, 900, 380},
+          Region{"left edge", 0, 0, 2, viewHeight}, Region{"bottom edge", 0, viewHeight - 2, viewWidth, viewHeight}}) {
         SCOPED_TRACE(open.name);
-        // 3 levels: the sky light makes the meadow brighter, and the occlusion image's last
-        // percent there shows as a level more.
-        EXPECT_LE(change(open.x0, open.y0, open.x1, open.y1).largest, 3.0f);
+        const Change ground = change(open.x0, open.y0, open.x1, open.y1);
+        EXPECT_LE(ground.meanAbsolute, 0.5);
+        EXPECT_LE(ground.percentile(0.99), 3.0f);
     }
-    for (const Region& contact :
-         {Region{"ground left of the rock", 330, 385, 355, 410}, Region{"ground right of the rock", 410, 385, 435, 410},
-          Region{"the rock's foot", 360, 410, 410, 425}, Region{"between the campfire stones", 455, 295, 505, 310}}) {
+    // Contact shading: strong where the rock and the campfire stones meet the ground, a little
+    // a third of the rock's width away, none on the open ground beyond (above). Measured: 17,
+    // 17, 5 and 7 levels.
+    for (const auto& [contact, least] : {std::pair{Region{"the rock's foot", 360, 410, 410, 425}, 8.0},
+                                         std::pair{Region{"between the campfire stones", 455, 295, 505, 310}, 8.0},
+                                         std::pair{Region{"ground left of the rock", 330, 385, 355, 410}, 2.0},
+                                         std::pair{Region{"ground right of the rock", 410, 385, 435, 410}, 2.0}}) {
         SCOPED_TRACE(contact.name);
-        EXPECT_GT(change(contact.x0, contact.y0, contact.x1, contact.y1).meanDarkening, 10.0);
+        EXPECT_GT(change(contact.x0, contact.y0, contact.x1, contact.y1).meanDarkening, least);
     }
 }
 

@@ -242,6 +242,13 @@ TEST_F(SSAOOcclusionTest, OpenGroundStaysOpenAndTheSkyIsUntouched)
         SCOPED_TRACE(blur ? "blurred" : "raw");
         const std::vector<float> openness = occlusionOf(samples, blur);
         EXPECT_GT(meanWhere(samples, openness, [](int, int, const ViewSample& s) { return withinReach(s); }), 0.97f);
+        // The image's edges have neighbours on one side only; they must not tilt the floor.
+        EXPECT_GT(meanWhere(samples, openness,
+                            [](int x, int y, const ViewSample& s) {
+                                const bool edge = x < 2 || y < 2 || x >= imageWidth - 2;
+                                return edge && withinReach(s);
+                            }),
+                  0.97f);
         int darkenedSky = 0;
         for (size_t i = 0; i < samples.size(); ++i)
             darkenedSky += samples[i].plane < 0 && openness[i] < 1.0f;

@@ -29,7 +29,11 @@ public:
         number(static_cast<uint32_t>(values.size()));
         bytes(values.data(), values.size() * sizeof(Element));
     }
-    void bytes(const void* data, size_t size) { out.append(static_cast<const char*>(data), size); }
+    void bytes(const void* data, size_t size)
+    {
+        if (size > 0)
+            out.append(static_cast<const char*>(data), size);
+    }
 
     std::string out;
 };
@@ -94,7 +98,8 @@ private:
     }
     void bytes(void* destination, size_t size, const char* what)
     {
-        if (!fits(size, what))
+        // An empty array has no storage to copy into.
+        if (size == 0 || !fits(size, what))
             return;
         std::memcpy(destination, in.data() + position, size);
         position += size;

@@ -48,7 +48,8 @@ void expectSameModels(const ImportedModel& actual, const ImportedModel& expected
         const ImportedMesh& a = actual.meshes[i];
         const ImportedMesh& e = expected.meshes[i];
         ASSERT_EQ(a.vertices.size(), e.vertices.size()) << "mesh " << i;
-        EXPECT_EQ(std::memcmp(a.vertices.data(), e.vertices.data(), e.vertices.size() * sizeof(Vertex)), 0)
+        EXPECT_TRUE(e.vertices.empty() ||
+                    std::memcmp(a.vertices.data(), e.vertices.data(), e.vertices.size() * sizeof(Vertex)) == 0)
             << "mesh " << i;
         EXPECT_EQ(a.indices, e.indices) << "mesh " << i;
         EXPECT_EQ(a.materialIndex, e.materialIndex) << "mesh " << i;

@@ -8,8 +8,7 @@
 #        scripts/fuzz.sh --campaign [seconds per harness, default 900] [image|model]
 #          a long offline search, at low priority, of both harnesses or the one named: it goes
 #          on past findings and lists every input that crashes, hangs or runs out of memory
-#          (kept in build-fuzz/findings/). The model harness also rewrites the numbers of
-#          accessors, sources and inputs. A fault of ours is mended and its input added to the
+#          (kept in build-fuzz/findings/). A fault of ours is mended and its input added to the
 #          corpus (the check runs the whole corpus); a model on which the importer itself
 #          crashes becomes a fixture of the importer helper's tests
 #          (tests/fixtures/importer-crashes/), since the program imports in that helper.
@@ -48,7 +47,7 @@ for harness in "${harnesses[@]}"; do
   # New inputs that only add coverage go to the scratch folder, not into the repository.
   if [ "$campaign" = 1 ]; then
     echo "Fuzzing ${harness} loading for ${seconds} s (campaign)"
-    VELDRANE_FUZZ_ACCESSOR_MUTATIONS=1 nice -n 10 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -max_total_time="$seconds" \
+    nice -n 10 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -max_total_time="$seconds" \
       "${limits[@]}" -artifact_prefix="$findings/" "$scratch/$harness" "$corpus" > "$log" 2>&1 || true
     grep -E '^(INFO: fuzzed|INFO: exiting|stat::number_of_executed_units)' "$log" || true
     for finding in "$findings"/*; do

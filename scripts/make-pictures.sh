@@ -33,7 +33,7 @@ for time in 0 7.5 15 22.5 30 37.5 45 52.5; do
   "$capture" --size 480x300 --time "$time" --shot "0:$tile" > /dev/null
   montage_tiles+=(-label "$time s" "$tile")
 done
-montage "${montage_tiles[@]}" -tile 4x2 -geometry +2+2 -background black -fill white -pointsize 14 \
+montage -font data/fonts/cliff.ttf "${montage_tiles[@]}" -tile 4x2 -geometry +2+2 -background black -fill white -pointsize 14 \
   "$work/day-montage.png"
 convert "$work/day-montage.png" -quality 88 docs/images/day-montage.jpg
 echo docs/images/day-montage.jpg

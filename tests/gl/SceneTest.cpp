@@ -7,7 +7,6 @@
 #include "core/DrawChecks.h"
 #include "core/LoadTimes.h"
 #include "core/RenderSettings.h"
-#include "core/WindowPixels.h"
 #include "effects/ParticleSystem.h"
 #include "render/FrameComposition.h"
 #include "render/MainPass.h"
@@ -696,7 +695,9 @@ TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
     const auto frame = [] {
         composeFrame();
         std::vector<unsigned char> rgba(static_cast<size_t>(windowWidth * windowHeight) * 4);
-        readWindowPixels(0, 0, windowWidth, windowHeight, GL_RGBA, rgba.data());
+        // The test window has one sample, so it is read as it stands: the resolving read of a
+        // whole hidden window brings zink down here.
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     };
     // A first frame settles what earlier tests left (a resize renews size-dependent images).

@@ -51,10 +51,12 @@ std::string describeEnd(int status)
 class ImporterHelper {
 public:
     bool running() const { return pid > 0; }
+    const std::filesystem::path& workingFolder() const { return startFolder; }
 
     // Starts a helper with the path as its first request; returns an empty string or why not.
-    std::string start(const std::string& path)
+    std::string start(const std::string& path, const std::filesystem::path& folder)
     {
+        startFolder = folder;
         int request[2];
         int answer[2];
         if (pipe2(request, O_CLOEXEC) != 0)
@@ -178,6 +180,7 @@ private:
     }
 
     pid_t pid = -1;
+    std::filesystem::path startFolder;
     int requestFd = -1;
     int answerFd = -1;
 };
@@ -209,9 +212,13 @@ std::string importRequest(const std::string& path)
 ImportedModel importModelInHelper(const std::string& path)
 {
     std::string fault;
-    if (!helper.running() || !helper.send(path)) {
+    // The helper opens relative paths from the folder it was started in: after a change of the
+    // working folder it would read another file, so a new one is started.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (!helper.running() || helper.workingFolder() != folder || !helper.send(path)) {
         helper.end();
-        fault = helper.start(path);
+        fault = helper.start(path, folder);
     }
     std::unique_ptr<char[]> payload;
     size_t payloadSize = 0;

@@ -3,6 +3,7 @@
 #include "app/Controls.h"
 #include "app/FrameStep.h"
 #include "app/SceneSetup.h"
+#include "app/SettingsPanel.h"
 #include "app/WindowResize.h"
 #include "render/DebugOverlay.h"
 
@@ -122,11 +123,14 @@ bool startScene(const LaunchOptions& options, const std::function<void()>& befor
     if (beforeScene)
         beforeScene();
     initScene();
+    // Last: the camera has installed the scroll callback, which the panel's passes events on to.
+    initSettingsPanel(window);
     return true;
 }
 
 void endScene()
 {
+    shutdownSettingsPanel();
     cleanupScene();
     glfwTerminate();
 }

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "app/SettingsPanel.h"
 #include "core/RenderSettings.h"
 
 #include <GLFW/glfw3.h>
@@ -129,6 +130,7 @@ const std::vector<KeyBinding>& keyBindings()
         {GLFW_KEY_F11, "F11", toggleShadowMapDebug},
         {GLFW_KEY_F1, "F1", toggleSSAO},
         {GLFW_KEY_P, "P", togglePause},
+        {GLFW_KEY_F12, "F12", toggleSettingsPanel},
     };
     return table;
 }
@@ -155,12 +157,16 @@ bool applyKeyAction(int key)
 
 // Polls every key of the table instead of reading the event: a held key acts again on every
 // further key event, and a release never acts. Escape alone acts on its press event, so that a
-// tap within one frame still ends the loop.
+// tap within one frame still ends the loop. While the settings panel types into a text field,
+// only F12 (which hides the panel) acts.
 void keyCallback(GLFWwindow* eventWindow, int key, int, int action, int)
 {
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
         running = false;
+    const bool panelTakesKeys = settingsPanelTakesKeys();
     for (const KeyBinding& binding : keyBindings()) {
+        if (panelTakesKeys && binding.key != GLFW_KEY_F12)
+            continue;
         if (glfwGetKey(eventWindow, binding.key) == GLFW_PRESS)
             binding.action();
     }

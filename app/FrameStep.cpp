@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/SceneUpdate.h"
+#include "app/SettingsPanel.h"
 #include "render/FrameComposition.h"
 
 #include <GL/glew.h>
@@ -18,6 +19,8 @@ FrameStepTimes runFrameStep(double frameTime, const std::function<void()>& befor
     advanceScene(frameTime);
     times.updated = Clock::now();
     drawFrame([&] {
+        // The panel draws over the finished frame, after the overlay.
+        drawSettingsPanel();
         times.composed = Clock::now();
         if (beforePresent)
             beforePresent();

@@ -12,10 +12,10 @@ struct FrameStepTimes {
 };
 
 // One frame of the given length, as the program and the tools run it: the scene advances (or,
-// while paused, stands still), every pass is composed and the frame presented (a window
-// without pixels gets neither), a GL error left by the frame is reported on standard error,
-// and the window's events are handled. beforePresent, when given, runs with the finished frame
-// in the back buffer.
+// while paused, stands still), every pass is composed, the settings panel drawn over it when
+// shown, and the frame presented (a window without pixels gets neither), a GL error left by the
+// frame is reported on standard error, and the window's events are handled. beforePresent, when given, runs with the
+// finished frame in the back buffer.
 FrameStepTimes runFrameStep(double frameTime, const std::function<void()>& beforePresent = {});
 
 // Advances the scene by whole steps of frameTime until the next step would pass the given

@@ -139,6 +139,10 @@ void Camera::flyFree(float deltaTime, const FlightInput& input)
     // Up and down follow the world, whatever the pitch.
     translate(glm::vec3(0.0f, keyPairDirection(input.up, input.down) * distance, 0.0f), false);
 
+    if (pointerReleased) {
+        scrollOffset = 0.0;
+        return;
+    }
     if (!cursorMovementDropped) {
         rotateLocalX(static_cast<float>(input.cursorY) * mouseTurnRate);
         // Yaw about the world Y axis through the camera keeps the horizon level.
@@ -158,7 +162,7 @@ FlightInput Camera::readFlightInput() const
     FlightInput input;
     if (!window)
         return input;
-    const auto held = [this](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
+    const auto held = [this](int key) { return !flightKeysReleased && glfwGetKey(window, key) == GLFW_PRESS; };
     input.forward = held(GLFW_KEY_W);
     input.backward = held(GLFW_KEY_S);
     input.left = held(GLFW_KEY_A);

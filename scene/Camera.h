@@ -79,6 +79,12 @@ public:
     unsigned int segmentIndex = 0;
     float segmentProgress = 0.0f;
     glm::vec3 lookAtTarget = glm::vec3(0.0f, 5.0f, 0.0f);
+    // Set while another part of the program holds the pointer with the cursor free (the settings
+    // panel): free flight neither turns, re-centres the cursor nor zooms, and the wheel offsets
+    // gathered meanwhile are dropped.
+    bool pointerReleased = false;
+    // Set while the keyboard types into something else (a text field): free flight reads no keys.
+    bool flightKeysReleased = false;
 
 private:
     bool cursorMovementDropped = false;

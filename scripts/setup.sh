@@ -17,6 +17,8 @@ program_packages=(
   build-essential cmake pkg-config
   libglfw3-dev libglew-dev libglm-dev libassimp-dev
   libfreeimage-dev libfreeimageplus-dev libfreetype-dev
+  # the settings panel (Dear ImGui, whose font code uses stb)
+  libimgui-dev libstb-dev
   fonts-dejavu-core
   libgl1-mesa-dri
   # the private virtual display and the preview's screenshot (scripts/run.sh)

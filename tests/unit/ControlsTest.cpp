@@ -45,7 +45,7 @@ TEST_F(ControlsTest, TableIsPolledInFixedOrder)
 {
     const std::vector<int> expected = {GLFW_KEY_TAB, GLFW_KEY_BACKSPACE, GLFW_KEY_F2, GLFW_KEY_F3, GLFW_KEY_F4,
                                        GLFW_KEY_F5,  GLFW_KEY_F6,        GLFW_KEY_F7, GLFW_KEY_F8, GLFW_KEY_F9,
-                                       GLFW_KEY_F10, GLFW_KEY_F11,       GLFW_KEY_F1, GLFW_KEY_P};
+                                       GLFW_KEY_F10, GLFW_KEY_F11,       GLFW_KEY_F1, GLFW_KEY_P,  GLFW_KEY_F12};
     std::vector<int> keys;
     for (const KeyBinding& binding : keyBindings())
         keys.push_back(binding.key);
@@ -57,7 +57,8 @@ TEST_F(ControlsTest, TableIsPolledInFixedOrder)
     EXPECT_EQ(boundKeyNamed("BACKSPACE"), GLFW_KEY_BACKSPACE);
     EXPECT_EQ(boundKeyNamed("F10"), GLFW_KEY_F10);
     EXPECT_EQ(boundKeyNamed("P"), GLFW_KEY_P);
-    for (const char* unbound : {"ESCAPE", "F12", "W", "tab", ""})
+    EXPECT_EQ(boundKeyNamed("F12"), GLFW_KEY_F12);
+    for (const char* unbound : {"ESCAPE", "W", "tab", ""})
         EXPECT_EQ(boundKeyNamed(unbound), -1) << unbound;
 }
 

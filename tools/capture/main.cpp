@@ -5,7 +5,7 @@
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
 //                    [--shot-range FIRST:LAST:STEP:PREFIX]... [--resize FRAME:WxH]... [--debug-output]
 //
-// KEY is one of TAB BACKSPACE F1..F11 P. A key is applied before the update of its frame,
+// KEY is one of TAB BACKSPACE F1..F12 P. A key is applied before the update of its frame,
 // as if pressed between frames. The day's clock (the overlay's countdown) counts the frames at
 // their fixed time, however long each takes to draw; --time advances the scene and its clock by
 // whole frames to that far into the day.

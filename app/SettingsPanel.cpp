@@ -1,0 +1,297 @@
+#include "app/SettingsPanel.h"
+
+#include "app/LivePassTimings.h"
+#include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
+#include "scene/Camera.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// The font the overlay uses; Dear ImGui's own is taken when it is missing.
+const char* const panelFontPath = "data/fonts/cliff.ttf";
+constexpr float panelFontPixels = 16.0f;
+// The debug group's id: past the frame passes' ids.
+constexpr GLuint panelDebugGroup = framePassCount;
+// Free flight has no target of its own: the panel names the point this far ahead.
+constexpr float freeFlightTargetDistance = 10.0f;
+
+GLFWwindow* panelWindow = nullptr;
+bool shown = false;
+std::unique_ptr<LivePassTimings> timings;
+bool windowPassesTimed = true;
+
+// The program's callbacks, which the panel's pass every event on to.
+struct ProgramCallbacks {
+    GLFWkeyfun key = nullptr;
+    GLFWcharfun character = nullptr;
+    GLFWmousebuttonfun mouseButton = nullptr;
+    GLFWscrollfun scroll = nullptr;
+    GLFWcursorenterfun cursorEnter = nullptr;
+    GLFWwindowfocusfun focus = nullptr;
+} program;
+
+// Each event reaches the panel only while it is shown, then the program.
+void panelKeyCallback(GLFWwindow* eventWindow, int key, int scancode, int action, int mods)
+{
+    if (shown)
+        ImGui_ImplGlfw_KeyCallback(eventWindow, key, scancode, action, mods);
+    if (program.key)
+        program.key(eventWindow, key, scancode, action, mods);
+}
+
+void panelCharCallback(GLFWwindow* eventWindow, unsigned int character)
+{
+    if (shown)
+        ImGui_ImplGlfw_CharCallback(eventWindow, character);
+    if (program.character)
+        program.character(eventWindow, character);
+}
+
+void panelMouseButtonCallback(GLFWwindow* eventWindow, int button, int action, int mods)
+{
+    if (shown)
+        ImGui_ImplGlfw_MouseButtonCallback(eventWindow, button, action, mods);
+    if (program.mouseButton)
+        program.mouseButton(eventWindow, button, action, mods);
+}
+
+void panelScrollCallback(GLFWwindow* eventWindow, double xOffset, double yOffset)
+{
+    if (shown)
+        ImGui_ImplGlfw_ScrollCallback(eventWindow, xOffset, yOffset);
+    if (program.scroll)
+        program.scroll(eventWindow, xOffset, yOffset);
+}
+
+void panelCursorEnterCallback(GLFWwindow* eventWindow, int entered)
+{
+    if (shown)
+        ImGui_ImplGlfw_CursorEnterCallback(eventWindow, entered);
+    if (program.cursorEnter)
+        program.cursorEnter(eventWindow, entered);
+}
+
+void panelFocusCallback(GLFWwindow* eventWindow, int focused)
+{
+    if (shown)
+        ImGui_ImplGlfw_WindowFocusCallback(eventWindow, focused);
+    if (program.focus)
+        program.focus(eventWindow, focused);
+}
+
+void releasePointer()
+{
+    glfwSetInputMode(panelWindow, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    if (camera)
+        camera->pointerReleased = true;
+}
+
+// The free camera reads the cursor's offset from (0, 0); what the panel's mouse did in between
+// must not reach it.
+void capturePointer()
+{
+    glfwSetInputMode(panelWindow, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPos(panelWindow, 0.0, 0.0);
+    scrollOffset = 0.0;
+    pointerEnteredWindow = false;
+    if (camera) {
+        camera->pointerReleased = false;
+        camera->flightKeysReleased = false;
+        camera->dropCursorMovement();
+    }
+}
+
+void startTimings()
+{
+    timings = std::make_unique<LivePassTimings>(windowPassesTimed);
+    // The benchmark installs its own observer; the panel does not take it over.
+    if (!framePassObserver)
+        framePassObserver = timings.get();
+}
+
+void stopTimings()
+{
+    if (framePassObserver == timings.get())
+        framePassObserver = nullptr;
+    timings.reset();
+}
+
+void showFrameTimes()
+{
+    const RecentSamples& frames = timings->frameMs();
+    ImGui::Text("Frame: min %.1f  mean %.1f  max %.1f ms (last %d)", frames.minimum(), frames.mean(), frames.maximum(),
+                frames.size());
+    ImGui::PlotLines("##frames", frames.data(), frames.size(), frames.offset(), nullptr, 0.0f, frames.maximum() * 1.25f,
+                     ImVec2(-1.0f, 60.0f));
+
+    if (!windowPassesTimed)
+        ImGui::TextWrapped("This driver runs every draw into the window at once at the swap: the passes "
+                           "drawing there have no GPU time of their own (the frame time holds them).");
+    if (!ImGui::BeginTable("passes", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV))
+        return;
+    ImGui::TableSetupColumn("pass");
+    ImGui::TableSetupColumn("CPU ms");
+    ImGui::TableSetupColumn("GPU ms");
+    ImGui::TableHeadersRow();
+    for (int passIndex = 0; passIndex < framePassCount; ++passIndex) {
+        const auto pass = static_cast<FramePass>(passIndex);
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(framePassName(pass));
+        ImGui::TableNextColumn();
+        if (!timings->ranLastFrame(pass)) {
+            ImGui::TextDisabled("off");
+            continue;
+        }
+        ImGui::Text("%.2f", timings->processorMs(pass).mean());
+        ImGui::TableNextColumn();
+        if (!timings->timesOnDriver(pass))
+            ImGui::TextDisabled("with the frame");
+        else if (timings->driverMs(pass).empty())
+            ImGui::TextDisabled("waiting");
+        else
+            ImGui::Text("%.2f", timings->driverMs(pass).mean());
+    }
+    ImGui::EndTable();
+}
+
+void showCamera()
+{
+    if (!camera)
+        return;
+    const glm::vec3 eye = camera->worldPosition();
+    ImGui::Text("Position  %.2f, %.2f, %.2f", eye.x, eye.y, eye.z);
+    const std::string argument = cameraViewArgument(*camera);
+    ImGui::TextWrapped("%s", argument.c_str());
+    ImGui::Text("Field of view %.1f degrees", glm::degrees(camera->fieldOfView));
+    if (ImGui::Button("Print the view for the capture tool"))
+        std::cout << argument << std::endl;
+}
+
+void buildPanel()
+{
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(440.0f, static_cast<float>(windowHeight) - 20.0f), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Settings (F12 hides)")) {
+        if (ImGui::CollapsingHeader("Frame timings", ImGuiTreeNodeFlags_DefaultOpen))
+            showFrameTimes();
+        if (ImGui::CollapsingHeader("Camera", ImGuiTreeNodeFlags_DefaultOpen))
+            showCamera();
+    }
+    ImGui::End();
+}
+
+} // namespace
+
+std::string cameraViewArgument(const Camera& viewer)
+{
+    const glm::vec3 eye = viewer.worldPosition();
+    // The camera looks along its -Z axis; on its path it looks at its target.
+    const glm::vec3 target =
+        freeCameraMode == 0 ? viewer.lookAtTarget : eye - freeFlightTargetDistance * glm::vec3(viewer.modelMatrix[2]);
+    std::ostringstream text;
+    text << "--view " << eye.x << ',' << eye.y << ',' << eye.z << ',' << target.x << ',' << target.y << ',' << target.z;
+    return text.str();
+}
+
+void initSettingsPanel(GLFWwindow* windowToDrawOn)
+{
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // The program writes no files: no saved layout, no log.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    std::error_code missing;
+    if (std::filesystem::is_regular_file(panelFontPath, missing))
+        io.Fonts->AddFontFromFileTTF(panelFontPath, panelFontPixels);
+    ImGui::StyleColorsDark();
+
+    // The panel passes events on itself, and only while shown.
+    ImGui_ImplGlfw_InitForOpenGL(windowToDrawOn, false);
+    ImGui_ImplOpenGL3_Init("#version 450 core");
+    panelWindow = windowToDrawOn;
+    program.key = glfwSetKeyCallback(windowToDrawOn, panelKeyCallback);
+    program.character = glfwSetCharCallback(windowToDrawOn, panelCharCallback);
+    program.mouseButton = glfwSetMouseButtonCallback(windowToDrawOn, panelMouseButtonCallback);
+    program.scroll = glfwSetScrollCallback(windowToDrawOn, panelScrollCallback);
+    program.cursorEnter = glfwSetCursorEnterCallback(windowToDrawOn, panelCursorEnterCallback);
+    program.focus = glfwSetWindowFocusCallback(windowToDrawOn, panelFocusCallback);
+
+    windowPassesTimed = driverTimesWindowPasses(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+void shutdownSettingsPanel()
+{
+    if (!panelWindow)
+        return;
+    if (shown)
+        toggleSettingsPanel();
+    glfwSetKeyCallback(panelWindow, program.key);
+    glfwSetCharCallback(panelWindow, program.character);
+    glfwSetMouseButtonCallback(panelWindow, program.mouseButton);
+    glfwSetScrollCallback(panelWindow, program.scroll);
+    glfwSetCursorEnterCallback(panelWindow, program.cursorEnter);
+    glfwSetWindowFocusCallback(panelWindow, program.focus);
+    program = ProgramCallbacks();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    panelWindow = nullptr;
+}
+
+void toggleSettingsPanel()
+{
+    if (!panelWindow)
+        return;
+    shown = !shown;
+    if (shown) {
+        releasePointer();
+        startTimings();
+    } else {
+        stopTimings();
+        capturePointer();
+    }
+}
+
+bool settingsPanelShown()
+{
+    return shown;
+}
+
+bool settingsPanelTakesKeys()
+{
+    return shown && ImGui::GetIO().WantCaptureKeyboard;
+}
+
+void drawSettingsPanel()
+{
+    if (!shown)
+        return;
+    timings->endFrame();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    buildPanel();
+    ImGui::Render();
+    if (camera)
+        camera->flightKeysReleased = ImGui::GetIO().WantCaptureKeyboard;
+
+    // The panel's colours are meant as they are written: no sRGB encoding on the way.
+    glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, panelDebugGroup, -1, "settings panel");
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glPopDebugGroup();
+}

@@ -1,0 +1,149 @@
+#include "app/SettingsPanel.h"
+#include "app/Controls.h"
+#include "app/LivePassTimings.h"
+#include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
+#include "core/WindowPixels.h"
+#include "render/FrameComposition.h"
+#include "scene/Camera.h"
+#include "support/GlContext.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The whole scene on the hidden test window; each test sets up the panel itself and the
+// fixture takes it down.
+class SettingsPanelTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sharedGlWindow();
+        resetRenderSettings();
+        testing::internal::CaptureStdout();
+        initScene();
+        testing::internal::GetCapturedStdout();
+    }
+    static void TearDownTestSuite() { cleanupScene(); }
+
+    void SetUp() override { resetRenderSettings(); }
+    void TearDown() override { shutdownSettingsPanel(); }
+
+    // One frame of the scene as it stands (nothing advances), with the panel as the frame step
+    // draws it.
+    static std::vector<unsigned char> frame()
+    {
+        composeFrame();
+        drawSettingsPanel();
+        std::vector<unsigned char> pixels(static_cast<size_t>(windowWidth) * windowHeight * 4);
+        readWindowPixels(0, 0, windowWidth, windowHeight, GL_RGBA, pixels.data());
+        return pixels;
+    }
+
+    static size_t differingBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            count += a[i] != b[i];
+        return count;
+    }
+};
+
+TEST_F(SettingsPanelTest, NeverShownOrHiddenAgainTheFrameIsBitIdentical)
+{
+    const std::vector<unsigned char> withoutPanel = frame();
+    initSettingsPanel(window);
+    EXPECT_EQ(differingBytes(frame(), withoutPanel), 0u) << "panel set up, never shown";
+
+    applyKeyAction(GLFW_KEY_F12);
+    ASSERT_TRUE(settingsPanelShown());
+    EXPECT_GT(differingBytes(frame(), withoutPanel), 10000u) << "the panel draws over the frame";
+    applyKeyAction(GLFW_KEY_F12);
+    // The panel puts back every state it changed: the next frame is the old one.
+    EXPECT_EQ(differingBytes(frame(), withoutPanel), 0u) << "panel shown once, hidden again";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+TEST_F(SettingsPanelTest, F12FreesTheCursorAndCapturesItAgainWithoutAViewJump)
+{
+    // GLFW moves the cursor of a focused window only, as the program's is: the test window is
+    // shown and focused.
+    glfwShowWindow(window);
+    glfwFocusWindow(window);
+    for (int wait = 0; wait < 100 && !glfwGetWindowAttrib(window, GLFW_FOCUSED); ++wait)
+        glfwWaitEventsTimeout(0.05);
+    ASSERT_TRUE(glfwGetWindowAttrib(window, GLFW_FOCUSED));
+    // As the program opens its window: cursor captured, free flight reads it from (0, 0).
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPos(window, 0.0, 0.0);
+    initSettingsPanel(window);
+    camera->setModelMatrix(cameraStartTransform);
+    camera->fieldOfView = 1.0f;
+    const glm::mat4 startPose = camera->modelMatrix;
+    const float startFieldOfView = camera->fieldOfView;
+    // The wheel as GLFW delivers it: through the installed callback, which passes it on to the
+    // camera's.
+    const GLFWscrollfun scroll = glfwSetScrollCallback(window, nullptr);
+    glfwSetScrollCallback(window, scroll);
+    const auto flyFrames = [] {
+        for (int i = 0; i < 3; ++i)
+            camera->update(1.0f / 60.0f, 0.3f);
+    };
+
+    applyKeyAction(GLFW_KEY_F12);
+    EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+    glfwSetCursorPos(window, 300.0, 200.0);
+    scroll(window, 0.0, 3.0);
+    flyFrames();
+    EXPECT_EQ(camera->modelMatrix, startPose) << "no mouse look while the panel is shown";
+    EXPECT_EQ(camera->fieldOfView, startFieldOfView) << "no zoom while the panel is shown";
+
+    glfwSetCursorPos(window, 450.0, 100.0);
+    scroll(window, 0.0, -2.0);
+    applyKeyAction(GLFW_KEY_F12);
+    EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_DISABLED);
+    flyFrames();
+    EXPECT_EQ(camera->modelMatrix, startPose) << "the movement made while shown is dropped";
+    EXPECT_EQ(camera->fieldOfView, startFieldOfView) << "the wheel turned while shown is dropped";
+
+    // Captured again, the mouse and the wheel steer as before.
+    glfwSetCursorPos(window, 30.0, 0.0);
+    scroll(window, 0.0, 1.0);
+    flyFrames();
+    EXPECT_NE(camera->modelMatrix, startPose);
+    EXPECT_LT(camera->fieldOfView, startFieldOfView);
+    camera->setModelMatrix(cameraStartTransform);
+    camera->fieldOfView = startFieldOfView;
+}
+
+// Offscreen passes get a GPU time read back a few frames later; on a driver that runs the
+// window's draws at the swap, the passes into the window get none; a pass that is off has no
+// figures.
+TEST_F(SettingsPanelTest, LiveTimingsReadQueriesBackWithoutWaiting)
+{
+    LivePassTimings timings(driverTimesWindowPasses(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    framePassObserver = &timings;
+    for (int i = 0; i < LivePassTimings::ringSize + 2; ++i) {
+        composeFrame();
+        timings.endFrame();
+    }
+    framePassObserver = nullptr;
+
+    EXPECT_TRUE(timings.ranLastFrame(FramePass::ShadowMap));
+    EXPECT_FALSE(timings.driverMs(FramePass::ShadowMap).empty());
+    EXPECT_GT(timings.driverMs(FramePass::ShadowMap).mean(), 0.0f);
+    EXPECT_TRUE(timings.ranLastFrame(FramePass::MainPass));
+    EXPECT_GT(timings.processorMs(FramePass::MainPass).mean(), 0.0f);
+    EXPECT_EQ(timings.timesOnDriver(FramePass::MainPass), !timings.driverMs(FramePass::MainPass).empty());
+    EXPECT_FALSE(timings.ranLastFrame(FramePass::ShadowDebug));
+    EXPECT_TRUE(timings.processorMs(FramePass::ShadowDebug).empty());
+    // The first frame closed has no frame before it to be timed from.
+    EXPECT_EQ(timings.frameMs().size(), LivePassTimings::ringSize + 1);
+    EXPECT_GE(timings.frameMs().minimum(), timings.processorMs(FramePass::MainPass).minimum());
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+} // namespace

@@ -71,19 +71,25 @@ SSAOEffect::SSAOEffect(int width, int height)
     ssaoShader = new Shader("shaders/ssao.vert", "shaders/ssao.frag");
     ssaoBlurShader = new Shader("shaders/blur.vert", "shaders/blur.frag");
 
-    // Packed x, y, z triples (12-byte stride); the shader unpacks them from vec4s.
+    // Packed x, y, z triples (12-byte stride); the shader unpacks them from vec4s. Drawn once:
+    // its rand() draws share the sequence the smoke and the eagle use.
     const std::vector<glm::vec3> kernel = ssaoSampleKernel(kernelSize);
-    const GLsizeiptr kernelBytes = static_cast<GLsizeiptr>(kernel.size() * sizeof(glm::vec3));
-
-    const GLuint blockIndex = glGetUniformBlockIndex(ssaoShader->programHandle, "RandomVectors");
-    glUniformBlockBinding(ssaoShader->programHandle, blockIndex, UniformBlockBinding::occlusionKernel);
-
     glGenBuffers(1, &kernelBuffer);
     glBindBuffer(GL_UNIFORM_BUFFER, kernelBuffer);
     labelGlObject(GL_BUFFER, kernelBuffer, "ambient occlusion sample kernel");
-    glBufferData(GL_UNIFORM_BUFFER, kernelBytes, glm::value_ptr(kernel.front()), GL_STATIC_DRAW);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(kernel.size() * sizeof(glm::vec3)),
+                 glm::value_ptr(kernel.front()), GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    glBindBufferRange(GL_UNIFORM_BUFFER, UniformBlockBinding::occlusionKernel, kernelBuffer, 0, kernelBytes);
+
+    ssaoShader->setUp([this] { bindKernel(); });
+}
+
+void SSAOEffect::bindKernel()
+{
+    const GLuint blockIndex = glGetUniformBlockIndex(ssaoShader->programHandle, "RandomVectors");
+    glUniformBlockBinding(ssaoShader->programHandle, blockIndex, UniformBlockBinding::occlusionKernel);
+    glBindBufferRange(GL_UNIFORM_BUFFER, UniformBlockBinding::occlusionKernel, kernelBuffer, 0,
+                      static_cast<GLsizeiptr>(kernelSize * sizeof(glm::vec3)));
 }
 
 SSAOEffect::~SSAOEffect()

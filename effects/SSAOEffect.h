@@ -50,6 +50,8 @@ public:
     GLuint kernelBuffer = 0;
 
 private:
+    // The program's block of sample vectors reads kernelBuffer through its binding point.
+    void bindKernel();
     void deleteImages();
     void drawQuad();
 };

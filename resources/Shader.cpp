@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +20,38 @@ namespace {
 {
     std::cerr << line << std::endl;
     std::exit(1);
+}
+
+std::vector<Shader*>& liveShaders()
+{
+    static std::vector<Shader*> shaders;
+    return shaders;
+}
+
+// The GL objects of one program: made together, replaced together, deleted together.
+struct ProgramObjects {
+    GLuint program = 0;
+    GLuint vertex = 0;
+    GLuint fragment = 0;
+};
+
+void deleteProgramObjects(const ProgramObjects& objects)
+{
+    glDeleteProgram(objects.program);
+    glDeleteShader(objects.fragment);
+    glDeleteShader(objects.vertex);
+}
+
+// Why a build stopped: the line that ends the process at start-up, and what a rebuild reports.
+struct BuildFailure {
+    std::string startupLine;
+    ShaderReloadFailure report;
+};
+
+// A failure the driver explains in its compile or link log.
+BuildFailure driverFailure(const std::string& file, const std::string& log)
+{
+    return BuildFailure{"GLSL ERROR: " + log, ShaderReloadFailure{file, log}};
 }
 
 // The driver's log as it comes, up to its terminating NUL and without the final line end
@@ -31,46 +64,27 @@ std::string infoLogText(const std::vector<GLchar>& log)
     return text;
 }
 
-// Ends the process with the driver's log when the compile or link status is 0.
+// The driver's log when the compile or link status is 0.
 template <typename GetParameter, typename GetLog>
-void failOnDriverError(GLuint object, GLenum statusName, GetParameter getParameter, GetLog getLog)
+std::optional<std::string> driverErrorLog(GLuint object, GLenum statusName, GetParameter getParameter, GetLog getLog)
 {
     GLint status = 0;
     getParameter(object, statusName, &status);
     if (status != 0)
-        return;
+        return std::nullopt;
     GLint logLength = 0;
     getParameter(object, GL_INFO_LOG_LENGTH, &logLength);
     std::vector<GLchar> log(static_cast<size_t>(std::max(logLength, 1)), '\0');
     getLog(object, logLength, nullptr, log.data());
-    failShader("GLSL ERROR: " + infoLogText(log));
+    return infoLogText(log);
 }
 
-} // namespace
-
-Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
-{
-    programHandle = glCreateProgram();
-    if (programHandle == 0)
-        failShader("ERROR in Shader::Shader: Could not create glsl shader program");
-    loadShader(vertexPath, GL_VERTEX_SHADER, vertexHandle);
-    loadShader(fragmentPath, GL_FRAGMENT_SHADER, fragmentHandle);
-    link();
-    labelGlObject(GL_PROGRAM, programHandle, "program: " + vertexPath + " + " + fragmentPath);
-}
-
-Shader::~Shader()
-{
-    glDeleteProgram(programHandle);
-    glDeleteShader(fragmentHandle);
-    glDeleteShader(vertexHandle);
-}
-
-void Shader::loadShader(const std::string& path, GLenum stageType, GLuint& handle)
+std::optional<BuildFailure> loadShader(const std::string& path, GLenum stageType, GLuint& handle)
 {
     std::ifstream file(path);
     if (!file.is_open())
-        failShader("ERROR in Shader::loadShader: Could not read shader file " + path);
+        return BuildFailure{"ERROR in Shader::loadShader: Could not read shader file " + path,
+                            ShaderReloadFailure{path, "could not read the file"}};
     std::stringstream text;
     text << file.rdbuf();
     file.close();
@@ -78,22 +92,100 @@ void Shader::loadShader(const std::string& path, GLenum stageType, GLuint& handl
 
     handle = glCreateShader(stageType);
     if (handle == 0)
-        failShader("ERROR in Shader::loadShader: Could not read create shader object" + path);
+        return BuildFailure{"ERROR in Shader::loadShader: Could not read create shader object" + path,
+                            ShaderReloadFailure{path, "could not create a shader object"}};
     const GLchar* sourceText = source.c_str();
     labelGlObject(GL_SHADER, handle, path);
     glShaderSource(handle, 1, &sourceText, nullptr);
     timeLoad(LoadWork::shaderCompilation, [handle] { glCompileShader(handle); });
 
-    failOnDriverError(handle, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog);
+    if (const auto log = driverErrorLog(handle, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog))
+        return driverFailure(path, *log);
+    return std::nullopt;
 }
 
-void Shader::link()
+std::optional<BuildFailure> link(const ProgramObjects& objects, const std::string& files)
 {
-    glAttachShader(programHandle, vertexHandle);
-    glAttachShader(programHandle, fragmentHandle);
-    timeLoad(LoadWork::shaderCompilation, [this] { glLinkProgram(programHandle); });
+    glAttachShader(objects.program, objects.vertex);
+    glAttachShader(objects.program, objects.fragment);
+    timeLoad(LoadWork::shaderCompilation, [&objects] { glLinkProgram(objects.program); });
 
-    failOnDriverError(programHandle, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog);
+    if (const auto log = driverErrorLog(objects.program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog))
+        return driverFailure(files, *log);
+    return std::nullopt;
+}
+
+// Creates the program, then reads and compiles the vertex stage, then the fragment stage, and
+// links them; stops at the first failure with what it made so far in `built`.
+std::optional<BuildFailure> buildProgram(const std::string& vertexPath, const std::string& fragmentPath,
+                                         ProgramObjects& built)
+{
+    const std::string files = vertexPath + " + " + fragmentPath;
+    built.program = glCreateProgram();
+    if (built.program == 0)
+        return BuildFailure{"ERROR in Shader::Shader: Could not create glsl shader program",
+                            ShaderReloadFailure{files, "could not create a program object"}};
+    if (auto failure = loadShader(vertexPath, GL_VERTEX_SHADER, built.vertex))
+        return failure;
+    if (auto failure = loadShader(fragmentPath, GL_FRAGMENT_SHADER, built.fragment))
+        return failure;
+    if (auto failure = link(built, files))
+        return failure;
+    labelGlObject(GL_PROGRAM, built.program, "program: " + files);
+    return std::nullopt;
+}
+
+} // namespace
+
+Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
+    : vertexPath(vertexPath),
+      fragmentPath(fragmentPath)
+{
+    ProgramObjects built;
+    const std::optional<BuildFailure> failure = buildProgram(vertexPath, fragmentPath, built);
+    if (failure)
+        failShader(failure->startupLine);
+    programHandle = built.program;
+    vertexHandle = built.vertex;
+    fragmentHandle = built.fragment;
+    liveShaders().push_back(this);
+}
+
+Shader::~Shader()
+{
+    deleteProgramObjects(ProgramObjects{programHandle, vertexHandle, fragmentHandle});
+    std::vector<Shader*>& shaders = liveShaders();
+    shaders.erase(std::remove(shaders.begin(), shaders.end(), this), shaders.end());
+}
+
+const std::vector<Shader*>& Shader::livePrograms()
+{
+    return liveShaders();
+}
+
+std::optional<ShaderReloadFailure> Shader::rebuild()
+{
+    ProgramObjects built;
+    if (const std::optional<BuildFailure> failure = buildProgram(vertexPath, fragmentPath, built)) {
+        deleteProgramObjects(built);
+        return failure->report;
+    }
+    // A program still in use is deleted once the next pass makes another one current.
+    deleteProgramObjects(ProgramObjects{programHandle, vertexHandle, fragmentHandle});
+    programHandle = built.program;
+    vertexHandle = built.vertex;
+    fragmentHandle = built.fragment;
+    // The new program's locations may differ from the old one's.
+    uniformLocations.clear();
+    if (oneTimeSetUp)
+        oneTimeSetUp();
+    return std::nullopt;
+}
+
+void Shader::setUp(std::function<void()> steps)
+{
+    oneTimeSetUp = std::move(steps);
+    oneTimeSetUp();
 }
 
 GLint Shader::getUniformLocation(const std::string& name)

@@ -3,12 +3,22 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+// Why a program could not be built anew: the stage file at fault (both files, joined by " + ",
+// when they fail to link) and the driver's log or the reason the file could not be used.
+struct ShaderReloadFailure {
+    std::string file;
+    std::string log;
+};
 
 // One GLSL program built from a vertex and a fragment file. Any failure while building it
 // is fatal: one line on standard error and exit status 1. Uniform locations are looked up
-// by name through a cache, so the driver is asked at most once per name.
+// by name through a cache, so the driver is asked at most once per name between builds.
 //
 // The setters put one value into a uniform of the program in use, found through the cache,
 // with the glUniform call of the value's type; a name the program lacks is ignored, as GL
@@ -19,6 +29,19 @@ public:
     ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
+
+    // Every Shader alive, in the order they were made.
+    static const std::vector<Shader*>& livePrograms();
+
+    // Builds the program again from its two files, read anew. On success the new program
+    // replaces the old one under this object, the uniform-location cache is emptied (the only
+    // time it is) and the set-up runs again, since a new program starts from its defaults. On
+    // failure nothing changes: the old program keeps running and the failure is returned.
+    std::optional<ShaderReloadFailure> rebuild();
+
+    // The program's one-time set-up (sampler units, block bindings, uniforms set once rather
+    // than every frame): runs now, and again after every successful rebuild.
+    void setUp(std::function<void()> steps);
 
     GLint getUniformLocation(const std::string& name);
 
@@ -35,6 +58,7 @@ public:
     GLuint fragmentHandle = 0;
 
 private:
-    void loadShader(const std::string& path, GLenum stageType, GLuint& handle);
-    void link();
+    std::string vertexPath;
+    std::string fragmentPath;
+    std::function<void()> oneTimeSetUp;
 };

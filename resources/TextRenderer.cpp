@@ -195,6 +195,8 @@ TextRenderer::TextRenderer(const std::string& fontPath, unsigned int width, unsi
     shader = new Shader("shaders/text.vert", "shaders/text.frag");
 
     glUseProgram(shader->programHandle);
+    // The projection is the program's only set-up; a rebuilt program takes it again.
+    shader->setUp([this] { applyProjection(); });
     followWindowSize(width, height);
 
     loadFont(fontPath);

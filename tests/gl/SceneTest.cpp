@@ -2,6 +2,7 @@
 #include "app/Controls.h"
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
+#include "app/ShaderReload.h"
 #include "app/WindowResize.h"
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
@@ -680,6 +681,16 @@ TEST_F(SceneTest, WindowWithoutPixelsIsNotDrawnAndKeepsFiniteMatrices)
     testing::internal::GetCapturedStderr();
 }
 
+// One frame drawn and read back as RGBA bytes. The test window has one sample, so it is read
+// as it stands: the resolving read of a whole hidden window brings zink down here.
+std::vector<unsigned char> composedFrame()
+{
+    composeFrame();
+    std::vector<unsigned char> rgba(static_cast<size_t>(windowWidth * windowHeight) * 4);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
 // The smoke rises between the camera and the water. Additive sprites can only brighten what
 // lies behind them: the frame with the smoke is nowhere darker than the same frame without it.
 TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
@@ -692,20 +703,12 @@ TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
         glm::lookAt(glm::vec3(-50.0f, 22.0f, 0.0f), glm::vec3(0.0f, 7.3f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f))));
     writeSceneUniforms(*camera, *sun);
 
-    const auto frame = [] {
-        composeFrame();
-        std::vector<unsigned char> rgba(static_cast<size_t>(windowWidth * windowHeight) * 4);
-        // The test window has one sample, so it is read as it stands: the resolving read of a
-        // whole hidden window brings zink down here.
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    };
     // A first frame settles what earlier tests left (a resize renews size-dependent images).
-    frame();
-    const std::vector<unsigned char> withSmoke = frame();
+    composedFrame();
+    const std::vector<unsigned char> withSmoke = composedFrame();
     const auto particles = smokeParticles->particles;
     smokeParticles->particles.clear();
-    const std::vector<unsigned char> withoutSmoke = frame();
+    const std::vector<unsigned char> withoutSmoke = composedFrame();
     smokeParticles->particles = particles;
 
     // Rounding moves a few pixels by a level either way.
@@ -724,6 +727,24 @@ TEST_F(SceneTest, SmokeOverTheWaterOnlyBrightensIt)
     }
     EXPECT_EQ(darker, 0);
     EXPECT_GT(brighter, 100) << "the smoke shows";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Every program built anew from unchanged files takes up its one-time set-up again (the text
+// projection, the occlusion kernel's block), so the same frame comes out to the bit.
+TEST_F(SceneTest, ShadersReloadedUnchangedDrawTheSameFrame)
+{
+    showDebugInfo = true;
+    // The overlay's countdown follows the timer; paused, it shows a fixed line instead.
+    paused = true;
+    ssaoEnabled = true;
+    ssaoBlurEnabled = true;
+    const std::vector<unsigned char> before = composedFrame();
+    testing::internal::CaptureStdout();
+    const std::vector<ShaderReloadFailure> failures = reloadSceneShaders();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SHADERS RELOADED\n");
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(before == composedFrame()) << "the frame changed";
     EXPECT_EQ(takeGlError(), 0u);
 }
 

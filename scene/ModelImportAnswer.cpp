@@ -5,9 +5,14 @@
 
 namespace {
 
+// Arrays this long go to the sink or come from the source directly; shorter pieces are gathered
+// into one, so that a model of many small meshes costs few system calls.
+constexpr size_t directArrayBytes = size_t(64) << 10;
+
 class AnswerWriter {
 public:
-    explicit AnswerWriter(size_t size) { out.reserve(size); }
+    explicit AnswerWriter(const AnswerSink& sink) : sink(sink) {}
+
     template <typename Number>
     void number(Number value)
     {
@@ -27,22 +32,44 @@ public:
     void array(const std::vector<Element>& values)
     {
         number(static_cast<uint32_t>(values.size()));
-        bytes(values.data(), values.size() * sizeof(Element));
+        const size_t size = values.size() * sizeof(Element);
+        if (size < directArrayBytes) {
+            bytes(values.data(), size);
+        } else {
+            flush();
+            give(reinterpret_cast<const char*>(values.data()), size);
+        }
     }
     void bytes(const void* data, size_t size)
     {
         if (size > 0)
-            out.append(static_cast<const char*>(data), size);
+            gathered.append(static_cast<const char*>(data), size);
+    }
+    // False when the sink stopped taking bytes.
+    bool flush()
+    {
+        give(gathered.data(), gathered.size());
+        gathered.clear();
+        return taken;
     }
 
-    std::string out;
+private:
+    void give(const char* data, size_t size)
+    {
+        if (taken && size > 0)
+            taken = sink(data, size);
+    }
+
+    const AnswerSink& sink;
+    std::string gathered;
+    bool taken = true;
 };
 
-// Every read is checked against the bytes left; the first that does not fit names the fault and
-// stops all further reads.
+// Every read is checked against the payload's bytes left; the first that does not fit, or that
+// the source cannot fill, names the fault and stops all further reads.
 class AnswerReader {
 public:
-    explicit AnswerReader(std::string_view payload) : in(payload) {}
+    AnswerReader(uint64_t payloadSize, const AnswerSource& source) : source(source), unread(payloadSize) {}
 
     template <typename Number>
     Number number(const char* what)
@@ -56,8 +83,8 @@ public:
         const uint32_t size = number<uint32_t>(what);
         std::string value;
         if (fits(size, what)) {
-            value.assign(in.substr(position, size));
-            position += size;
+            value.resize(size);
+            bytes(value.data(), size, what);
         }
         return value;
     }
@@ -85,14 +112,15 @@ public:
         if (error.empty())
             error = fault;
     }
-    bool atEnd() const { return position == in.size(); }
+    bool atEnd() const { return left() == 0; }
 
     std::string error;
 
 private:
+    uint64_t left() const { return (gathered.size() - gatheredAt) + unread; }
     bool fits(uint64_t size, const char* what)
     {
-        if (error.empty() && size > in.size() - position)
+        if (error.empty() && size > left())
             fail(std::string(what) + " runs past the end of the answer");
         return error.empty();
     }
@@ -101,56 +129,81 @@ private:
         // An empty array has no storage to copy into.
         if (size == 0 || !fits(size, what))
             return;
-        std::memcpy(destination, in.data() + position, size);
-        position += size;
+        auto* out = static_cast<char*>(destination);
+        const size_t fromGathered = std::min(size, gathered.size() - gatheredAt);
+        std::memcpy(out, gathered.data() + gatheredAt, fromGathered);
+        gatheredAt += fromGathered;
+        out += fromGathered;
+        size -= fromGathered;
+        if (size >= directArrayBytes) {
+            take(out, size);
+        } else if (size > 0) {
+            gathered.resize(static_cast<size_t>(std::min<uint64_t>(unread, directArrayBytes)));
+            gatheredAt = 0;
+            take(gathered.data(), gathered.size());
+            std::memcpy(out, gathered.data(), size);
+            gatheredAt = size;
+        }
+    }
+    void take(char* destination, size_t size)
+    {
+        unread -= size;
+        if (error.empty())
+            fail(source(destination, size));
     }
 
-    std::string_view in;
-    size_t position = 0;
+    const AnswerSource& source;
+    uint64_t unread;
+    // Bytes taken from the source ahead of the reads that want them.
+    std::string gathered;
+    size_t gatheredAt = 0;
 };
 
 constexpr uint8_t answerImported = 1;
 constexpr uint8_t answerRefused = 0;
 
-} // namespace
-
-std::string encodeImportAnswer(const ImportedModel& model)
+void writePayload(const ImportedModel& model, AnswerWriter& answer)
 {
-    // Reserved whole: the island's answer runs to megabytes, and every page is costly to fault in
-    // twice.
-    constexpr size_t count = sizeof(uint32_t);
-    constexpr size_t optionalText = sizeof(uint8_t) + count;
-    size_t size = importAnswerHeaderSize + sizeof(uint8_t) + 3 * count + model.error.size();
-    for (const ImportedMesh& mesh : model.meshes)
-        size += 3 * count + mesh.vertices.size() * sizeof(Vertex) + mesh.indices.size() * sizeof(GLuint);
-    for (const ImportedMaterial& material : model.materials)
-        size += sizeof(glm::vec3) + 3 * optionalText + material.diffuseTexture.value_or("").size() +
-                material.specularTexture.value_or("").size() + material.normalTexture.value_or("").size();
-    AnswerWriter answer(size);
-    answer.bytes(importAnswerMagic, sizeof(importAnswerMagic));
-    answer.number(uint64_t(0)); // the payload's size, written below
     if (!model.error.empty()) {
         answer.number(answerRefused);
         answer.text(model.error);
-    } else {
-        answer.number(answerImported);
-        answer.number(static_cast<uint32_t>(model.meshes.size()));
-        for (const ImportedMesh& mesh : model.meshes) {
-            answer.array(mesh.vertices);
-            answer.array(mesh.indices);
-            answer.number(static_cast<uint32_t>(mesh.materialIndex));
-        }
-        answer.number(static_cast<uint32_t>(model.materials.size()));
-        for (const ImportedMaterial& material : model.materials) {
-            answer.optionalText(material.diffuseTexture);
-            answer.optionalText(material.specularTexture);
-            answer.optionalText(material.normalTexture);
-            answer.number(material.diffuseColor);
-        }
+        return;
     }
-    const uint64_t payloadSize = answer.out.size() - importAnswerHeaderSize;
-    std::memcpy(answer.out.data() + sizeof(importAnswerMagic), &payloadSize, sizeof(payloadSize));
-    return answer.out;
+    answer.number(answerImported);
+    answer.number(static_cast<uint32_t>(model.meshes.size()));
+    for (const ImportedMesh& mesh : model.meshes) {
+        answer.array(mesh.vertices);
+        answer.array(mesh.indices);
+        answer.number(static_cast<uint32_t>(mesh.materialIndex));
+    }
+    answer.number(static_cast<uint32_t>(model.materials.size()));
+    for (const ImportedMaterial& material : model.materials) {
+        answer.optionalText(material.diffuseTexture);
+        answer.optionalText(material.specularTexture);
+        answer.optionalText(material.normalTexture);
+        answer.number(material.diffuseColor);
+    }
+}
+
+} // namespace
+
+bool writeImportAnswer(const ImportedModel& model, const AnswerSink& sink)
+{
+    // The header states the payload's length: a first pass counts it without copying anything.
+    uint64_t payloadSize = 0;
+    const AnswerSink count = [&payloadSize](const char*, size_t size) {
+        payloadSize += size;
+        return true;
+    };
+    AnswerWriter counter(count);
+    writePayload(model, counter);
+    counter.flush();
+
+    AnswerWriter answer(sink);
+    answer.bytes(importAnswerMagic, sizeof(importAnswerMagic));
+    answer.number(payloadSize);
+    writePayload(model, answer);
+    return answer.flush();
 }
 
 uint64_t importAnswerPayloadSize(std::string_view header)
@@ -163,10 +216,10 @@ uint64_t importAnswerPayloadSize(std::string_view header)
     return size;
 }
 
-std::string decodeImportAnswerPayload(std::string_view payload, ImportedModel& model)
+std::string readImportAnswerPayload(uint64_t payloadSize, const AnswerSource& source, ImportedModel& model)
 {
     model = ImportedModel();
-    AnswerReader reader(payload);
+    AnswerReader reader(payloadSize, source);
     const auto kind = reader.number<uint8_t>("the answer's kind");
     if (kind == answerRefused) {
         model.error = reader.text("the refusal");

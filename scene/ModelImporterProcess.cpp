@@ -14,7 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <vector>
 
 extern char** environ;
 
@@ -36,6 +36,30 @@ std::string importerPath()
             return beside.string();
     }
     return VELDRANE_IMPORTER_BUILD_PATH;
+}
+
+// The program's environment, with the helper's allocator asked to back its large blocks with huge
+// pages (where the system gives them on request). The import fills some hundred megabytes once:
+// with the ordinary 4 KiB pages, faulting them in costs more than the import's own work (the five
+// models 390 against 90 ms of processor time on the development machine). Tunables the user set
+// come after it, so theirs win (the last setting of a name holds).
+std::vector<std::string> importerEnvironment()
+{
+    const std::string tunables = "GLIBC_TUNABLES=";
+    const std::string hugePages = "glibc.malloc.hugetlb=1";
+    std::vector<std::string> environment;
+    bool tuned = false;
+    for (char** variable = environ; *variable; ++variable) {
+        std::string setting = *variable;
+        if (setting.rfind(tunables, 0) == 0) {
+            setting.insert(tunables.size(), hugePages + ":");
+            tuned = true;
+        }
+        environment.push_back(std::move(setting));
+    }
+    if (!tuned)
+        environment.push_back(tunables + hugePages);
+    return environment;
 }
 
 std::string describeEnd(int status)
@@ -83,7 +107,13 @@ public:
         std::string dashes = "--";
         std::string pathArgument = path;
         char* const arguments[] = {const_cast<char*>(program.c_str()), dashes.data(), pathArgument.data(), nullptr};
-        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
+        std::vector<std::string> environment = importerEnvironment();
+        std::vector<char*> environmentList;
+        environmentList.reserve(environment.size() + 1);
+        for (std::string& variable : environment)
+            environmentList.push_back(variable.data());
+        environmentList.push_back(nullptr);
+        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environmentList.data());
         posix_spawn_file_actions_destroy(&actions);
         close(request[0]);
         close(answer[1]);
@@ -107,7 +137,8 @@ public:
         sigemptyset(&pipeSignal);
         sigaddset(&pipeSignal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-        const bool sent = writeWhole(requestFd, importRequest(path));
+        const std::string request = importRequest(path);
+        const bool sent = writeWhole(requestFd, request.data(), request.size());
         if (!sent && errno == EPIPE) {
             const timespec noWait{};
             sigtimedwait(&pipeSignal, nullptr, &noWait);
@@ -116,9 +147,9 @@ public:
         return sent;
     }
 
-    // Reads one answer, whose payload comes back in `payload` (`size` bytes); returns an empty
-    // string or what went wrong.
-    std::string receive(std::unique_ptr<char[]>& payload, size_t& size)
+    // Reads one answer into `model`, the meshes' arrays straight from the pipe into their
+    // vectors; returns an empty string or what went wrong.
+    std::string receive(ImportedModel& model)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(importTimeLimitSeconds);
         char header[importAnswerHeaderSize];
@@ -130,10 +161,15 @@ public:
             return "the importer's answer does not begin with its header";
         if (payloadSize > largestAnswer)
             return "the importer's answer claims " + std::to_string(payloadSize) + " bytes";
-        size = static_cast<size_t>(payloadSize);
-        // Not zeroed: the pages are faulted in once, as the bytes arrive.
-        payload.reset(new char[size]);
-        return read(payload.get(), size, deadline);
+        // A fault of the pipe is reported as it is; any other names what is malformed.
+        const AnswerSource pipe = [this, deadline, &fault](char* destination, size_t size) {
+            fault = read(destination, size, deadline);
+            return fault;
+        };
+        const std::string malformation = readImportAnswerPayload(payloadSize, pipe, model);
+        if (!fault.empty())
+            return fault;
+        return malformation.empty() ? "" : "the importer's answer is malformed: " + malformation;
     }
 
     // Kills the helper if it still runs and waits for it; returns how it ended.
@@ -189,11 +225,11 @@ ImporterHelper helper;
 
 } // namespace
 
-bool writeWhole(int fd, const std::string& bytes)
+bool writeWhole(int fd, const char* bytes, size_t size)
 {
     size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < size) {
+        const ssize_t count = write(fd, bytes + written, size - written);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -220,16 +256,9 @@ ImportedModel importModelInHelper(const std::string& path)
         helper.end();
         fault = helper.start(path, folder);
     }
-    std::unique_ptr<char[]> payload;
-    size_t payloadSize = 0;
-    if (fault.empty())
-        fault = helper.receive(payload, payloadSize);
     ImportedModel model;
-    if (fault.empty()) {
-        const std::string malformation = decodeImportAnswerPayload(std::string_view(payload.get(), payloadSize), model);
-        if (!malformation.empty())
-            fault = "the importer's answer is malformed: " + malformation;
-    }
+    if (fault.empty())
+        fault = helper.receive(model);
     if (!fault.empty()) {
         helper.end();
         model = ImportedModel();

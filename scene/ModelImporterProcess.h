@@ -31,4 +31,4 @@ std::string importRequest(const std::string& path);
 
 // Writes all the bytes, through short writes and interruptions; false when the descriptor stops
 // taking them.
-bool writeWhole(int fd, const std::string& bytes);
+bool writeWhole(int fd, const char* bytes, size_t size);

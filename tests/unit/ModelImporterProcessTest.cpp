@@ -65,6 +65,31 @@ void expectSameModels(const ImportedModel& actual, const ImportedModel& expected
     }
 }
 
+std::string encodeImportAnswer(const ImportedModel& model)
+{
+    std::string answer;
+    EXPECT_TRUE(writeImportAnswer(model, [&answer](const char* bytes, size_t size) {
+        answer.append(bytes, size);
+        return true;
+    }));
+    return answer;
+}
+
+// Reads the payload in pieces of the sizes the reader asks for, as from the pipe.
+std::string decodeImportAnswerPayload(const std::string& payload, ImportedModel& model)
+{
+    size_t position = 0;
+    return readImportAnswerPayload(
+        payload.size(),
+        [&payload, &position](char* destination, size_t size) {
+            EXPECT_LE(position + size, payload.size()) << "a read past the payload";
+            payload.copy(destination, size, position);
+            position += size;
+            return std::string();
+        },
+        model);
+}
+
 // The payload of an answer, after checking its header.
 std::string payloadOf(const std::string& answer)
 {
@@ -77,12 +102,36 @@ TEST(ModelImportAnswerTest, MeshesAndRefusalsComeBackAsSent)
 {
     ImportedModel refused;
     refused.error = "Unable to open file \"x.dae\".";
-    for (const ImportedModel& sent : {twoMeshes(), refused, ImportedModel()}) {
+    // Arrays this large pass between the pipe and the mesh vectors directly, the rest in pieces.
+    ImportedModel large = twoMeshes();
+    large.meshes[1].vertices.resize(5000);
+    for (size_t i = 0; i < large.meshes[1].vertices.size(); ++i)
+        large.meshes[1].vertices[i].position.x = float(i);
+    large.meshes[1].indices.assign(30000, 4999);
+    for (const ImportedModel& sent : {twoMeshes(), refused, ImportedModel(), large}) {
         ImportedModel received;
         received.error = "left over";
         EXPECT_EQ(decodeImportAnswerPayload(payloadOf(encodeImportAnswer(sent)), received), "");
         expectSameModels(received, sent);
     }
+}
+
+TEST(ModelImportAnswerTest, FaultsOfThePipeComeBackAsTheyAre)
+{
+    EXPECT_FALSE(writeImportAnswer(twoMeshes(), [](const char*, size_t) { return false; }));
+    const std::string payload = payloadOf(encodeImportAnswer(twoMeshes()));
+    size_t reads = 0;
+    ImportedModel model;
+    const std::string fault = readImportAnswerPayload(
+        payload.size(),
+        [&reads](char*, size_t) {
+            ++reads;
+            return std::string("the importer ended on signal 9 (Killed)");
+        },
+        model);
+    EXPECT_EQ(fault, "the importer ended on signal 9 (Killed)");
+    EXPECT_EQ(reads, 1u);
+    EXPECT_TRUE(model.meshes.empty() && model.materials.empty());
 }
 
 TEST(ModelImportAnswerTest, HeaderIsRecognised)

@@ -78,7 +78,8 @@ bool answer(const std::string& path)
         model = ImportedModel();
         model.error = "the import needs more than " + std::to_string(importerMemoryLimitMiB) + " MiB of memory";
     }
-    return writeWhole(STDOUT_FILENO, encodeImportAnswer(model));
+    return writeImportAnswer(model,
+                             [](const char* bytes, size_t size) { return writeWhole(STDOUT_FILENO, bytes, size); });
 }
 
 } // namespace

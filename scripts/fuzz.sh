@@ -5,10 +5,13 @@
 # Usage: scripts/fuzz.sh
 #          the check in scripts/test.sh: each harness runs a fixed number of inputs from a fixed
 #          seed, so the result does not depend on chance or on the machine's speed.
-#        scripts/fuzz.sh --campaign [seconds per harness, default 900] [image|model]
-#          a long offline search, at low priority, of both harnesses or the one named: it goes
-#          on past findings and lists every input that crashes, hangs or runs out of memory
-#          (kept in build-fuzz/findings/). A fault of ours is mended and its input added to the
+#        scripts/fuzz.sh --campaign [seconds per harness, default 900] [image|model|model_accessors]
+#          a long offline search, at low priority, of the image and model_accessors harnesses or
+#          the one named: it goes on past findings and lists every input that crashes, hangs or
+#          runs out of memory (kept in build-fuzz/findings/). model_accessors is the model harness
+#          with a mutator that also rewrites the numbers of accessors, sources and inputs; it is
+#          for campaigns only, since a custom mutator changes what the check draws from its seed.
+#          A fault of ours is mended and its input added to the
 #          corpus (the check runs the whole corpus); a model on which the importer itself
 #          crashes becomes a fixture of the importer helper's tests
 #          (tests/fixtures/importer-crashes/), since the program imports in that helper.
@@ -19,6 +22,7 @@ seconds=900
 harnesses=(image model)
 if [ "${1:-}" = --campaign ]; then
   campaign=1
+  harnesses=(image model_accessors)
   seconds=${2:-900}
   [ -z "${3:-}" ] || harnesses=("$3")
 fi
@@ -39,7 +43,8 @@ limits=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1)
 status=0
 for harness in "${harnesses[@]}"; do
   fuzzer="build-fuzz/tests/veldrane_fuzz_${harness}"
-  corpus="tests/fuzz/corpus/${harness}s"
+  # model_accessors starts from the model corpus.
+  corpus="tests/fuzz/corpus/${harness%%_*}s"
   findings="build-fuzz/findings/$harness"
   log="$scratch/$harness.log"
   rm -rf "$findings"
@@ -50,6 +55,8 @@ for harness in "${harnesses[@]}"; do
     nice -n 10 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -max_total_time="$seconds" \
       "${limits[@]}" -artifact_prefix="$findings/" "$scratch/$harness" "$corpus" > "$log" 2>&1 || true
     grep -E '^(INFO: fuzzed|INFO: exiting|stat::number_of_executed_units)' "$log" || true
+    # The last status line of the forked runs: inputs run, coverage, and what ended jobs.
+    grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true
     for finding in "$findings"/*; do
       [ -e "$finding" ] || continue
       echo "finding: $finding"

@@ -1,6 +1,7 @@
 #include "app/SettingsPanel.h"
 
 #include "app/LivePassTimings.h"
+#include "app/ShaderReload.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "scene/Camera.h"
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr GLuint panelDebugGroup = framePassCount;
 constexpr float freeFlightTargetDistance = 10.0f;
 
 GLFWwindow* panelWindow = nullptr;
+// The programs that failed the last reload from the panel, with their logs.
+std::vector<ShaderReloadFailure> reloadFailures;
+bool reloadedFromPanel = false;
 bool shown = false;
 std::unique_ptr<LivePassTimings> timings;
 bool windowPassesTimed = true;
@@ -133,7 +138,7 @@ void showFrameTimes()
     ImGui::Text("Frame: min %.1f  mean %.1f  max %.1f ms (last %d)", frames.minimum(), frames.mean(), frames.maximum(),
                 frames.size());
     ImGui::PlotLines("##frames", frames.data(), frames.size(), frames.offset(), nullptr, 0.0f, frames.maximum() * 1.25f,
-                     ImVec2(-1.0f, 60.0f));
+                     ImVec2(ImGui::GetContentRegionAvail().x, 60.0f));
 
     if (!windowPassesTimed)
         ImGui::TextWrapped("This driver runs every draw into the window at once at the swap: the passes "
@@ -179,6 +184,25 @@ void showCamera()
         std::cout << argument << std::endl;
 }
 
+void showShaderReload()
+{
+    if (ImGui::Button("Reload shaders")) {
+        reloadFailures = reloadSceneShaders();
+        reloadedFromPanel = true;
+    }
+    if (!reloadedFromPanel)
+        return;
+    if (reloadFailures.empty()) {
+        ImGui::TextUnformatted("Every program reloaded.");
+        return;
+    }
+    ImGui::Text("%zu failed, kept as they were:", reloadFailures.size());
+    for (const ShaderReloadFailure& failure : reloadFailures) {
+        ImGui::TextUnformatted(failure.file.c_str());
+        ImGui::TextWrapped("%s", failure.log.c_str());
+    }
+}
+
 void buildPanel()
 {
     ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
@@ -188,6 +212,8 @@ void buildPanel()
             showFrameTimes();
         if (ImGui::CollapsingHeader("Camera", ImGuiTreeNodeFlags_DefaultOpen))
             showCamera();
+        if (ImGui::CollapsingHeader("Shaders", ImGuiTreeNodeFlags_DefaultOpen))
+            showShaderReload();
     }
     ImGui::End();
 }
@@ -220,7 +246,13 @@ void initSettingsPanel(GLFWwindow* windowToDrawOn)
 
     // The panel passes events on itself, and only while shown.
     ImGui_ImplGlfw_InitForOpenGL(windowToDrawOn, false);
-    ImGui_ImplOpenGL3_Init("#version 450 core");
+    // Its GL back end loads the entry points from libGL on its own.
+    if (!ImGui_ImplOpenGL3_Init("#version 450 core")) {
+        std::cerr << "ERROR: the settings panel found no OpenGL library; F12 does nothing\n";
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        return;
+    }
     panelWindow = windowToDrawOn;
     program.key = glfwSetKeyCallback(windowToDrawOn, panelKeyCallback);
     program.character = glfwSetCharCallback(windowToDrawOn, panelCharCallback);

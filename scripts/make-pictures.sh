@@ -59,3 +59,6 @@ shoot sunset-beams --time 44 --view -30,4,40,10,12,-60
 shoot overlay --time 10 --frames 2 --key 1:F2
 shoot ssao-off --time 25 --view 14,12,10,0,7,0
 shoot ssao-on --time 25 --view 14,12,10,0,7,0 --frames 2 --key 1:F1
+# The settings panel over the day scene (F12). Its figures are the timings of this run, so this
+# picture alone differs from one run to the next.
+shoot settings-panel --time 25 --frames 6 --key 0:F12

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@ struct GLFWwindow;
 struct KeyBinding {
     int key;
     const char* name; // as the tools take it on their command lines ("TAB", "F9")
-    void (*action)();
+    std::function<void()> action;
+    int modifiers = 0; // GLFW_MOD_CONTROL etc. that must be held too; 0: held or not
 };
 
 // The key table in its fixed order.
@@ -20,19 +22,6 @@ int boundKeyNamed(const std::string& name);
 // Runs the action bound to a key; false when the key has none.
 bool applyKeyAction(int key);
 
-void toggleCameraMode();
-void restartFromKey();
-void toggleDebugInfo();
-void toggleWireframe();
-void switchTexelFilter();
-void stepMipmapFilter();
-void toggleSunColorChange();
-void toggleSkybox();
-void toggleLightbeamsDebug();
-void cycleShadowMode();
-void toggleFrustumCulling();
-void toggleShadowMapDebug();
-void toggleSSAO();
 void togglePause();
 
 // GLFW's key callback: every key event polls the whole table.

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/SceneUpdate.h"
+#include "core/DayClock.h"
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
 #include "effects/LightbeamsEffect.h"
@@ -102,6 +103,8 @@ void initScene()
     createSceneUniforms();
 
     sun = createSun();
+    // A time of day set from the settings shows the sun at that time in the next frame.
+    dayClockSet = [](double seconds) { sun->placeInDay(seconds, sunColorChange); };
     islandModel = new Geometry(glm::mat4(1.0f), "data/models/island/island.dae");
     // Scaled first, then raised in the scaled space: the campfire's origin lands at y = 6.84.
     const glm::mat4 campfireMatrix =
@@ -144,6 +147,7 @@ void cleanupScene()
     destroy(waterModel);
     // The sun outlives the scene only until the context goes: release it with the rest.
     destroy(sun);
+    dayClockSet = nullptr;
     // The models' textures go with their last user, now, and not in static destruction
     // after the context is gone.
     loadedTextures.clear();

@@ -10,6 +10,9 @@ bool dayCountedInFrames = false;
 
 } // namespace
 
+const float dayLength = 60.0f;
+std::function<void(double seconds)> dayClockSet;
+
 double dayClock()
 {
     return dayCountedInFrames ? advancedTime : glfwGetTime() - pausedTime;
@@ -35,4 +38,13 @@ void advanceDayClock(double frameTime)
 void countDayInFrames(bool counted)
 {
     dayCountedInFrames = counted;
+}
+
+void setDayClock(double seconds)
+{
+    // The timer itself stays: the frame loop measures its frames on it.
+    pausedTime = glfwGetTime() - seconds;
+    advancedTime = seconds;
+    if (dayClockSet)
+        dayClockSet(seconds);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Run-time switches flipped by the function keys and read by the update and the passes
-// on the next frame. A restart leaves them as they are, except that it ends a pause.
+// on the next frame. A restart leaves them as they are, except that it ends a pause. Their
+// rows in core/Settings.h give each its key, its lines and its start value.
 extern int freeCameraMode;    // 1 = user flies the camera, 0 = camera follows its path
 extern bool showDebugInfo;    // statistics overlay
 extern bool drawWireframe;    // scene geometry as lines
@@ -19,5 +20,5 @@ extern bool ssaoEnabled;    // screen-space ambient occlusion pre-pass and its u
 extern bool ssaoBlurEnabled;
 extern bool paused; // nothing moves while set
 
-// Puts every switch back to its start value (program start, tests).
+// Puts every switch back to its start value (program start, tests), printing nothing.
 void resetRenderSettings();

@@ -6,7 +6,6 @@
 #include "core/SceneGlobals.h"
 #include "resources/TextRenderer.h"
 #include "scene/Geometry.h"
-#include "scene/SceneConstants.h"
 
 #include <GL/glew.h>
 

@@ -1,5 +1,6 @@
 #include "scene/Camera.h"
 
+#include "core/CameraSpeeds.h"
 #include "core/RenderSettings.h"
 #include "scene/SceneConstants.h"
 
@@ -14,11 +15,6 @@ bool pointerEnteredWindow = false;
 
 namespace {
 
-constexpr float flightSpeed = 10.0f;
-constexpr float fastFlightSpeed = 50.0f;
-// Radians per screen unit of cursor movement; negative so that moving right or down turns
-// the view right or down.
-constexpr float mouseTurnRate = -0.01f;
 // Radians of field of view per wheel notch.
 constexpr float zoomRate = 0.1f;
 constexpr float narrowestFieldOfView = 0.5235988f; // 30 degrees
@@ -129,7 +125,7 @@ void Camera::update(float deltaTime, float pathSpeed)
 
 void Camera::flyFree(float deltaTime, const FlightInput& input)
 {
-    const float distance = deltaTime * (input.fast ? fastFlightSpeed : flightSpeed);
+    const float distance = deltaTime * (input.fast ? cameraSpeeds.fastFlight : cameraSpeeds.flight);
 
     // The camera looks along its -Z axis.
     const glm::vec3 backAxis(modelMatrix[2]);
@@ -144,11 +140,13 @@ void Camera::flyFree(float deltaTime, const FlightInput& input)
         return;
     }
     if (!cursorMovementDropped) {
-        rotateLocalX(static_cast<float>(input.cursorY) * mouseTurnRate);
+        // Negative, so that moving the cursor right or down turns the view right or down.
+        const float turnRate = -cameraSpeeds.mouseTurn;
+        rotateLocalX(static_cast<float>(input.cursorY) * turnRate);
         // Yaw about the world Y axis through the camera keeps the horizon level.
         const glm::vec3 position = worldPosition();
         translate(-position, false);
-        rotateWorldY(static_cast<float>(input.cursorX) * mouseTurnRate);
+        rotateWorldY(static_cast<float>(input.cursorX) * turnRate);
         translate(position, false);
     }
     cursorMovementDropped = false;

@@ -10,6 +10,9 @@ public:
 
     using Geometry::update;
     virtual void update(float deltaTime, bool colorChange);
+    // Puts the sun where its day has it that many seconds after its start: phase, position
+    // and, with colorChange, colour. Later updates run on from there.
+    void placeInDay(double seconds, bool colorChange);
 
     int phase = 3; // 0 morning to noon, 1 noon to evening, 2 evening to night, 3 night to morning
     glm::vec3 startPosition;
@@ -23,4 +26,8 @@ public:
     glm::vec3 morningColor = glm::vec3(0.4f, 0.5f, 0.6f);
     glm::vec3 noonColor = glm::vec3(0.7f, 0.7f, 0.5f);
     glm::vec3 eveningColor = glm::vec3(0.6f, 0.2f, 0.0f);
+
+private:
+    // The colour this far into the current phase, from the phase's colour to the next one's.
+    glm::vec3 colorInPhase() const;
 };

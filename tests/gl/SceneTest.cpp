@@ -8,6 +8,7 @@
 #include "core/DrawChecks.h"
 #include "core/LoadTimes.h"
 #include "core/RenderSettings.h"
+#include "core/Settings.h"
 #include "effects/ParticleSystem.h"
 #include "render/FrameComposition.h"
 #include "render/MainPass.h"
@@ -250,6 +251,37 @@ TEST_F(SceneTest, DayCountedInFramesIgnoresTheTimer)
 
     EXPECT_DOUBLE_EQ(day, 5.0);
     EXPECT_EQ(dayAfterRestart, 0.0);
+}
+
+// A time of day set from the settings puts the sun where its own frames would have brought it
+// (within the frame a phase change costs each time) and sets the overlay's clock, which runs on.
+TEST_F(SceneTest, TimeOfDayPlacesTheSunAtOnceAndTheClockRunsOn)
+{
+    const float frameTime = 1.0f / 64.0f;
+    for (const double seconds : {7.5, 22.5, 37.5, 52.5, 59.0}) {
+        SCOPED_TRACE(seconds);
+        testing::internal::CaptureStdout();
+        restartGame();
+        Light* const framed = createSun();
+        testing::internal::GetCapturedStdout();
+        for (int frame = 0; frame < static_cast<int>(seconds / frameTime); ++frame)
+            framed->update(frameTime, true);
+
+        glfwSetTime(100.0);
+        changeSetting(*findSetting("day.time"), seconds);
+        EXPECT_EQ(sun->phase, framed->phase);
+        EXPECT_NEAR(sun->phaseTime, framed->phaseTime, 3.5f * frameTime);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(sun->worldPosition()[axis], framed->worldPosition()[axis], 0.01f);
+            EXPECT_NEAR(sun->color[axis], framed->color[axis], 0.01f);
+        }
+        glfwSetTime(101.0);
+        EXPECT_NEAR(dayClock(), seconds + 1.0, 0.05); // the timer ran on meanwhile
+        delete framed;
+    }
+    testing::internal::CaptureStdout();
+    restartGame();
+    testing::internal::GetCapturedStdout();
 }
 
 // Setup times each kind of its loading work for the benchmark's account of start-up.

@@ -1,0 +1,3 @@
+#include "core/CameraSpeeds.h"
+
+CameraSpeeds cameraSpeeds;

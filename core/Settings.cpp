@@ -1,0 +1,336 @@
+#include "core/Settings.h"
+
+#include "core/CameraSpeeds.h"
+#include "core/DayClock.h"
+#include "core/RenderSettings.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using Read = double (*)();
+using Write = void (*)(double);
+
+SettingRow switchRow(const char* name, const char* group, const char* label, bool defaultOn, const char* keyName,
+                     std::vector<const char*> offAndOnLines, Read read, Write write)
+{
+    return SettingRow{
+        name, group, label, SettingKind::Switch, 0.0, 1.0, defaultOn ? 1.0 : 0.0, {}, keyName, std::move(offAndOnLines),
+        read, write};
+}
+
+// A switch stored in a bool of its own.
+template <bool* storage>
+double readSwitch()
+{
+    return *storage ? 1.0 : 0.0;
+}
+
+template <bool* storage>
+void writeSwitch(double on)
+{
+    *storage = on != 0.0;
+}
+
+template <bool* storage>
+SettingRow switchRow(const char* name, const char* group, const char* label, bool defaultOn, const char* keyName,
+                     std::vector<const char*> offAndOnLines)
+{
+    return switchRow(name, group, label, defaultOn, keyName, std::move(offAndOnLines), readSwitch<storage>,
+                     writeSwitch<storage>);
+}
+
+SettingRow choiceRow(const char* name, const char* group, const char* label, std::vector<const char*> choices,
+                     int defaultChoice, const char* keyName, std::vector<const char*> lines, Read read, Write write)
+{
+    const double last = static_cast<double>(choices.size()) - 1.0;
+    return SettingRow{name,
+                      group,
+                      label,
+                      SettingKind::Choice,
+                      0.0,
+                      last,
+                      static_cast<double>(defaultChoice),
+                      std::move(choices),
+                      keyName,
+                      std::move(lines),
+                      read,
+                      write};
+}
+
+SettingRow realRow(const char* name, const char* group, const char* label, double minimum, double maximum,
+                   double defaultValue, Read read, Write write)
+{
+    return SettingRow{name, group, label, SettingKind::Real, minimum, maximum, defaultValue, {}, nullptr,
+                      {},   read,  write};
+}
+
+// textureFilterMode packs the texel filter (mode / 3) and the mipmap filter (mode % 3).
+constexpr int mipmapChoices = 3;
+
+int shadowMode()
+{
+    if (!useShadows)
+        return 0;
+    return useVSM ? 2 : 1;
+}
+
+// Off leaves the variance choice as it was, as the shadow key does.
+void setShadowMode(int mode)
+{
+    useShadows = mode != 0;
+    if (useShadows)
+        useVSM = mode == 2;
+}
+
+template <float CameraSpeeds::*speed>
+SettingRow cameraSpeedRow(const char* name, const char* label, double minimum, double maximum)
+{
+    return realRow(
+        name, "Camera", label, minimum, maximum, CameraSpeeds{}.*speed,
+        [] { return static_cast<double>(cameraSpeeds.*speed); },
+        [](double value) { cameraSpeeds.*speed = static_cast<float>(value); });
+}
+
+std::vector<SettingRow> makeSettingsTable()
+{
+    return {
+        choiceRow(
+            "camera.mode", "Camera", "Camera", {"path", "free"}, 1, "TAB", {},
+            [] { return static_cast<double>(freeCameraMode); },
+            [](double mode) { freeCameraMode = static_cast<int>(mode); }),
+        cameraSpeedRow<&CameraSpeeds::flight>("camera.speed", "Flight speed", 1.0, 100.0),
+        cameraSpeedRow<&CameraSpeeds::fastFlight>("camera.fast_speed", "Flight speed with Shift", 1.0, 500.0),
+        cameraSpeedRow<&CameraSpeeds::mouseTurn>("camera.mouse_turn", "Mouse look (radians per unit)", 0.001, 0.05),
+        realRow(
+            "day.time", "Day", "Time of day (s)", 0.0, dayLength, 0.0,
+            [] { return std::fmod(dayClock(), static_cast<double>(dayLength)); }, setDayClock),
+        switchRow<&sunColorChange>("day.sun_color", "Day", "Sun colour follows the day", true, "F6",
+                                   {"SUN DAYTIME COLOR CHANGE DISABLED", "SUN DAYTIME COLOR CHANGE ENABLED"}),
+        switchRow<&paused>("day.paused", "Day", "Paused", false, "P", {"GAME RESUMED", "GAME PAUSED"}),
+        choiceRow(
+            "shadows.mode", "Shadows", "Shadows", {"off", "pcf", "vsm"}, 2, "F9",
+            {"SHADOWS DISABLED", "PCF SHADOWS ENABLED", "VSM SHADOWS ENABLED"},
+            [] { return static_cast<double>(shadowMode()); },
+            [](double mode) { setShadowMode(static_cast<int>(mode)); }),
+        switchRow<&debugShadowMap>("shadows.debug", "Shadows", "Show the shadow map", false, "F11",
+                                   {"DEBUG DRAW SHADOW MAP DISABLED", "DEBUG DRAW SHADOW MAP ENABLED"}),
+        // The blur follows the occlusion: the pass asks its own switch before it blurs.
+        switchRow("ssao.enabled", "Ambient occlusion", "Ambient occlusion", false, "F1",
+                  {"SSAO DISABLED", "SSAO ENABLED"}, readSwitch<&ssaoEnabled>,
+                  [](double on) {
+                      ssaoEnabled = on != 0.0;
+                      ssaoBlurEnabled = ssaoEnabled;
+                  }),
+        switchRow<&debugLightbeams>("beams.debug", "Light beams", "Show the beam image", false, "F8",
+                                    {"DRAW LIGHTBEAMS DEBUG DISABLED", "DRAW LIGHTBEAMS DEBUG ENABLED"}),
+        switchRow<&showDebugInfo>("display.overlay", "Display", "Statistics overlay", false, "F2",
+                                  {"DEBUG INFO DISABLED", "DEBUG INFO ENABLED"}),
+        switchRow<&drawWireframe>("display.wireframe", "Display", "Wireframe", false, "F3",
+                                  {"DRAW WIREFRAME DISABLED", "DRAW WIREFRAME ENABLED"}),
+        switchRow<&drawSkybox>("display.sky", "Display", "Sky", true, "F7",
+                               {"DRAW SKYBOX DISABLED", "DRAW SKYBOX ENABLED"}),
+        switchRow<&frustumCulling>("display.culling", "Display", "View frustum culling", false, "F10",
+                                   {"VIEW FRUSTUM CULLING DISABLED", "VIEW FRUSTUM CULLING ENABLED"}),
+        choiceRow(
+            "textures.filter", "Display", "Texel filter", {"nearest", "linear"}, 1, "F4",
+            {"TEXTURE FILTER NEAREST", "TEXTURE FILTER LINEAR"},
+            [] { return static_cast<double>(textureFilterMode / mipmapChoices); },
+            [](double filter) {
+                textureFilterMode = static_cast<int>(filter) * mipmapChoices + textureFilterMode % mipmapChoices;
+            }),
+        choiceRow(
+            "textures.mipmap", "Display", "Mipmap filter", {"off", "nearest", "linear"}, 2, "F5",
+            {"MIPMAP OFF", "MIPMAP FILTER NEAREST", "MIPMAP FILTER LINEAR"},
+            [] { return static_cast<double>(textureFilterMode % mipmapChoices); },
+            [](double mipmap) {
+                textureFilterMode = textureFilterMode / mipmapChoices * mipmapChoices + static_cast<int>(mipmap);
+            }),
+    };
+}
+
+bool isWhole(double value)
+{
+    return std::floor(value) == value;
+}
+
+bool parseNumber(std::string_view text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+std::string joined(const std::vector<const char*>& names)
+{
+    std::string list;
+    for (const char* name : names)
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+}
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string numberText(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The switch and choice names the tools take, as values.
+bool parseName(const SettingRow& row, std::string_view text, double& value)
+{
+    if (row.kind == SettingKind::Switch) {
+        for (const char* off : {"off", "false", "0"})
+            if (text == off) {
+                value = 0.0;
+                return true;
+            }
+        for (const char* on : {"on", "true", "1"})
+            if (text == on) {
+                value = 1.0;
+                return true;
+            }
+        return false;
+    }
+    for (size_t index = 0; index < row.choices.size(); ++index)
+        if (text == row.choices[index]) {
+            value = static_cast<double>(index);
+            return true;
+        }
+    return parseNumber(text, value) && isWhole(value) && value >= row.minimum && value <= row.maximum;
+}
+
+void printChangedKeyLines(const std::vector<double>& before)
+{
+    const std::vector<SettingRow>& table = settingsTable();
+    for (size_t index = 0; index < table.size(); ++index) {
+        const SettingRow& row = table[index];
+        if (row.lines.empty())
+            continue;
+        const double now = row.read();
+        // A value no line stands for came from a direct write to the storage: nothing to say.
+        if (now != before[index] && now >= 0.0 && now < static_cast<double>(row.lines.size()))
+            std::cout << row.lines[static_cast<size_t>(now)] << std::endl;
+    }
+}
+
+std::vector<double> currentValues()
+{
+    std::vector<double> values;
+    for (const SettingRow& row : settingsTable())
+        values.push_back(row.read());
+    return values;
+}
+
+} // namespace
+
+const std::vector<SettingRow>& settingsTable()
+{
+    static const std::vector<SettingRow> table = makeSettingsTable();
+    return table;
+}
+
+const SettingRow* findSetting(std::string_view name)
+{
+    for (const SettingRow& row : settingsTable())
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+const SettingRow* findSettingOfKey(std::string_view keyName)
+{
+    for (const SettingRow& row : settingsTable())
+        if (row.keyName && keyName == row.keyName)
+            return &row;
+    return nullptr;
+}
+
+bool parseSettingValue(const SettingRow& row, std::string_view text, double& value, std::string& reason)
+{
+    if (row.kind == SettingKind::Switch || row.kind == SettingKind::Choice) {
+        if (parseName(row, text, value))
+            return true;
+        const std::vector<const char*> names = row.kind == SettingKind::Switch
+                                                   ? std::vector<const char*>{"on", "off", "true", "false", "1", "0"}
+                                                   : row.choices;
+        reason = quoted(text) + " is not one of " + joined(names) +
+                 (row.kind == SettingKind::Choice ? " (or 0 to " + numberText(row.maximum) + ")" : "");
+        return false;
+    }
+    if (!parseNumber(text, value)) {
+        reason = quoted(text) + " is not a number";
+        return false;
+    }
+    if (row.kind == SettingKind::Whole && !isWhole(value)) {
+        reason = quoted(text) + " is not a whole number";
+        return false;
+    }
+    if (value < row.minimum || value > row.maximum) {
+        reason = quoted(text) + " is outside " + numberText(row.minimum) + " to " + numberText(row.maximum);
+        return false;
+    }
+    return true;
+}
+
+bool parseSettingAssignment(std::string_view assignment, SettingChange& change, std::string& reason)
+{
+    const size_t equals = assignment.find('=');
+    if (equals == std::string_view::npos) {
+        reason = quoted(assignment) + " is not NAME=VALUE";
+        return false;
+    }
+    const std::string_view name = assignment.substr(0, equals);
+    change.row = findSetting(name);
+    if (!change.row) {
+        reason = "unknown setting " + quoted(name);
+        return false;
+    }
+    if (!parseSettingValue(*change.row, assignment.substr(equals + 1), change.value, reason)) {
+        reason = std::string(name) + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+void changeSetting(const SettingRow& row, double value)
+{
+    const std::vector<double> before = currentValues();
+    row.write(value);
+    printChangedKeyLines(before);
+}
+
+void stepSettingByKey(const SettingRow& row)
+{
+    const double value = row.read();
+    if (value < row.minimum || value > row.maximum)
+        return;
+    changeSetting(row, value < row.maximum ? value + 1.0 : row.minimum);
+}
+
+void resetSettingsToDefaults()
+{
+    const std::vector<double> before = currentValues();
+    for (const SettingRow& row : settingsTable())
+        row.write(row.defaultValue);
+    printChangedKeyLines(before);
+}
+
+// The run-time switches are the rows with a key; setting them prints nothing here.
+void resetRenderSettings()
+{
+    for (const SettingRow& row : settingsTable())
+        if (row.keyName)
+            row.write(row.defaultValue);
+}
+
+// The switches hold their start values before main() runs.
+static const bool startValuesSet = (resetRenderSettings(), true);

@@ -71,6 +71,12 @@ SettingRow realRow(const char* name, const char* group, const char* label, doubl
 // textureFilterMode packs the texel filter (mode / 3) and the mipmap filter (mode % 3).
 constexpr int mipmapChoices = 3;
 
+double texelFilter()
+{
+    const int filter = textureFilterMode / mipmapChoices;
+    return filter;
+}
+
 int shadowMode()
 {
     if (!useShadows)
@@ -135,13 +141,11 @@ std::vector<SettingRow> makeSettingsTable()
                                {"DRAW SKYBOX DISABLED", "DRAW SKYBOX ENABLED"}),
         switchRow<&frustumCulling>("display.culling", "Display", "View frustum culling", false, "F10",
                                    {"VIEW FRUSTUM CULLING DISABLED", "VIEW FRUSTUM CULLING ENABLED"}),
-        choiceRow(
-            "textures.filter", "Display", "Texel filter", {"nearest", "linear"}, 1, "F4",
-            {"TEXTURE FILTER NEAREST", "TEXTURE FILTER LINEAR"},
-            [] { return static_cast<double>(textureFilterMode / mipmapChoices); },
-            [](double filter) {
-                textureFilterMode = static_cast<int>(filter) * mipmapChoices + textureFilterMode % mipmapChoices;
-            }),
+        choiceRow("textures.filter", "Display", "Texel filter", {"nearest", "linear"}, 1, "F4",
+                  {"TEXTURE FILTER NEAREST", "TEXTURE FILTER LINEAR"}, texelFilter,
+                  [](double filter) {
+                      textureFilterMode = static_cast<int>(filter) * mipmapChoices + textureFilterMode % mipmapChoices;
+                  }),
         choiceRow(
             "textures.mipmap", "Display", "Mipmap filter", {"off", "nearest", "linear"}, 2, "F5",
             {"MIPMAP OFF", "MIPMAP FILTER NEAREST", "MIPMAP FILTER LINEAR"},

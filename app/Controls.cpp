@@ -43,15 +43,26 @@ void togglePause()
 
 const std::vector<KeyBinding>& keyBindings()
 {
+    // One row a key; a row may ask for a modifier held with its key.
+    // clang-format off
     static const std::vector<KeyBinding> table = {
-        settingKey(GLFW_KEY_TAB, "TAB"), {GLFW_KEY_BACKSPACE, "BACKSPACE", restartFromKey},
-        settingKey(GLFW_KEY_F2, "F2"),   settingKey(GLFW_KEY_F3, "F3"),
-        settingKey(GLFW_KEY_F4, "F4"),   settingKey(GLFW_KEY_F5, "F5"),
-        settingKey(GLFW_KEY_F6, "F6"),   settingKey(GLFW_KEY_F7, "F7"),
-        settingKey(GLFW_KEY_F8, "F8"),   settingKey(GLFW_KEY_F9, "F9"),
-        settingKey(GLFW_KEY_F10, "F10"), settingKey(GLFW_KEY_F11, "F11"),
-        settingKey(GLFW_KEY_F1, "F1"),   settingKey(GLFW_KEY_P, "P"),
+        settingKey(GLFW_KEY_TAB, "TAB"),
+        {GLFW_KEY_BACKSPACE, "BACKSPACE", restartFromKey},
+        settingKey(GLFW_KEY_F2, "F2"),
+        settingKey(GLFW_KEY_F3, "F3"),
+        settingKey(GLFW_KEY_F4, "F4"),
+        settingKey(GLFW_KEY_F5, "F5"),
+        settingKey(GLFW_KEY_F6, "F6"),
+        settingKey(GLFW_KEY_F7, "F7"),
+        settingKey(GLFW_KEY_F8, "F8"),
+        settingKey(GLFW_KEY_F9, "F9"),
+        settingKey(GLFW_KEY_F10, "F10"),
+        settingKey(GLFW_KEY_F11, "F11"),
+        settingKey(GLFW_KEY_F1, "F1"),
+        settingKey(GLFW_KEY_P, "P"),
+        {GLFW_KEY_F12, "F12", toggleSettingsPanel},
     };
+    // clang-format on
     return table;
 }
 

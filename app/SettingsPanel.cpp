@@ -4,6 +4,7 @@
 #include "app/ShaderReload.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
+#include "core/Settings.h"
 #include "scene/Camera.h"
 
 #include <GL/glew.h>
@@ -12,6 +13,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -184,6 +188,65 @@ void showCamera()
         std::cout << argument << std::endl;
 }
 
+// One control for a row of the settings table; a change goes through changeSetting, which
+// prints the lines of the keys whose state changed.
+void showSettingControl(const SettingRow& row)
+{
+    ImGui::PushID(row.name);
+    const double current = row.read();
+    switch (row.kind) {
+    case SettingKind::Switch: {
+        bool on = current != 0.0;
+        if (ImGui::Checkbox(row.label, &on))
+            changeSetting(row, on ? 1.0 : 0.0);
+        break;
+    }
+    case SettingKind::Whole: {
+        int value = static_cast<int>(std::lround(current));
+        if (ImGui::SliderInt(row.label, &value, static_cast<int>(row.minimum), static_cast<int>(row.maximum), "%d",
+                             ImGuiSliderFlags_AlwaysClamp))
+            changeSetting(row, value);
+        break;
+    }
+    case SettingKind::Real: {
+        float value = static_cast<float>(current);
+        // The float of a bound may lie just outside it: the value is clamped again in double.
+        if (ImGui::SliderFloat(row.label, &value, static_cast<float>(row.minimum), static_cast<float>(row.maximum),
+                               "%.4g", ImGuiSliderFlags_AlwaysClamp))
+            changeSetting(row, std::clamp(static_cast<double>(value), row.minimum, row.maximum));
+        break;
+    }
+    case SettingKind::Choice: {
+        int choice = static_cast<int>(std::lround(current));
+        if (ImGui::Combo(row.label, &choice, row.choices.data(), static_cast<int>(row.choices.size())))
+            changeSetting(row, choice);
+        break;
+    }
+    }
+    if (row.keyName) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("%s", row.keyName);
+    }
+    ImGui::PopID();
+}
+
+// The rows under their groups' headings, in the table's order.
+void showSettings()
+{
+    if (ImGui::Button("Back to defaults"))
+        resetSettingsToDefaults();
+    const char* group = nullptr;
+    bool groupOpen = false;
+    for (const SettingRow& row : settingsTable()) {
+        if (!group || std::strcmp(group, row.group) != 0) {
+            group = row.group;
+            groupOpen = ImGui::CollapsingHeader(group, ImGuiTreeNodeFlags_DefaultOpen);
+        }
+        if (groupOpen)
+            showSettingControl(row);
+    }
+}
+
 void showShaderReload()
 {
     if (ImGui::Button("Reload shaders")) {
@@ -206,14 +269,18 @@ void showShaderReload()
 void buildPanel()
 {
     ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(440.0f, static_cast<float>(windowHeight) - 20.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(520.0f, static_cast<float>(windowHeight) - 20.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Settings (F12 hides)")) {
+        // Room on the right for the labels and their keys.
+        ImGui::PushItemWidth(ImGui::GetWindowWidth() * 0.45f);
         if (ImGui::CollapsingHeader("Frame timings", ImGuiTreeNodeFlags_DefaultOpen))
             showFrameTimes();
-        if (ImGui::CollapsingHeader("Camera", ImGuiTreeNodeFlags_DefaultOpen))
+        showSettings();
+        if (ImGui::CollapsingHeader("Camera view", ImGuiTreeNodeFlags_DefaultOpen))
             showCamera();
         if (ImGui::CollapsingHeader("Shaders", ImGuiTreeNodeFlags_DefaultOpen))
             showShaderReload();
+        ImGui::PopItemWidth();
     }
     ImGui::End();
 }

@@ -61,4 +61,4 @@ shoot ssao-off --time 25 --view 14,12,10,0,7,0
 shoot ssao-on --time 25 --view 14,12,10,0,7,0 --frames 2 --key 1:F1
 # The settings panel over the day scene (F12). Its figures are the timings of this run, so this
 # picture alone differs from one run to the next.
-shoot settings-panel --time 25 --frames 6 --key 0:F12
+shoot settings-panel --time 25 --frames 6 --key 0:F12 --size 1440x900

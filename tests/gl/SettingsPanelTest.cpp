@@ -3,7 +3,6 @@
 #include "app/LivePassTimings.h"
 #include "app/SceneSetup.h"
 #include "core/RenderSettings.h"
-#include "core/WindowPixels.h"
 #include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "support/GlContext.h"
@@ -39,7 +38,9 @@ protected:
         composeFrame();
         drawSettingsPanel();
         std::vector<unsigned char> pixels(static_cast<size_t>(windowWidth) * windowHeight * 4);
-        readWindowPixels(0, 0, windowWidth, windowHeight, GL_RGBA, pixels.data());
+        // The test window has one sample, so it is read as it stands (a resolving read of the
+        // whole hidden window brings zink down).
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
 
@@ -117,6 +118,9 @@ TEST_F(SettingsPanelTest, F12FreesTheCursorAndCapturesItAgainWithoutAViewJump)
     EXPECT_LT(camera->fieldOfView, startFieldOfView);
     camera->setModelMatrix(cameraStartTransform);
     camera->fieldOfView = startFieldOfView;
+    // The later tests of the process find the test window as it was.
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    glfwHideWindow(window);
 }
 
 // Offscreen passes get a GPU time read back a few frames later; on a driver that runs the
@@ -129,6 +133,8 @@ TEST_F(SettingsPanelTest, LiveTimingsReadQueriesBackWithoutWaiting)
     for (int i = 0; i < LivePassTimings::ringSize + 2; ++i) {
         composeFrame();
         timings.endFrame();
+        // As in the program: the swap hands the frame to the driver (zink submits only then).
+        glfwSwapBuffers(window);
     }
     framePassObserver = nullptr;
 

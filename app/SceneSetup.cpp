@@ -103,8 +103,13 @@ void initScene()
     createSceneUniforms();
 
     sun = createSun();
-    // A time of day set from the settings shows the sun at that time in the next frame.
-    dayClockSet = [](double seconds) { sun->placeInDay(seconds, sunColorChange); };
+    // A time of day set from the settings shows the sun at that time in the next frame, a
+    // paused one too: the light values are written again at once.
+    dayClockSet = [](double seconds) {
+        sun->placeInDay(seconds, sunColorChange);
+        if (camera)
+            writeSceneUniforms(*camera, *sun);
+    };
     islandModel = new Geometry(glm::mat4(1.0f), "data/models/island/island.dae");
     // Scaled first, then raised in the scaled space: the campfire's origin lands at y = 6.84.
     const glm::mat4 campfireMatrix =

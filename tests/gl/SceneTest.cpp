@@ -254,7 +254,8 @@ TEST_F(SceneTest, DayCountedInFramesIgnoresTheTimer)
 }
 
 // A time of day set from the settings puts the sun where its own frames would have brought it
-// (within the frame a phase change costs each time) and sets the overlay's clock, which runs on.
+// (within the frame a phase change costs each time) and its light into the uniform block at
+// once, and sets the overlay's clock, which runs on.
 TEST_F(SceneTest, TimeOfDayPlacesTheSunAtOnceAndTheClockRunsOn)
 {
     const float frameTime = 1.0f / 64.0f;
@@ -269,6 +270,12 @@ TEST_F(SceneTest, TimeOfDayPlacesTheSunAtOnceAndTheClockRunsOn)
 
         glfwSetTime(100.0);
         changeSetting(*findSetting("day.time"), seconds);
+        glm::vec4 lightValues[4];
+        glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
+        glGetBufferSubData(GL_UNIFORM_BUFFER, 256, sizeof lightValues, lightValues);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        EXPECT_EQ(lightValues[0], glm::vec4(sun->worldPosition(), 1.0f));
+        EXPECT_EQ(lightValues[2], glm::vec4(sun->color, 1.0f));
         EXPECT_EQ(sun->phase, framed->phase);
         EXPECT_NEAR(sun->phaseTime, framed->phaseTime, 3.5f * frameTime);
         for (int axis = 0; axis < 3; ++axis) {

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/SceneUpdate.h"
 #include "app/SettingsPanel.h"
+#include "app/ShaderReload.h"
 #include "core/Settings.h"
 
 #include <GLFW/glfw3.h>
@@ -61,6 +62,7 @@ const std::vector<KeyBinding>& keyBindings()
         settingKey(GLFW_KEY_F1, "F1"),
         settingKey(GLFW_KEY_P, "P"),
         {GLFW_KEY_F12, "F12", toggleSettingsPanel},
+        {GLFW_KEY_R, "CTRL+R", [] { reloadSceneShaders(); }, GLFW_MOD_CONTROL},
     };
     // clang-format on
     return table;

@@ -141,6 +141,13 @@ TEST(ProgramTest, RunsKeysResizeAndQuits)
               "DEBUG INFO ENABLED\nSHADOWS DISABLED\nPCF SHADOWS ENABLED\nTEXTURE FILTER NEAREST\n"
               "DEBUG INFO DISABLED\n");
 
+    // Ctrl+R reloads the shaders; R alone is no key.
+    const size_t beforeReload = child.standardOutput().size();
+    for (const char* key : {"ctrl+r", "r", "F10"})
+        sendKey(windowId, key);
+    ASSERT_TRUE(child.waitForOutput("VIEW FRUSTUM CULLING ENABLED\n", 20.0)) << child.standardError();
+    EXPECT_EQ(child.standardOutput().substr(beforeReload), "SHADERS RELOADED\nVIEW FRUSTUM CULLING ENABLED\n");
+
     xdotool("windowsize " + windowId + " 800 600");
     EXPECT_TRUE(child.waitForOutput("FRAMEBUFFER RESIZED: 800, 600\n", 20.0));
 

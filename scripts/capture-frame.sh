@@ -1,4 +1,4 @@
-# Sourced by the picture and benchmark scripts.
+# Sourced by the benchmark script.
 # capture_last_frame CAPTURE_TOOL OUTPUT.png [capture options...]: runs the capture tool at
 # 960 x 600 and saves the last frame of the run (the one --frames ends on) as OUTPUT.png.
 capture_last_frame() {

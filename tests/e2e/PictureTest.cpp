@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -876,17 +877,80 @@ TEST(PictureTest, OutlinesAreSmoothed)
     EXPECT_GT(intermediate, 120);
 }
 
-// Pixels whose largest channel difference from the reference exceeds the margin.
-int pixelsDifferent(const Picture& picture, const Picture& reference, float margin)
+// Pixels whose largest channel difference from the reference exceeds the margin, in a band of
+// rows between two fractions of the height counted from the top (by default all rows).
+int pixelsDifferent(const Picture& picture, const Picture& reference, float margin, double fromTop = 0.0,
+                    double toTop = 1.0)
 {
+    const glm::ivec2 size = picture.size();
     int count = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    for (int y = static_cast<int>(size.y * (1.0 - toTop)); y < static_cast<int>(size.y * (1.0 - fromTop)); ++y)
+        for (int x = 0; x < size.x; ++x) {
             const glm::vec3 difference = glm::abs(picture.pixel(x, y) - reference.pixel(x, y));
             if (std::max({difference.r, difference.g, difference.b}) > margin)
                 ++count;
         }
     return count;
+}
+
+// The shadow view of the README's pictures at 480 x 300: sky in the top 30 % of the rows, lit and
+// shadowed ground in the bottom 70 %, no water in the bottom 30 %.
+const std::vector<std::string> shadowView = {"--size", "480x300", "--view", "24,16,-30,-6,4,6"};
+constexpr int shadowViewPixelsPerTenth = 480 * 30;
+
+// A setting given with --set reaches the frame: the sky switched off changes every pixel of the
+// sky and none of the ground.
+TEST(PictureTest, SettingFromTheCommandLineChangesItsPartOfTheFrame)
+{
+    std::vector<std::string> withoutSky = shadowView;
+    withoutSky.insert(withoutSky.end(), {"--set", "display.sky=off"});
+    CaptureRun plain(25.0, {}, {{0, "plain"}}, 1.0 / 30.0, shadowView);
+    CaptureRun changed(25.0, {}, {{0, "changed"}}, 1.0 / 30.0, withoutSky);
+    ASSERT_EQ(changed.result.exitStatus, 0) << changed.result.standardError;
+    EXPECT_NE(changed.result.standardOutput.find("DRAW SKYBOX DISABLED"), std::string::npos);
+    const Picture before = plain.picture("plain");
+    const Picture after = changed.picture("changed");
+    ASSERT_TRUE(before.valid(480) && after.valid(480));
+    EXPECT_GT(pixelsDifferent(after, before, 0.0f, 0.0, 0.3), 0.9 * 3 * shadowViewPixelsPerTenth);
+    EXPECT_EQ(pixelsDifferent(after, before, 0.0f, 0.7, 1.0), 0);
+}
+
+// A 2 x 2 cross product of a setting (shadows) and a key (the sky, F7) gives four pictures, each
+// pair differing where its one difference shows: the shadows on the ground alone, the sky switch
+// in the sky and the water alone.
+TEST(PictureTest, BatchCrossProductGivesOnePicturePerCombination)
+{
+    TemporaryDirectory folder;
+    const std::string batch = folder.filePath("cross.json");
+    std::ofstream(batch) << R"({
+        "base": {"time": 25},
+        "cross": [
+            [{"name": "vsm"}, {"name": "unshadowed", "settings": {"shadows.mode": "off"}}],
+            [{"name": "sky"}, {"name": "skyless", "key": "0:F7"}]
+        ]
+    })";
+    std::vector<std::string> command = {VELDRANE_CAPTURE_EXECUTABLE, "--batch", batch, "--out", folder.path};
+    command.insert(command.end(), shadowView.begin(), shadowView.end());
+    const ProcessResult result = runProcess(command, 600.0);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+
+    const auto picture = [&](const std::string& name) { return Picture(folder.filePath(name + ".png")); };
+    for (const char* sky : {"sky", "skyless"}) {
+        SCOPED_TRACE(sky);
+        const Picture shadowed = picture(std::string("vsm-") + sky);
+        const Picture unshadowed = picture(std::string("unshadowed-") + sky);
+        ASSERT_TRUE(shadowed.valid(480) && unshadowed.valid(480));
+        EXPECT_EQ(pixelsDifferent(unshadowed, shadowed, 0.0f, 0.0, 0.3), 0);
+        EXPECT_GT(pixelsDifferent(unshadowed, shadowed, 0.0f, 0.3, 1.0), 2000);
+    }
+    for (const char* shadows : {"vsm", "unshadowed"}) {
+        SCOPED_TRACE(shadows);
+        const Picture withSky = picture(std::string(shadows) + "-sky");
+        const Picture skyless = picture(std::string(shadows) + "-skyless");
+        ASSERT_TRUE(withSky.valid(480) && skyless.valid(480));
+        EXPECT_GT(pixelsDifferent(skyless, withSky, 0.0f, 0.0, 0.3), 0.9 * 3 * shadowViewPixelsPerTenth);
+        EXPECT_EQ(pixelsDifferent(skyless, withSky, 0.0f, 0.7, 1.0), 0);
+    }
 }
 
 float largestChannel(const glm::vec3& colour)

@@ -1,12 +1,13 @@
 // Measures the real scene frame by frame and prints the figures as Markdown.
 //
 //   veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] [--time SECONDS]
-//                      [--key KEY]... [--particles N] [--floors] [--memory-frames N] [--row LABEL]
-//                      [--import-in-process]
+//                      [--key KEY]... [--set NAME=VALUE]... [--settings FILE.json] [--particles N]
+//                      [--floors] [--memory-frames N] [--row LABEL] [--import-in-process]
 //
 // Start-up, update and frame are the capture tool's: a fixed frame time from the start of the
-// day (or --time seconds into it), with every switch as at start except the --key actions
-// applied before the first frame. After --warmup frames, --frames frames are measured: the
+// day (or --time seconds into it), with every switch as at start except the settings (--set, and
+// --settings: a JSON object of setting names and values, as the capture tool takes them) and then
+// the --key actions applied before the first frame. After --warmup frames, --frames frames are measured: the
 // wall time from swap to swap, the CPU time of update and submission, and the time of each
 // pass from GL timer queries read back a few frames later, with the process's CPU time and
 // the vertex and fragment shader invocations the driver counts for it. --floors then times, in
@@ -32,6 +33,7 @@
 #include "tools/benchmark/PassTimers.h"
 #include "tools/benchmark/Report.h"
 #include "tools/common/OptionParser.h"
+#include "tools/common/SettingsOptions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +51,8 @@ struct BenchmarkOptions {
     double frameTime = 1.0 / 60.0;
     double startTime = 0.0;
     std::vector<int> keys;
+    std::vector<SettingChange> settings;
+    std::string settingsRefusal; // a refused setting's line, printed instead of the usage line
     int particles = 0;
     bool floors = false;
     int memoryFrames = 0;
@@ -67,6 +71,7 @@ bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser
         key = boundKeyNamed(value);
         return key >= 0;
     });
+    addSettingOptions(parser, options.settings, options.settingsRefusal);
     parser.addInteger("--particles", "N", options.particles);
     parser.addFlag("--floors", options.floors);
     parser.addInteger("--memory-frames", "N", options.memoryFrames);
@@ -105,6 +110,7 @@ bool startBenchmarkScene(const BenchmarkOptions& options)
         }))
         return false;
     countDayInFrames(true);
+    applySettings(options.settings);
     for (const int key : options.keys)
         applyKeyAction(key);
     if (options.particles > 0)
@@ -182,7 +188,7 @@ int main(int argc, char** argv)
     BenchmarkOptions options;
     OptionParser parser("veldrane_benchmark");
     if (!parseOptions(argc, argv, options, parser)) {
-        std::cerr << parser.usage() << std::endl;
+        std::cerr << (options.settingsRefusal.empty() ? parser.usage() : options.settingsRefusal) << std::endl;
         return 2;
     }
     const Clock::time_point mainEntered = Clock::now();

@@ -2,21 +2,28 @@
 // of the window as PNG files. Keys are applied through the program's own key actions.
 //
 //   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
-//                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--shot FRAME:FILE.png]...
-//                    [--shot-range FIRST:LAST:STEP:PREFIX]... [--resize FRAME:WxH]... [--debug-output]
+//                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--set NAME=VALUE]...
+//                    [--settings FILE.json] [--shot FRAME:FILE.png]... [--shot-range FIRST:LAST:STEP:PREFIX]...
+//                    [--resize FRAME:WxH]... [--debug-output] [--batch FILE.json] [--out FOLDER]
 //
-// KEY is one of TAB BACKSPACE F1..F12 P. A key is applied before the update of its frame,
-// as if pressed between frames. The day's clock (the overlay's countdown) counts the frames at
-// their fixed time, however long each takes to draw; --time advances the scene and its clock by
-// whole frames to that far into the day.
-// --view puts the free camera at the eye point E looking at T. --shot-range saves every STEP-th
-// frame from FIRST to LAST (below --frames) as PREFIX followed by the frame number in five
-// digits and ".png", for the frames of an animation. --resize asks the window system for a new
-// window size before that frame and waits until the program has followed it. Each saved frame
-// is reported with the sun's colour and the eagle's position. --debug-output asks for a debug
-// context, prints the driver's renderer name, each GL debug message of the error type or of high
-// severity and, at the end, the count of messages by severity and of errors, the frames run and
-// the clock of the day.
+// KEY is one of the key table's names (TAB BACKSPACE F1..F12 P ...). A key is applied before the
+// update of its frame, as if pressed between frames. The day's clock (the overlay's countdown)
+// counts the frames at their fixed time, however long each takes to draw; --time advances the
+// scene and its clock by whole frames to that far into the day.
+// --view puts the free camera at the eye point E looking at T. --set and --settings (a JSON
+// object of setting names and values) change rows of the settings table, in their order on the
+// command line, after the scene has started and before --time advances it; a name the table
+// does not know or a value it refuses ends the tool with status 2 before anything is drawn.
+// --shot-range saves every STEP-th frame from FIRST to LAST (below --frames) as PREFIX followed
+// by the frame number in five digits and ".png", for the frames of an animation. --resize asks
+// the window system for a new window size before that frame and waits until the program has
+// followed it. Each saved frame is reported with the sun's colour and the eagle's position.
+// --debug-output asks for a debug context, prints the driver's renderer name, each GL debug
+// message of the error type or of high severity and, at the end, the count of messages by
+// severity and of errors, the frames run and the clock of the day.
+// --batch runs every case of a JSON file (tools/capture/Batch.h gives its form) and saves each
+// case's last frame as FOLDER/NAME.png (--out, by default out/); the other options are where
+// every case starts.
 
 #include "app/Application.h"
 #include "app/Controls.h"
@@ -27,6 +34,7 @@
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
+#include "tools/capture/Batch.h"
 #include "tools/common/OptionParser.h"
 
 #include <FreeImage.h>
@@ -34,53 +42,17 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
-
-struct ScheduledKey {
-    int frame;
-    int key;
-};
-
-struct Shot {
-    int frame;
-    std::string path;
-};
-
-struct ShotRange {
-    int first;
-    int last;
-    int step;
-    std::string prefix;
-};
-
-struct ScheduledResize {
-    int frame;
-    int width;
-    int height;
-};
-
-struct CaptureOptions {
-    int width = 1440;
-    int height = 900;
-    int frames = 1;
-    double frameTime = 1.0 / 60.0;
-    double startTime = 0.0;
-    bool hasView = false;
-    glm::vec3 viewEye{0.0f};
-    glm::vec3 viewTarget{0.0f};
-    std::vector<ScheduledKey> keys;
-    std::vector<Shot> shots;
-    std::vector<ShotRange> shotRanges;
-    std::vector<ScheduledResize> resizes;
-    bool debugOutput = false;
-};
 
 // Messages of the GL debug output by severity (high, medium, low, notification), and those
 // of the error type among them.
@@ -100,82 +72,33 @@ void GLAPIENTRY countDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, 
         std::cerr << "GL DEBUG: " << message << std::endl;
 }
 
-bool splitFrameValue(const std::string& text, int& frame, std::string& value)
-{
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos)
-        return false;
-    try {
-        frame = std::stoi(text.substr(0, colon));
-    } catch (const std::exception&) {
-        return false;
-    }
-    value = text.substr(colon + 1);
-    return frame >= 0 && !value.empty();
-}
+struct CommandLine {
+    CaptureOptions options;
+    std::string batchPath;
+    std::string pictureFolder = "out";
+    std::string refusal; // a refused setting's line, printed instead of the usage line
+};
 
-bool parseShotRange(const std::string& text, ShotRange& range)
+bool parseCommandLine(int argc, char** argv, CommandLine& commandLine, OptionParser& parser)
 {
-    int prefixStart = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%d:%n", &range.first, &range.last, &range.step, &prefixStart) != 3 ||
-        prefixStart == 0)
+    CaptureOptions& options = commandLine.options;
+    addCaseOptions(parser, options);
+    addSettingOptions(parser, options.settings, commandLine.refusal);
+    addSavingOptions(parser, options);
+    parser.add("--batch", "FILE.json", [&commandLine](const std::string& value) {
+        commandLine.batchPath = value;
+        return true;
+    });
+    parser.add("--out", "FOLDER", [&commandLine](const std::string& value) {
+        commandLine.pictureFolder = value;
+        return true;
+    });
+    if (!parser.parse(argc, argv))
         return false;
-    range.prefix = text.substr(static_cast<size_t>(prefixStart));
-    return range.first >= 0 && range.last >= range.first && range.step > 0 && !range.prefix.empty();
-}
-
-// The files of the ranges become single shots once the frame count is known; a range reaching
-// past the last frame is refused rather than cut short.
-bool addRangeShots(CaptureOptions& options)
-{
-    for (const ShotRange& range : options.shotRanges) {
-        if (range.last >= options.frames)
-            return false;
-        for (int frame = range.first;; frame += range.step) {
-            char number[16];
-            std::snprintf(number, sizeof number, "%05d", frame);
-            options.shots.push_back({frame, range.prefix + number + ".png"});
-            if (range.last - frame < range.step) // also keeps the sum from overflowing
-                break;
-        }
-    }
-    return true;
-}
-
-bool parseOptions(int argc, char** argv, CaptureOptions& options, OptionParser& parser)
-{
-    parser.addSize("--size", options.width, options.height);
-    parser.addInteger("--frames", "N", options.frames);
-    parser.addNumber("--dt", "SECONDS", options.frameTime);
-    parser.addNumber("--time", "SECONDS", options.startTime);
-    parser.add("--view", "EX,EY,EZ,TX,TY,TZ", [&options](const std::string& value) {
-        glm::vec3& eye = options.viewEye;
-        glm::vec3& target = options.viewTarget;
-        options.hasView = std::sscanf(value.c_str(), "%f,%f,%f,%f,%f,%f", &eye.x, &eye.y, &eye.z, &target.x, &target.y,
-                                      &target.z) == 6;
-        return options.hasView;
-    });
-    parser.addList<ScheduledKey>("--key", "FRAME:KEY", options.keys, [](const std::string& value, ScheduledKey& key) {
-        std::string keyName;
-        if (!splitFrameValue(value, key.frame, keyName))
-            return false;
-        key.key = boundKeyNamed(keyName);
-        return key.key >= 0;
-    });
-    parser.addList<Shot>("--shot", "FRAME:FILE.png", options.shots, [](const std::string& value, Shot& shot) {
-        return splitFrameValue(value, shot.frame, shot.path);
-    });
-    parser.addList<ShotRange>("--shot-range", "FIRST:LAST:STEP:PREFIX", options.shotRanges, parseShotRange);
-    parser.addList<ScheduledResize>("--resize", "FRAME:WxH", options.resizes,
-                                    [](const std::string& value, ScheduledResize& resize) {
-                                        std::string size;
-                                        return splitFrameValue(value, resize.frame, size) &&
-                                               std::sscanf(size.c_str(), "%dx%d", &resize.width, &resize.height) == 2 &&
-                                               resize.width > 0 && resize.height > 0;
-                                    });
-    parser.addFlag("--debug-output", options.debugOutput);
-    return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.frames > 0 &&
-           options.frameTime >= 0.0 && addRangeShots(options);
+    // A batch saves each case's last frame, and nothing else.
+    const bool savesOnlyBatch = commandLine.batchPath.empty() || (options.shots.empty() && options.shotRanges.empty());
+    std::string reason;
+    return savesOnlyBatch && checkCaptureOptions(options, reason) && addRangeShots(options);
 }
 
 // The window system answers a size request with an event; the resize callback runs when it
@@ -210,18 +133,10 @@ bool savePng(const std::string& path, int width, int height)
     return saved;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One run of the scene: start, the frames with their keys and shots, end. The status the
+// process ends with.
+int runCapture(const CaptureOptions& options)
 {
-    CaptureOptions options;
-    OptionParser parser("veldrane_capture");
-    if (!parseOptions(argc, argv, options, parser)) {
-        std::cerr << parser.usage() << std::endl;
-        return 2;
-    }
-    std::cout << std::unitbuf;
-
     LaunchOptions launch;
     launch.width = options.width;
     launch.height = options.height;
@@ -241,6 +156,7 @@ int main(int argc, char** argv)
         camera->setModelMatrix(glm::inverse(glm::lookAt(options.viewEye, options.viewTarget, glm::vec3(0, 1, 0))));
 
     countDayInFrames(true);
+    applySettings(options.settings);
     fastForwardDay(options.startTime, options.frameTime);
 
     bool allSaved = true;
@@ -282,4 +198,48 @@ int main(int argc, char** argv)
     }
     endScene();
     return allSaved ? 0 : 1;
+}
+
+// Each case runs in a process of its own, forked before any window or GL context exists, so
+// that it starts from the state a command line of its own would give it (the scene's random
+// draws included). A failed case leaves the others to run.
+int runBatch(const std::vector<BatchCase>& cases, const std::string& pictureFolder)
+{
+    bool allRan = true;
+    for (BatchCase batchCase : cases) {
+        batchCase.options.shots.push_back(
+            {batchCase.options.frames - 1, pictureFolder + "/" + batchCase.name + ".png"});
+        std::cout.flush();
+        const pid_t child = fork();
+        if (child == 0)
+            std::exit(runCapture(batchCase.options));
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::cerr << "case \"" << batchCase.name << "\" failed" << std::endl;
+            allRan = false;
+        }
+    }
+    return allRan ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine commandLine;
+    OptionParser parser("veldrane_capture");
+    if (!parseCommandLine(argc, argv, commandLine, parser)) {
+        std::cerr << (commandLine.refusal.empty() ? parser.usage() : commandLine.refusal) << std::endl;
+        return 2;
+    }
+    std::cout << std::unitbuf;
+    if (commandLine.batchPath.empty())
+        return runCapture(commandLine.options);
+    std::vector<BatchCase> cases;
+    std::string problem;
+    if (!readBatch(commandLine.batchPath, commandLine.options, cases, problem)) {
+        std::cerr << commandLine.batchPath << ": " << problem << std::endl;
+        return 2;
+    }
+    return runBatch(cases, commandLine.pictureFolder);
 }

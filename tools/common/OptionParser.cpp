@@ -46,18 +46,34 @@ bool OptionParser::parse(int argc, const char* const* argv) const
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        const auto option = std::find_if(options.begin(), options.end(),
-                                         [&](const Option& candidate) { return candidate.name == name; });
-        if (option != options.end() && option->flag) {
+        const Option* option = find(name);
+        if (option && option->flag) {
             *option->flag = true;
             continue;
         }
-        if (option == options.end() || i + 1 >= argc)
-            return false;
-        if (!option->read(argv[++i]))
+        if (!option || i + 1 >= argc || !option->read(argv[++i]))
             return false;
     }
     return true;
+}
+
+bool OptionParser::readOption(const std::string& name, const std::string& value) const
+{
+    const Option* option = find(name);
+    return option && !option->flag && option->read(value);
+}
+
+std::string OptionParser::valueNameOf(const std::string& name) const
+{
+    const Option* option = find(name);
+    return option ? option->valueName : "";
+}
+
+const OptionParser::Option* OptionParser::find(const std::string& name) const
+{
+    const auto option =
+        std::find_if(options.begin(), options.end(), [&](const Option& candidate) { return candidate.name == name; });
+    return option == options.end() ? nullptr : &*option;
 }
 
 std::string OptionParser::usage() const

@@ -38,6 +38,11 @@ public:
     void addNumber(const std::string& name, const std::string& valueName, double& target);
 
     bool parse(int argc, const char* const* argv) const;
+    // Reads one value as if it followed the option on the command line: false when no option
+    // of that name takes a value, or the value does not parse.
+    bool readOption(const std::string& name, const std::string& value) const;
+    // What the option's value looks like ("WxH"), empty for an unknown option or a flag.
+    std::string valueNameOf(const std::string& name) const;
     // "usage: <program> [--name VALUE] [--flag] [--repeated VALUE]..."
     std::string usage() const;
 
@@ -51,6 +56,8 @@ private:
         bool repeatable = false;
         bool* flag = nullptr;
     };
+
+    const Option* find(const std::string& name) const;
 
     std::string program;
     std::vector<Option> options;

@@ -1,0 +1,239 @@
+#include "tools/capture/Batch.h"
+
+#include "tools/common/OptionParser.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Pointer = Json::json_pointer;
+
+enum class ValueType { text, number, wholeNumber, texts };
+
+struct CaseOption {
+    const char* key;
+    ValueType type;
+};
+
+// The command-line options a case may carry, by their key in the file (the option without "--").
+const CaseOption caseOptions[] = {{"size", ValueType::text}, {"frames", ValueType::wholeNumber},
+                                  {"dt", ValueType::number}, {"time", ValueType::number},
+                                  {"view", ValueType::text}, {"key", ValueType::texts}};
+
+// One object of the file: the base, a case, or an entry of one list of the cross product.
+struct CasePart {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> options; // "--time", "25"
+    std::vector<SettingChange> settings;
+};
+
+// The value as the command line would give it; false with what was expected.
+bool optionTexts(const Json& value, ValueType type, std::vector<std::string>& texts, std::string& reason)
+{
+    switch (type) {
+    case ValueType::number:
+    case ValueType::wholeNumber:
+        if (value.is_number_integer() || (type == ValueType::number && value.is_number())) {
+            texts.push_back(value.dump());
+            return true;
+        }
+        reason = type == ValueType::number ? "expected a number" : "expected a whole number";
+        return false;
+    case ValueType::texts:
+        if (value.is_array()) {
+            for (const Json& element : value) {
+                if (!optionTexts(element, ValueType::text, texts, reason))
+                    return false;
+            }
+            return true;
+        }
+        [[fallthrough]];
+    case ValueType::text:
+        if (value.is_string()) {
+            texts.push_back(value.get<std::string>());
+            return true;
+        }
+        reason = type == ValueType::text ? "expected a string" : "expected a string or a list of strings";
+        return false;
+    }
+    return false;
+}
+
+bool readOptionMember(const std::string& key, const Json& value, CasePart& part, std::string& reason)
+{
+    const auto option = std::find_if(std::begin(caseOptions), std::end(caseOptions),
+                                     [&](const CaseOption& candidate) { return key == candidate.key; });
+    if (option == std::end(caseOptions)) {
+        reason = "unknown key; a case takes name, settings, size, frames, dt, time, view and key";
+        return false;
+    }
+    std::vector<std::string> texts;
+    if (!optionTexts(value, option->type, texts, reason))
+        return false;
+    // Each value is tried on options of its own here, so that a case only meets values that read.
+    CaptureOptions scratch;
+    OptionParser parser("batch");
+    addCaseOptions(parser, scratch);
+    const std::string optionName = "--" + key;
+    for (const std::string& text : texts) {
+        if (!parser.readOption(optionName, text)) {
+            reason = "\"" + text + "\" is not " + parser.valueNameOf(optionName);
+            return false;
+        }
+        part.options.emplace_back(optionName, text);
+    }
+    return true;
+}
+
+bool readName(const Json& value, std::string& name, std::string& reason)
+{
+    if (!value.is_string() || value.get<std::string>().empty() ||
+        value.get<std::string>().find('/') != std::string::npos) {
+        reason = "expected a picture's name: a string without \"/\"";
+        return false;
+    }
+    name = value.get<std::string>();
+    return true;
+}
+
+bool readPart(const Json& object, const std::string& place, bool named, CasePart& part, std::string& problem)
+{
+    if (!object.is_object()) {
+        problem = place + ": expected an object";
+        return false;
+    }
+    if (named && !object.contains("name")) {
+        problem = place + ": a case needs a \"name\"";
+        return false;
+    }
+    for (const auto& [key, value] : object.items()) {
+        const std::string memberPlace = (Pointer(place) / key).to_string();
+        if (key == "settings") {
+            if (!readSettingsObject(value, memberPlace, part.settings, problem))
+                return false;
+            continue;
+        }
+        std::string reason = "the base takes no name";
+        const bool read =
+            key == "name" ? named && readName(value, part.name, reason) : readOptionMember(key, value, part, reason);
+        if (!read) {
+            problem = memberPlace + ": ";
+            problem += reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readPartList(const Json& list, const std::string& place, std::vector<CasePart>& parts, std::string& problem)
+{
+    if (!list.is_array() || list.empty()) {
+        problem = place + ": expected a list of cases";
+        return false;
+    }
+    for (size_t index = 0; index < list.size(); ++index) {
+        CasePart part;
+        if (!readPart(list[index], (Pointer(place) / index).to_string(), true, part, problem))
+            return false;
+        parts.push_back(std::move(part));
+    }
+    return true;
+}
+
+// The cases of the file as lists of parts, each applied after the base: one part each from
+// "cases", one from each list of "cross" in every combination.
+bool readCaseParts(const Json& document, std::vector<std::vector<CasePart>>& combinations, std::string& problem)
+{
+    if (document.contains("cases") == document.contains("cross")) {
+        problem = "the top level: expected either \"cases\" or \"cross\"";
+        return false;
+    }
+    if (document.contains("cases")) {
+        std::vector<CasePart> parts;
+        if (!readPartList(document["cases"], "/cases", parts, problem))
+            return false;
+        for (CasePart& part : parts)
+            combinations.push_back({std::move(part)});
+        return true;
+    }
+    const Json& cross = document["cross"];
+    if (!cross.is_array() || cross.empty()) {
+        problem = "/cross: expected a list of lists of cases";
+        return false;
+    }
+    combinations = {{}};
+    for (size_t index = 0; index < cross.size(); ++index) {
+        std::vector<CasePart> axis;
+        if (!readPartList(cross[index], (Pointer("/cross") / index).to_string(), axis, problem))
+            return false;
+        std::vector<std::vector<CasePart>> longer;
+        for (const std::vector<CasePart>& combination : combinations) {
+            for (const CasePart& part : axis) {
+                longer.push_back(combination);
+                longer.back().push_back(part);
+            }
+        }
+        combinations = std::move(longer);
+    }
+    return true;
+}
+
+void applyPart(const CasePart& part, CaptureOptions& options)
+{
+    OptionParser parser("batch");
+    addCaseOptions(parser, options);
+    for (const auto& [option, text] : part.options)
+        parser.readOption(option, text);
+    options.settings.insert(options.settings.end(), part.settings.begin(), part.settings.end());
+}
+
+} // namespace
+
+bool readBatch(const std::string& path, const CaptureOptions& start, std::vector<BatchCase>& cases,
+               std::string& problem)
+{
+    Json document;
+    if (!readJsonFile(path, document, problem))
+        return false;
+    if (!document.is_object()) {
+        problem = "the top level: expected an object with \"base\" and \"cases\" or \"cross\"";
+        return false;
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (key != "base" && key != "cases" && key != "cross") {
+            problem =
+                (Pointer() / key).to_string() + ": unknown key; a batch holds \"base\" and \"cases\" or \"cross\"";
+            return false;
+        }
+    }
+    CasePart base;
+    if (document.contains("base") && !readPart(document["base"], "/base", false, base, problem))
+        return false;
+    std::vector<std::vector<CasePart>> combinations;
+    if (!readCaseParts(document, combinations, problem))
+        return false;
+
+    std::set<std::string> names;
+    for (const std::vector<CasePart>& parts : combinations) {
+        BatchCase batchCase{"", start};
+        applyPart(base, batchCase.options);
+        for (const CasePart& part : parts) {
+            batchCase.name += (batchCase.name.empty() ? "" : "-") + part.name;
+            applyPart(part, batchCase.options);
+        }
+        std::string reason = names.insert(batchCase.name).second ? "" : "a second case of this name";
+        if (reason.empty())
+            checkCaptureOptions(batchCase.options, reason);
+        if (!reason.empty()) {
+            problem = "case \"" + batchCase.name + "\": " + reason;
+            return false;
+        }
+        cases.push_back(std::move(batchCase));
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tools/common/SettingsOptions.h"
+
+#include <glm/vec3.hpp>
+
+#include <string>
+#include <vector>
+
+class OptionParser;
+
+struct ScheduledKey {
+    int frame;
+    int key;
+};
+
+struct Shot {
+    int frame;
+    std::string path;
+};
+
+struct ShotRange {
+    int first;
+    int last;
+    int step;
+    std::string prefix;
+};
+
+struct ScheduledResize {
+    int frame;
+    int width;
+    int height;
+};
+
+// One run of the scene: what the command line gives, or one case of a batch.
+struct CaptureOptions {
+    int width = 1440;
+    int height = 900;
+    int frames = 1;
+    double frameTime = 1.0 / 60.0;
+    double startTime = 0.0;
+    bool hasView = false;
+    glm::vec3 viewEye{0.0f};
+    glm::vec3 viewTarget{0.0f};
+    std::vector<ScheduledKey> keys;
+    std::vector<SettingChange> settings;
+    std::vector<Shot> shots;
+    std::vector<ShotRange> shotRanges;
+    std::vector<ScheduledResize> resizes;
+    bool debugOutput = false;
+};
+
+// The options a batch case may carry as well as the command line: --size, --frames, --dt,
+// --time, --view and --key.
+void addCaseOptions(OptionParser& parser, CaptureOptions& options);
+
+// The options of the command line alone: --shot, --shot-range, --resize and --debug-output.
+void addSavingOptions(OptionParser& parser, CaptureOptions& options);
+
+// The files of the ranges become single shots once the frame count is known; a range reaching
+// past the last frame is refused rather than cut short.
+bool addRangeShots(CaptureOptions& options);
+
+// False with the reason when the options cannot make a run (a size, frame count or frame time
+// out of range).
+bool checkCaptureOptions(const CaptureOptions& options, std::string& reason);

@@ -194,6 +194,13 @@ void applyPart(const CasePart& part, CaptureOptions& options)
 
 } // namespace
 
+const char* const batchUsage =
+    "--batch FILE.json: {\"base\": {CASE}, \"cases\": [{\"name\": \"NAME\", CASE}, ...]}, or \"cross\": [[{\"name\": "
+    "...,\n"
+    "  CASE}, ...], ...] in place of \"cases\" (one case of every combination, named NAME-NAME...); CASE holds\n"
+    "  \"size\", \"frames\", \"dt\", \"time\", \"view\", \"key\" (as on the command line; \"key\" also a list) and\n"
+    "  \"settings\": {\"NAME\": VALUE, ...}. Each case saves its last frame as FOLDER/NAME.png (--out).";
+
 bool readBatch(const std::string& path, const CaptureOptions& start, std::vector<BatchCase>& cases,
                std::string& problem)
 {

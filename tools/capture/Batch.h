@@ -22,6 +22,9 @@ struct BatchCase {
     CaptureOptions options;
 };
 
+// The form above in a few lines, for the tool's usage text.
+extern const char* const batchUsage;
+
 // False with "<place>: <reason>" for the first thing in the file that does not fit (the place
 // is a JSON pointer, a line and column, or the case's name); nothing is run before all of it
 // is read.

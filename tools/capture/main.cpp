@@ -229,7 +229,10 @@ int main(int argc, char** argv)
     CommandLine commandLine;
     OptionParser parser("veldrane_capture");
     if (!parseCommandLine(argc, argv, commandLine, parser)) {
-        std::cerr << (commandLine.refusal.empty() ? parser.usage() : commandLine.refusal) << std::endl;
+        if (commandLine.refusal.empty())
+            std::cerr << parser.usage() << "\n" << batchUsage << std::endl;
+        else
+            std::cerr << commandLine.refusal << std::endl;
         return 2;
     }
     std::cout << std::unitbuf;

@@ -1,15 +1,15 @@
 // Measures the real scene frame by frame and prints the figures as Markdown.
 //
 //   veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] [--time SECONDS]
-//                      [--key KEY]... [--set NAME=VALUE]... [--settings FILE.json] [--particles N]
-//                      [--floors] [--memory-frames N] [--row LABEL] [--import-in-process]
+//                      [--key KEY]... [--set NAME=VALUE]... [--settings FILE.json] [--list-settings]
+//                      [--particles N] [--floors] [--memory-frames N] [--row LABEL] [--import-in-process]
 //
 // Start-up, update and frame are the capture tool's: a fixed frame time from the start of the
-// day (or --time seconds into it), with every switch as at start except the settings (--set, and
-// --settings: a JSON object of setting names and values, as the capture tool takes them) and then
-// the --key actions applied before the first frame. After --warmup frames, --frames frames are measured: the
-// wall time from swap to swap, the CPU time of update and submission, and the time of each
-// pass from GL timer queries read back a few frames later, with the process's CPU time and
+// day (or --time seconds into it), with every switch as at start except the settings (--set and
+// --settings, read as the capture tool reads them; --list-settings prints the names) and then the
+// --key actions applied before the first frame. After --warmup frames, --frames frames are
+// measured: the wall time from swap to swap, the CPU time of update and submission, and the time
+// of each pass from GL timer queries read back a few frames later, with the process's CPU time and
 // the vertex and fragment shader invocations the driver counts for it. --floors then times, in
 // the same run, the cheapest program that writes each pass's target, and a frame of clear and
 // swap only. --particles fills the smoke with that many lasting particles. --memory-frames runs
@@ -53,6 +53,7 @@ struct BenchmarkOptions {
     std::vector<int> keys;
     std::vector<SettingChange> settings;
     std::string settingsRefusal; // a refused setting's line, printed instead of the usage line
+    bool listSettings = false;
     int particles = 0;
     bool floors = false;
     int memoryFrames = 0;
@@ -71,7 +72,7 @@ bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser
         key = boundKeyNamed(value);
         return key >= 0;
     });
-    addSettingOptions(parser, options.settings, options.settingsRefusal);
+    addSettingOptions(parser, options.settings, options.settingsRefusal, options.listSettings);
     parser.addInteger("--particles", "N", options.particles);
     parser.addFlag("--floors", options.floors);
     parser.addInteger("--memory-frames", "N", options.memoryFrames);
@@ -190,6 +191,10 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, options, parser)) {
         std::cerr << (options.settingsRefusal.empty() ? parser.usage() : options.settingsRefusal) << std::endl;
         return 2;
+    }
+    if (options.listSettings) {
+        listSettings();
+        return 0;
     }
     const Clock::time_point mainEntered = Clock::now();
     const double ageAtMainMs = processAgeMs();

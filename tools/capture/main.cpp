@@ -3,7 +3,8 @@
 //
 //   veldrane_capture [--size WxH] [--frames N] [--dt SECONDS] [--time SECONDS]
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--set NAME=VALUE]...
-//                    [--settings FILE.json] [--shot FRAME:FILE.png]... [--shot-range FIRST:LAST:STEP:PREFIX]...
+//                    [--settings FILE.json] [--list-settings] [--shot FRAME:FILE.png]... [--shot-range
+//                    FIRST:LAST:STEP:PREFIX]...
 //                    [--resize FRAME:WxH]... [--debug-output] [--batch FILE.json] [--out FOLDER]
 //
 // KEY is one of the key table's names (TAB BACKSPACE F1..F12 P ...). A key is applied before the
@@ -77,13 +78,14 @@ struct CommandLine {
     std::string batchPath;
     std::string pictureFolder = "out";
     std::string refusal; // a refused setting's line, printed instead of the usage line
+    bool listSettings = false;
 };
 
 bool parseCommandLine(int argc, char** argv, CommandLine& commandLine, OptionParser& parser)
 {
     CaptureOptions& options = commandLine.options;
     addCaseOptions(parser, options);
-    addSettingOptions(parser, options.settings, commandLine.refusal);
+    addSettingOptions(parser, options.settings, commandLine.refusal, commandLine.listSettings);
     addSavingOptions(parser, options);
     parser.add("--batch", "FILE.json", [&commandLine](const std::string& value) {
         commandLine.batchPath = value;
@@ -234,6 +236,10 @@ int main(int argc, char** argv)
         else
             std::cerr << commandLine.refusal << std::endl;
         return 2;
+    }
+    if (commandLine.listSettings) {
+        listSettings();
+        return 0;
     }
     std::cout << std::unitbuf;
     if (commandLine.batchPath.empty())

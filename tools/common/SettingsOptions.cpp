@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -97,7 +98,8 @@ bool readJsonFile(const std::string& path, Json& document, std::string& problem)
     return false;
 }
 
-void addSettingOptions(OptionParser& parser, std::vector<SettingChange>& changes, std::string& refusal)
+void addSettingOptions(OptionParser& parser, std::vector<SettingChange>& changes, std::string& refusal,
+                       bool& listWanted)
 {
     parser.addList<SettingChange>("--set", "NAME=VALUE", changes,
                                   [&refusal](const std::string& value, SettingChange& change) {
@@ -115,6 +117,30 @@ void addSettingOptions(OptionParser& parser, std::vector<SettingChange>& changes
         refusal = path + ": " + problem;
         return false;
     });
+    parser.addFlag("--list-settings", listWanted);
+}
+
+void listSettings()
+{
+    for (const SettingRow& row : settingsTable()) {
+        std::cout << row.name << ": ";
+        const auto choice = [&row](double value) { return std::string(row.choices[static_cast<size_t>(value)]); };
+        switch (row.kind) {
+        case SettingKind::Switch:
+            std::cout << "on or off; " << (row.defaultValue != 0.0 ? "on" : "off");
+            break;
+        case SettingKind::Choice:
+            for (size_t index = 0; index < row.choices.size(); ++index)
+                std::cout << (index == 0 ? "" : index + 1 == row.choices.size() ? " or " : ", ") << row.choices[index];
+            std::cout << "; " << choice(row.defaultValue);
+            break;
+        case SettingKind::Whole:
+        case SettingKind::Real:
+            std::cout << row.minimum << " to " << row.maximum << "; " << row.defaultValue;
+            break;
+        }
+        std::cout << " (" << row.group << ": " << row.label << ")\n";
+    }
 }
 
 void applySettings(const std::vector<SettingChange>& changes)

@@ -41,6 +41,7 @@ run_tests() {
 
 echo "== GL tests on zink"
 run_tests "$build_dir/tests/veldrane_gl_tests"
+run_tests "$build_dir/tests/veldrane_scene_tests"
 echo "== Reference pictures on zink"
 run_tests "$build_dir/tests/veldrane_e2e_tests" --gtest_filter='PictureTest.FramesMatchTheReferencePictures'
 echo "== Soak on zink"

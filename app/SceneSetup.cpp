@@ -85,7 +85,7 @@ void initScene()
     textRenderer = new TextRenderer("data/fonts/cliff.ttf", width, height);
     textRenderer->keepInWindow(debugOverlayBand());
     ssaoEffect = new SSAOEffect(width, height);
-    waterEffect = new WaterEffect(width, height, 0.5f, 0.8f, "data/models/water/waterDistortionDuDv.png", 0.02f, 0.03f);
+    waterEffect = new WaterEffect(width, height, 0.5f, 0.8f, "data/models/water/waterDistortionDuDv.png");
     lightbeamsEffect = new LightbeamsEffect(width, height);
 
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);

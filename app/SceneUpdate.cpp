@@ -2,6 +2,7 @@
 
 #include "app/SceneSetup.h"
 #include "core/RenderSettings.h"
+#include "core/Tunables.h"
 #include "effects/ParticleSystem.h"
 #include "effects/WaterEffect.h"
 #include "render/SceneUniforms.h"
@@ -22,10 +23,12 @@ void updateScene(float dt)
     const glm::vec3 eagleTarget = camera->worldPosition() + glm::vec3(0.0f, 2.0f, 0.0f);
     eagle->update(dt, eagleTarget, true, false);
 
+    smokeParticles->emissionRate = tunables.smoke.emissionRate;
+    smokeParticles->lifetime = tunables.smoke.lifetime;
     smokeParticles->update(dt, camera->getViewMatrix());
 
     // The sum in float, the remainder in double: the phase stays in [0, 1).
-    const float advancedPhase = waterEffect->waveSpeed * dt + waterEffect->wavePhase;
+    const float advancedPhase = tunables.water.waveSpeed * dt + waterEffect->wavePhase;
     waterEffect->wavePhase = static_cast<float>(std::fmod(static_cast<double>(advancedPhase), 1.0));
 
     writeSceneUniforms(*camera, *sun);

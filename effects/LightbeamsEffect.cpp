@@ -6,6 +6,7 @@
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "core/ScreenQuad.h"
+#include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
@@ -79,7 +80,7 @@ LightbeamsEffect::~LightbeamsEffect()
 float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const
 {
     const bool behindCamera = sunOnScreen == glm::vec2(0.0f);
-    if (behindCamera || numSamples <= 0)
+    if (behindCamera || tunables.beams.samples <= 0)
         return 0.0f;
     const glm::vec2 beyondEdge = glm::max(glm::max(-sunOnScreen, sunOnScreen - 1.0f), glm::vec2(0.0f));
     return 1.0f - glm::smoothstep(0.0f, offScreenMargin, glm::length(beyondEdge));
@@ -107,11 +108,13 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
     const float windowAspect =
         windowHeight > 0 ? static_cast<float>(windowWidth) / static_cast<float>(windowHeight) : 1.0f;
     lightbeamsShader->setFloat("windowAspect", windowAspect);
-    lightbeamsShader->setFloat("sampleDensityBias", sampleDensityBias);
-    lightbeamsShader->setFloat("sampleWeight", sampleWeight);
-    lightbeamsShader->setFloat("decayFactor", decayFactor);
-    lightbeamsShader->setFloat("exposure", exposure);
-    lightbeamsShader->setInt("numSamples", numSamples);
+    const BeamTunables& beams = tunables.beams;
+    lightbeamsShader->setFloat("sampleDensityBias", beams.density);
+    lightbeamsShader->setFloat("sampleWeight", beams.weight);
+    lightbeamsShader->setFloat("decayFactor", beams.decay);
+    lightbeamsShader->setFloat("exposure", beams.exposure);
+    lightbeamsShader->setInt("numSamples", beams.samples);
+    lightbeamsShader->setFloat("screenBlendGain", beams.screenBlendGain);
     return lightbeamsShader;
 }
 

@@ -37,7 +37,8 @@ public:
     // Whether the beams add anything at all.
     bool castsBeams(const glm::vec2& sunOnScreen) const;
 
-    // Puts the beam program in use with the occlusion image on unit 0 and every uniform set,
+    // Puts the beam program in use with the occlusion image on unit 0 and every uniform set (the
+    // blur's parameters from the beam tunables),
     // binds framebuffer 0 with the window viewport; returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
 
@@ -46,11 +47,6 @@ public:
     // The reduced beam image: its size never follows a resize either.
     int beamWidth = 0;
     int beamHeight = 0;
-    int numSamples = 100;
-    float sampleDensityBias = 0.85f;
-    float sampleWeight = 5.0f;
-    float decayFactor = 0.98f;
-    float exposure = 0.0035f;
     GLuint occlusionFramebuffer = 0;
     GLuint occlusionTexture = 0;
     GLuint occlusionDepthBuffer = 0;

@@ -6,6 +6,7 @@
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
+#include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
@@ -159,6 +160,8 @@ void SSAOEffect::computeSSAO(const glm::mat4& projection)
     glUseProgram(ssaoShader->programHandle);
     ssaoShader->setMat4("projMat", projection);
     ssaoShader->setInt("random_vector_array_size", static_cast<GLint>(kernelSize));
+    ssaoShader->setFloat("sampleRadius", tunables.occlusion.radius);
+    ssaoShader->setFloat("occlusionStrength", tunables.occlusion.strength);
     ssaoShader->setInt("viewPosTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);

@@ -7,6 +7,7 @@
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
+#include "core/Tunables.h"
 #include "effects/Skybox.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
@@ -58,13 +59,11 @@ glm::mat4 mirroredCameraViewProjection(float waterHeight)
 }
 
 WaterEffect::WaterEffect(int width, int height, float reflectionScale, float refractionScale,
-                         const std::string& dudvPath, float waveAmplitude, float waveSpeed)
+                         const std::string& dudvPath)
     : reflectionWidth(scaledSize(width, reflectionScale)),
       reflectionHeight(scaledSize(height, reflectionScale)),
       refractionWidth(scaledSize(width, refractionScale)),
-      refractionHeight(scaledSize(height, refractionScale)),
-      waveAmplitude(waveAmplitude),
-      waveSpeed(waveSpeed)
+      refractionHeight(scaledSize(height, refractionScale))
 {
     reflectionFramebuffer = createBoundFramebuffer("water reflection");
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -122,7 +121,8 @@ Shader* WaterEffect::prepareDraw()
     glActiveTexture(textureUnitEnum(TextureUnit::waterDistortion));
     glBindTexture(GL_TEXTURE_2D, dudvTexture->handle);
 
-    waterShader->setFloat("waveAmplitude", waveAmplitude);
+    waterShader->setFloat("waveAmplitude", tunables.water.waveAmplitude);
+    waterShader->setFloat("rippleFlatness", tunables.water.rippleFlatness);
     waterShader->setFloat("waveTimeBasedShift", wavePhase);
     return waterShader;
 }

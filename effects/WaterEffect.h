@@ -22,8 +22,8 @@ glm::mat4 mirroredCameraViewProjection(float waterHeight);
 class WaterEffect {
 public:
     // width and height: the framebuffer size; the images keep their sizes after a resize.
-    WaterEffect(int width, int height, float reflectionScale, float refractionScale, const std::string& dudvPath,
-                float waveAmplitude, float waveSpeed);
+    // The waves' amplitude and speed are the water's tunables.
+    WaterEffect(int width, int height, float reflectionScale, float refractionScale, const std::string& dudvPath);
     ~WaterEffect();
     WaterEffect(const WaterEffect&) = delete;
     WaterEffect& operator=(const WaterEffect&) = delete;
@@ -45,7 +45,5 @@ public:
     GLuint refractionDepthTexture = 0;
     Shader* waterShader = nullptr;
     Texture* dudvTexture = nullptr;
-    float waveAmplitude = 0.0f;
-    float waveSpeed = 0.0f;
     float wavePhase = 0.0f; // in [0, 1), advanced by the scene update
 };

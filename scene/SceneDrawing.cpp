@@ -2,6 +2,7 @@
 
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
+#include "core/Tunables.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
@@ -17,6 +18,13 @@ void useSceneShader(bool withOcclusion)
     sceneShader->setInt("useShadows", useShadows ? 1 : 0);
     sceneShader->setInt("useSSAO", withOcclusion ? 1 : 0);
     sceneShader->setInt("useVSM", useVSM ? 1 : 0);
+    setShadowTunables(*sceneShader);
+}
+
+void setShadowTunables(Shader& program)
+{
+    program.setFloat("shadowDepthBias", tunables.shadows.depthBias);
+    program.setFloat("vsmBleedReduction", tunables.shadows.bleedReduction);
 }
 
 glm::mat4 cameraViewProjection()

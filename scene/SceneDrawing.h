@@ -13,6 +13,9 @@ extern Shader* currentShader;
 // about to draw: shadows and variance mode as the user set them, occlusion when the pass
 // asks for it.
 void useSceneShader(bool withOcclusion);
+// Sets the shadow test's tunables (depth bias, variance bleed reduction) on a program in use
+// that reads the shadow map.
+void setShadowTunables(Shader& program);
 
 // The volume the camera renders, as its projection times its view.
 glm::mat4 cameraViewProjection();

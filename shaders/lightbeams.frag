@@ -18,6 +18,9 @@ uniform float sampleWeight;
 uniform float decayFactor;         // weight kept from one sample to the next
 uniform float exposure;
 uniform int numSamples;
+// The frame takes the beams in a screen blend, which adds less where the frame is bright
+// already: the gain makes up for that near the sun.
+uniform float screenBlendGain;
 
 layout(std140, binding = 0) uniform CameraMatrices {
     mat4 viewMatrix;
@@ -51,12 +54,9 @@ float daylight()
 }
 // daylight: end
 
-// The beams fade with the sun's light and are gone by night. The frame takes them in a screen
-// blend, which adds less where the frame is bright already: the gain makes up for that near the
-// sun.
+// The beams fade with the sun's light and are gone by night.
 float beamStrength()
 {
-    const float screenBlendGain = 1.8;
     return screenBlendGain * smoothstep(0.05, 0.4, daylight());
 }
 

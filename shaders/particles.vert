@@ -11,8 +11,9 @@ uniform mat4 projMat;
 out vec2 spriteCoord;
 out float fade;
 
-const float birthSize = 0.4;
-const float deathSize = 1.5;
+// Half the sprite's width in view space at birth and at death.
+uniform float birthSize;
+uniform float deathSize;
 // Many young sprites overlap above the fire and the blend adds them all up; a low peak
 // opacity keeps the column soft instead of burning out to white.
 const float peakOpacity = 0.25;

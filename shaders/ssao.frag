@@ -19,15 +19,16 @@ uniform sampler2D viewPosTexture;
 layout(location = 0) out float openness;
 
 const int maxKernelSize = 32;          // what packedVectors holds
-const float sampleRadius = 1.2;        // world units
+uniform float sampleRadius;            // world units
 // Surfaces rising less steeply than this above the tangent plane do not count: gentle
 // undulations of open ground and the noise of half-float positions stay unshaded.
 const float angleBias = 0.08;
 // Mean occlusion (rise above the tangent plane, per sample) up to openShare reads as open;
-// from there the point darkens until closedShare, where it keeps 1 - deepest of its light.
+// from there the point darkens until closedShare, where it keeps 1 - occlusionStrength of its
+// light.
 const float openShare = 0.003;
 const float closedShare = 0.012;
-const float deepest = 0.6;
+uniform float occlusionStrength;
 const float twoPi = 6.28318530718;
 
 // The pre-pass clears with the sun's colour, so empty pixels hold a small or positive z;
@@ -139,5 +140,5 @@ void main()
         occlusion += max(rise, 0.0) * nearness;
     }
     float share = sampleCount > 0 ? occlusion / float(sampleCount) : 0.0;
-    openness = 1.0 - deepest * smoothstep(openShare, closedShare, share);
+    openness = 1.0 - occlusionStrength * smoothstep(openShare, closedShare, share);
 }

@@ -46,9 +46,9 @@ const float pcfTapSpacing = 1.5;
 // Variance test: the least spread of occluder depth assumed (world units), and the share of
 // the Chebyshev bound cut away so overlapping occluders do not leak light.
 const float vsmMinDeviation = 0.15;
-const float vsmBleedReduction = 0.3;
+uniform float vsmBleedReduction;
 // Distances in world units that keep lit surfaces from shadowing themselves.
-const float shadowDepthBias = 0.05;
+uniform float shadowDepthBias;
 const float receiverSlopeLimit = 10.0;   // tangent of the steepest receiver slope taken as true
 
 // Shadow-map texture coordinates and depth of a point in the light's clip space. The light's

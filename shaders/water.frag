@@ -37,7 +37,7 @@ const vec3 waterTint = vec3(0.02, 0.16, 0.22);
 const float surfaceAbsorption = 0.2;
 const float absorptionPerUnit = 0.15;
 // Larger: the ripples tilt the normal less.
-const float rippleFlatness = 4.0;
+uniform float rippleFlatness;
 // Larger: the water turns into a mirror only at flatter view angles.
 const float fresnelPower = 1.5;
 const float highlightShininess = 40.0;

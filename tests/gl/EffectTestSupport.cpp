@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/SceneSetup.h"
 #include "core/RenderSettings.h"
+#include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
@@ -129,6 +130,7 @@ void EffectSceneTest::SetUp()
     windowWidth = viewWidth;
     windowHeight = viewHeight;
     resetRenderSettings();
+    tunables = Tunables{};
     drawSkybox = false;
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CLIP_DISTANCE0);
@@ -148,7 +150,7 @@ void EffectSceneTest::SetUp()
     waterModel =
         new Geometry(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, waterHeight, 0.0f)), files.filePath("water.dae"));
     eagle = new Eagle(files.filePath("eagle.dae"));
-    waterEffect = new WaterEffect(viewWidth, viewHeight, 0.5f, 0.8f, dudvPath, 0.02f, 0.03f);
+    waterEffect = new WaterEffect(viewWidth, viewHeight, 0.5f, 0.8f, dudvPath);
     lightbeamsEffect = new LightbeamsEffect(viewWidth, viewHeight);
     createSceneUniforms();
     placeCamera(glm::vec3(0.0f, waterHeight + 3.0f, 10.0f), glm::vec3(0.0f, waterHeight + 3.0f, 0.0f));
@@ -169,6 +171,7 @@ void EffectSceneTest::TearDown()
     windowWidth = savedWindowWidth;
     windowHeight = savedWindowHeight;
     resetRenderSettings();
+    tunables = Tunables{};
 }
 
 void EffectSceneTest::placeCamera(const glm::vec3& eye, const glm::vec3& target)

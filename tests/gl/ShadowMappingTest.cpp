@@ -362,6 +362,7 @@ protected:
         glUniform1i(location("shadowMap"), 1);
         glUniform1i(location("useShadows"), shadows ? 1 : 0);
         glUniform1i(location("useVSM"), variance ? 1 : 0);
+        setShadowTunables(*sceneProgram);
         glUniform1i(location("useSSAO"), 0);
         glUniform1i(location("material.diffuse"), 0);
         glUniform3f(location("material.specular"), 0.0f, 0.0f, 0.0f);

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/SceneSetup.h"
 #include "core/RenderSettings.h"
+#include "core/Tunables.h"
 #include "effects/Skybox.h"
 #include "gl/EffectTestSupport.h"
 #include "resources/Shader.h"
@@ -53,7 +54,7 @@ protected:
 
     std::unique_ptr<WaterEffect> makeWater(int width, int height)
     {
-        return std::make_unique<WaterEffect>(width, height, 0.5f, 0.8f, dudvPath, 0.02f, 0.03f);
+        return std::make_unique<WaterEffect>(width, height, 0.5f, 0.8f, dudvPath);
     }
 
     TemporaryDirectory files;
@@ -351,7 +352,7 @@ TEST_F(WaterSurfaceTest, NeutralDistortionMapLeavesTheLookupInPlace)
 {
     // The map holds mid-grey, no offset. Read as decoded sRGB it would shift every lookup by
     // about half the image at this amplitude.
-    waterEffect->waveAmplitude = 1.0f;
+    tunables.water.waveAmplitude = 1.0f;
     fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 1.0f, 0.0f));
     fillImage(waterEffect->refractionFramebuffer, glm::vec3(0.0f, 0.0f, 1.0f), waterEffect->refractionWidth / 2);
     placeCamera(glm::vec3(0.0f, waterHeight + 10.0f, 0.0f), glm::vec3(0.0f, waterHeight, 0.0f));
@@ -372,7 +373,7 @@ TEST_F(WaterSurfaceTest, WindowEdgesNeverShowTheOppositeEdgeOfAnImage)
 {
     delete waterEffect;
     testing::internal::CaptureStdout();
-    waterEffect = new WaterEffect(800, 600, 0.5f, 0.8f, files.filePath("dudv.tga"), 0.02f, 0.03f);
+    waterEffect = new WaterEffect(800, 600, 0.5f, 0.8f, files.filePath("dudv.tga"));
     testing::internal::GetCapturedStdout();
     // Looking 45 degrees down: both images show, and the whole window is water.
     placeCamera(glm::vec3(0.0f, waterHeight + 10.0f, 10.0f), glm::vec3(0.0f, waterHeight, 0.0f));

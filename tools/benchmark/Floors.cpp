@@ -3,6 +3,7 @@
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "core/ScreenQuad.h"
+#include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/WaterEffect.h"
 #include "render/FrameComposition.h"
@@ -148,8 +149,8 @@ private:
         glBindTexture(GL_TEXTURE_2D, lightbeamsEffect->occlusionTexture);
         const glm::vec2 sunOnScreen = sunScreenPosition(sun->worldPosition(), cameraViewProjection);
         rays.setVec2("sunPosScreenSpace", sunOnScreen);
-        rays.setFloat("sampleDensityBias", lightbeamsEffect->sampleDensityBias);
-        rays.setInt("numSamples", lightbeamsEffect->numSamples);
+        rays.setFloat("sampleDensityBias", tunables.beams.density);
+        rays.setInt("numSamples", tunables.beams.samples);
         drawScreenQuad();
     }
 

@@ -26,6 +26,7 @@
 #include "core/FramePass.h"
 #include "core/LoadTimes.h"
 #include "core/SceneGlobals.h"
+#include "core/Tunables.h"
 #include "effects/ParticleSystem.h"
 #include "scene/Geometry.h"
 #include "tools/benchmark/Floors.h"
@@ -89,8 +90,8 @@ bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser
 // emitted in the next update.
 void fillSmoke(int particles, double frameTime)
 {
-    smokeParticles->lifetime = 1.0e6f;
-    smokeParticles->emissionRate = static_cast<float>(std::min(particles, smokeParticles->maxParticles) / frameTime);
+    tunables.smoke.lifetime = 1.0e6f;
+    tunables.smoke.emissionRate = static_cast<float>(std::min(particles, smokeParticles->maxParticles) / frameTime);
 }
 
 struct FrameTimes {

@@ -1,0 +1,3 @@
+#include "core/Tunables.h"
+
+Tunables tunables;

@@ -3,11 +3,13 @@
 #include "core/CameraSpeeds.h"
 #include "core/DayClock.h"
 #include "core/RenderSettings.h"
+#include "core/Tunables.h"
 
 #include <charconv>
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <type_traits>
 
 namespace {
 
@@ -101,6 +103,26 @@ SettingRow cameraSpeedRow(const char* name, const char* label, double minimum, d
         [](double value) { cameraSpeeds.*speed = static_cast<float>(value); });
 }
 
+// One number of the tunables (tunables.*group.*field): a whole number for an int, else real.
+template <auto group, auto field>
+SettingRow tunableRow(const char* name, const char* heading, const char* label, double minimum, double maximum)
+{
+    using Value = std::remove_reference_t<decltype(tunables.*group.*field)>;
+    const SettingKind kind = std::is_integral_v<Value> ? SettingKind::Whole : SettingKind::Real;
+    return SettingRow{name,
+                      heading,
+                      label,
+                      kind,
+                      minimum,
+                      maximum,
+                      static_cast<double>(Tunables{}.*group.*field),
+                      {},
+                      nullptr,
+                      {},
+                      [] { return static_cast<double>(tunables.*group.*field); },
+                      [](double value) { tunables.*group.*field = static_cast<Value>(value); }};
+}
+
 std::vector<SettingRow> makeSettingsTable()
 {
     return {
@@ -124,6 +146,10 @@ std::vector<SettingRow> makeSettingsTable()
             [](double mode) { setShadowMode(static_cast<int>(mode)); }),
         switchRow<&debugShadowMap>("shadows.debug", "Shadows", "Show the shadow map", false, "F11",
                                    {"DEBUG DRAW SHADOW MAP DISABLED", "DEBUG DRAW SHADOW MAP ENABLED"}),
+        tunableRow<&Tunables::shadows, &ShadowTunables::depthBias>("shadows.depth_bias", "Shadows",
+                                                                   "Depth bias (world units)", 0.0, 2.0),
+        tunableRow<&Tunables::shadows, &ShadowTunables::bleedReduction>(
+            "shadows.bleed_reduction", "Shadows", "Light-bleeding reduction (variance)", 0.0, 0.9),
         // The blur follows the occlusion: the pass asks its own switch before it blurs.
         switchRow("ssao.enabled", "Ambient occlusion", "Ambient occlusion", false, "F1",
                   {"SSAO DISABLED", "SSAO ENABLED"}, readSwitch<&ssaoEnabled>,
@@ -131,8 +157,33 @@ std::vector<SettingRow> makeSettingsTable()
                       ssaoEnabled = on != 0.0;
                       ssaoBlurEnabled = ssaoEnabled;
                   }),
+        tunableRow<&Tunables::occlusion, &OcclusionTunables::radius>("ssao.radius", "Ambient occlusion",
+                                                                     "Radius (world units)", 0.2, 4.0),
+        tunableRow<&Tunables::occlusion, &OcclusionTunables::strength>("ssao.strength", "Ambient occlusion", "Strength",
+                                                                       0.0, 1.0),
+        tunableRow<&Tunables::water, &WaterTunables::waveAmplitude>("water.wave_amplitude", "Water",
+                                                                    "Wave amplitude (distortion)", 0.0, 0.1),
+        tunableRow<&Tunables::water, &WaterTunables::waveSpeed>("water.wave_speed", "Water", "Wave speed (per second)",
+                                                                0.0, 0.3),
+        tunableRow<&Tunables::water, &WaterTunables::rippleFlatness>("water.ripple_flatness", "Water",
+                                                                     "Ripple flatness (glints)", 1.0, 16.0),
         switchRow<&debugLightbeams>("beams.debug", "Light beams", "Show the beam image", false, "F8",
                                     {"DRAW LIGHTBEAMS DEBUG DISABLED", "DRAW LIGHTBEAMS DEBUG ENABLED"}),
+        tunableRow<&Tunables::beams, &BeamTunables::samples>("beams.samples", "Light beams", "Samples per ray", 1.0,
+                                                             200.0),
+        tunableRow<&Tunables::beams, &BeamTunables::density>("beams.density", "Light beams", "Sample density", 0.1,
+                                                             1.0),
+        tunableRow<&Tunables::beams, &BeamTunables::weight>("beams.weight", "Light beams", "Sample weight", 0.0, 20.0),
+        tunableRow<&Tunables::beams, &BeamTunables::decay>("beams.decay", "Light beams", "Decay per sample", 0.9, 1.0),
+        tunableRow<&Tunables::beams, &BeamTunables::exposure>("beams.exposure", "Light beams", "Exposure", 0.0, 0.01),
+        tunableRow<&Tunables::beams, &BeamTunables::screenBlendGain>("beams.gain", "Light beams", "Screen-blend gain",
+                                                                     0.0, 4.0),
+        tunableRow<&Tunables::smoke, &SmokeTunables::emissionRate>("smoke.emission_rate", "Smoke",
+                                                                   "Emission (particles per second)", 0.0, 100.0),
+        tunableRow<&Tunables::smoke, &SmokeTunables::lifetime>("smoke.lifetime", "Smoke", "Lifetime (s)", 0.5, 10.0),
+        tunableRow<&Tunables::smoke, &SmokeTunables::birthSize>("smoke.birth_size", "Smoke", "Size at birth", 0.05,
+                                                                2.0),
+        tunableRow<&Tunables::smoke, &SmokeTunables::deathSize>("smoke.death_size", "Smoke", "Size at death", 0.1, 5.0),
         switchRow<&showDebugInfo>("display.overlay", "Display", "Statistics overlay", false, "F2",
                                   {"DEBUG INFO DISABLED", "DEBUG INFO ENABLED"}),
         switchRow<&drawWireframe>("display.wireframe", "Display", "Wireframe", false, "F3",

@@ -1,8 +1,8 @@
 #pragma once
 
 // The effects' numbers a user may want to turn, in one place: the passes read them every frame
-// when they set their uniforms, so a change shows in the next frame. The values below are the
-// look the scene is made for.
+// when they set their uniforms, so a change shows in the next frame; the settings table has a
+// row for each. The values below are the look the scene is made for.
 
 struct ShadowTunables {
     // World units the lookup is moved towards the sun, so lit surfaces do not shade themselves.

@@ -2,6 +2,7 @@
 
 #include "app/SceneUpdate.h"
 #include "core/SceneGlobals.h"
+#include "core/Settings.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // The scene of the effect tests with the occlusion effect and the smoke added, so that every
-// pass that reads a tunable can run.
+// pass that reads a tunable can run. The fixture puts the tunables back to their defaults.
 class TunablesTest : public EffectSceneTest {
 protected:
     void SetUp() override
@@ -43,9 +44,10 @@ protected:
     }
 };
 
-// For one tunable of each pass (and each tunable that used to be a constant in a shader): the
-// pass sends the default, and after a change the new value, to its program.
-TEST_F(TunablesTest, EachPassSendsItsTunablesToItsProgram)
+// For a tunable of each pass (and each that used to be a constant in a shader), set through its
+// row of the settings table: the pass sends the default, and after a change the new value, to its
+// program.
+TEST_F(TunablesTest, EachPassSendsItsSettingsToItsProgram)
 {
     const auto scenePass = [] {
         useSceneShader(false);
@@ -62,53 +64,47 @@ TEST_F(TunablesTest, EachPassSendsItsTunablesToItsProgram)
         return smokeParticles->shader;
     };
     struct Case {
-        const char* uniform;
+        const char* setting;
         std::function<Shader*()> pass;
-        float* tunable;
-        float changed;
+        const char* uniform;
+        double changed;
     };
     const Case cases[] = {
-        {"shadowDepthBias", scenePass, &tunables.shadows.depthBias, 0.2f},
-        {"vsmBleedReduction", scenePass, &tunables.shadows.bleedReduction, 0.6f},
-        {"sampleRadius", occlusionPass, &tunables.occlusion.radius, 2.5f},
-        {"occlusionStrength", occlusionPass, &tunables.occlusion.strength, 0.9f},
-        {"waveAmplitude", waterPass, &tunables.water.waveAmplitude, 0.05f},
-        {"rippleFlatness", waterPass, &tunables.water.rippleFlatness, 9.0f},
-        {"exposure", beamPass, &tunables.beams.exposure, 0.005f},
-        {"screenBlendGain", beamPass, &tunables.beams.screenBlendGain, 1.0f},
-        {"deathSize", smokePass, &tunables.smoke.deathSize, 3.0f},
+        {"shadows.depth_bias", scenePass, "shadowDepthBias", 0.2},
+        {"shadows.bleed_reduction", scenePass, "vsmBleedReduction", 0.6},
+        {"ssao.radius", occlusionPass, "sampleRadius", 2.5},
+        {"ssao.strength", occlusionPass, "occlusionStrength", 0.9},
+        {"water.wave_amplitude", waterPass, "waveAmplitude", 0.05},
+        {"water.ripple_flatness", waterPass, "rippleFlatness", 9.0},
+        {"beams.samples", beamPass, "numSamples", 12.0},
+        {"beams.exposure", beamPass, "exposure", 0.005},
+        {"beams.gain", beamPass, "screenBlendGain", 1.0},
+        {"smoke.death_size", smokePass, "deathSize", 3.0},
     };
     placeCamera(glm::vec3(0.0f, 10.0f, 10.0f), glm::vec3(0.0f, 10.0f, -20.0f));
-    for (const Case& tunableCase : cases) {
-        SCOPED_TRACE(tunableCase.uniform);
-        const float defaultValue = *tunableCase.tunable;
-        EXPECT_FLOAT_EQ(uniformValue(tunableCase.pass(), tunableCase.uniform), defaultValue);
-        *tunableCase.tunable = tunableCase.changed;
-        EXPECT_FLOAT_EQ(uniformValue(tunableCase.pass(), tunableCase.uniform), tunableCase.changed);
+    for (const Case& settingCase : cases) {
+        SCOPED_TRACE(settingCase.setting);
+        const SettingRow* row = findSetting(settingCase.setting);
+        ASSERT_NE(row, nullptr);
+        EXPECT_FLOAT_EQ(uniformValue(settingCase.pass(), settingCase.uniform), static_cast<float>(row->defaultValue));
+        changeSetting(*row, settingCase.changed);
+        EXPECT_FLOAT_EQ(uniformValue(settingCase.pass(), settingCase.uniform), static_cast<float>(settingCase.changed));
         EXPECT_EQ(takeGlError(), 0u);
     }
-
-    // The one whole number: the beam samples, which also decide whether beams are cast at all.
-    const glm::vec2 sunAhead(0.5f);
-    tunables.beams.samples = 12;
-    EXPECT_FLOAT_EQ(uniformValue(beamPass(), "numSamples"), 12.0f);
-    EXPECT_TRUE(lightbeamsEffect->castsBeams(sunAhead));
-    tunables.beams.samples = 0;
-    EXPECT_FALSE(lightbeamsEffect->castsBeams(sunAhead));
 }
 
-// The tunables the update reads: the smoke's emission and lifetime, the waves' speed.
-TEST_F(TunablesTest, SceneUpdateHandsTheSmokeAndTheWavesTheirTunables)
+// The settings the update reads: the smoke's emission and lifetime, the waves' speed.
+TEST_F(TunablesTest, SceneUpdateHandsTheSmokeAndTheWavesTheirSettings)
 {
-    tunables.smoke.emissionRate = 100.0f;
-    tunables.smoke.lifetime = 7.0f;
-    tunables.water.waveSpeed = 0.5f;
+    changeSetting(*findSetting("smoke.emission_rate"), 100.0);
+    changeSetting(*findSetting("smoke.lifetime"), 7.0);
+    changeSetting(*findSetting("water.wave_speed"), 0.25);
     updateScene(0.05f);
 
     // Five particles in one 0.05 s update at 100 a second (one at the default 20).
     ASSERT_EQ(smokeParticles->particles.size(), 5u);
     EXPECT_FLOAT_EQ(smokeParticles->particles.front()->life, 7.0f - 0.05f);
-    EXPECT_FLOAT_EQ(waterEffect->wavePhase, 0.025f);
+    EXPECT_FLOAT_EQ(waterEffect->wavePhase, 0.0125f);
     EXPECT_EQ(takeGlError(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/SceneUpdate.h"
 #include "core/DayClock.h"
+#include "core/ImageQuality.h"
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
 #include "effects/LightbeamsEffect.h"
@@ -85,8 +86,9 @@ void initScene()
     textRenderer = new TextRenderer("data/fonts/cliff.ttf", width, height);
     textRenderer->keepInWindow(debugOverlayBand());
     ssaoEffect = new SSAOEffect(width, height);
-    waterEffect = new WaterEffect(width, height, 0.5f, 0.8f, "data/models/water/waterDistortionDuDv.png");
-    lightbeamsEffect = new LightbeamsEffect(width, height);
+    waterEffect = new WaterEffect(width, height, imageQuality.reflectionScale, imageQuality.refractionScale,
+                                  "data/models/water/waterDistortionDuDv.png");
+    lightbeamsEffect = new LightbeamsEffect(width, height, imageQuality.beamScale);
 
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     skybox = new Skybox({"data/skybox/right.tga", "data/skybox/left.tga", "data/skybox/top.tga",

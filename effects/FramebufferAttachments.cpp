@@ -68,3 +68,30 @@ void finishFramebuffer(const std::string& errorLine, int width, int height)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
 }
+
+namespace {
+
+void clearErrorFlags()
+{
+    // A lost context may report its error on every call: the flags are read a bounded number of times.
+    const int mostFlags = 8;
+    for (int read = 0; read < mostFlags && glGetError() != GL_NO_ERROR; ++read) {
+    }
+}
+
+} // namespace
+
+GLenum allocationError(const std::function<void()>& allocate)
+{
+    clearErrorFlags();
+    allocate();
+    const GLenum error = glGetError();
+    clearErrorFlags();
+    return error;
+}
+
+void reportRefusedImage(const std::string& image, int width, int height, GLenum error, int keptWidth, int keptHeight)
+{
+    std::cerr << "ERROR: the driver refused a " << width << " x " << height << " " << image << " (GL error 0x"
+              << std::hex << error << std::dec << "); it stays " << keptWidth << " x " << keptHeight << std::endl;
+}

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <functional>
 #include <string>
 
 // The images the off-screen passes draw into, all made here. Each maker leaves its new object
@@ -35,3 +36,12 @@ GLuint createDepthTextureAttachment(int width, int height, const std::string& la
 void reportIncompleteFramebuffer(const std::string& errorLine);
 // Reports an incomplete framebuffer, then binds framebuffer 0 with a width x height viewport.
 void finishFramebuffer(const std::string& errorLine, int width, int height);
+
+// Runs the GL calls of an allocation and returns the first error the driver reported for them
+// (GL_OUT_OF_MEMORY when it has no memory for the images), GL_NO_ERROR when there was none.
+// Error flags still set before the calls are cleared first: a driver that keeps one flag would
+// otherwise record nothing for them.
+GLenum allocationError(const std::function<void()>& allocate);
+// The line on standard error for a reallocation the driver refused: the image, the size asked
+// for, the error and the size kept.
+void reportRefusedImage(const std::string& image, int width, int height, GLenum error, int keptWidth, int keptHeight);

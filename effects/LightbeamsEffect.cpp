@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
+#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
@@ -12,6 +13,9 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
+
+#include <algorithm>
+#include <cmath>
 
 glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
 {
@@ -28,22 +32,40 @@ namespace {
 // the view.
 constexpr float offScreenMargin = 0.5f;
 
-// The beams are smooth and low in detail: the blur runs on an image this many times smaller
-// than the occlusion image in each direction, and a filtered read spreads it over the window.
-constexpr int beamImageDivisor = 4;
-
-int reducedSize(int size)
+// The beams are smooth and low in detail: the blur runs on an image smaller than the occlusion
+// image by the beam scale in each direction (rounded up, at least one texel), and a filtered
+// read spreads it over the window.
+int reducedSize(int size, float scale)
 {
-    return (size + beamImageDivisor - 1) / beamImageDivisor;
+    return std::max(1, static_cast<int>(std::ceil(static_cast<float>(size) * scale)));
+}
+
+// Half floats keep the dark ends of the beams free of banding; the edge clamp keeps the
+// filtered read at the window's border from blending in the opposite side. Leaves the new
+// framebuffer bound.
+void makeBeamImage(int width, int height, GLuint& framebuffer, GLuint& texture)
+{
+    const RenderTextureFormat beamImage = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE};
+    framebuffer = createBoundFramebuffer("light beams");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    texture = createRenderTexture(beamImage, width, height, GL_COLOR_ATTACHMENT0, "light beams");
+}
+
+void deleteBeamImage(GLuint framebuffer, GLuint texture)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
 }
 
 } // namespace
 
-LightbeamsEffect::LightbeamsEffect(int width, int height)
+LightbeamsEffect::LightbeamsEffect(int width, int height, float beamScale)
     : occlusionWidth(width),
       occlusionHeight(height),
-      beamWidth(reducedSize(width)),
-      beamHeight(reducedSize(height))
+      beamScale(beamScale),
+      beamWidth(reducedSize(width, beamScale)),
+      beamHeight(reducedSize(height, beamScale))
 {
     occlusionFramebuffer = createBoundFramebuffer("beam occlusion");
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -52,12 +74,7 @@ LightbeamsEffect::LightbeamsEffect(int width, int height)
         createRenderbuffer(GL_DEPTH_COMPONENT, width, height, GL_DEPTH_ATTACHMENT, "beam occlusion depth");
     finishFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete", width, height);
 
-    // Half floats keep the dark ends of the beams free of banding; the edge clamp keeps the
-    // filtered read at the window's border from blending in the opposite side.
-    const RenderTextureFormat beamImage = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE};
-    beamFramebuffer = createBoundFramebuffer("light beams");
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    beamTexture = createRenderTexture(beamImage, beamWidth, beamHeight, GL_COLOR_ATTACHMENT0, "light beams");
+    makeBeamImage(beamWidth, beamHeight, beamFramebuffer, beamTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
 
@@ -71,10 +88,35 @@ LightbeamsEffect::~LightbeamsEffect()
     glDeleteFramebuffers(1, &occlusionFramebuffer);
     glDeleteTextures(1, &occlusionTexture);
     glDeleteRenderbuffers(1, &occlusionDepthBuffer);
-    glDeleteFramebuffers(1, &beamFramebuffer);
-    glDeleteTextures(1, &beamTexture);
+    deleteBeamImage(beamFramebuffer, beamTexture);
     delete lightbeamsShader;
     delete upsampleShader;
+}
+
+void LightbeamsEffect::followImageQuality()
+{
+    const float scale = imageQuality.beamScale;
+    if (scale == beamScale)
+        return;
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
+    const int width = reducedSize(occlusionWidth, scale);
+    const int height = reducedSize(occlusionHeight, scale);
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    const GLenum error = allocationError([&] { makeBeamImage(width, height, framebuffer, texture); });
+    if (error == GL_NO_ERROR) {
+        deleteBeamImage(beamFramebuffer, beamTexture);
+        beamFramebuffer = framebuffer;
+        beamTexture = texture;
+        beamWidth = width;
+        beamHeight = height;
+        beamScale = scale;
+    } else {
+        deleteBeamImage(framebuffer, texture);
+        reportRefusedImage("light-beam image", width, height, error, beamWidth, beamHeight);
+        imageQuality.beamScale = beamScale;
+    }
+    endOffscreenPass();
 }
 
 float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const

@@ -25,8 +25,9 @@ void composeLightbeams();
 // window by a filtered read.
 class LightbeamsEffect {
 public:
-    // width and height: the framebuffer size; the image keeps its size after a resize.
-    LightbeamsEffect(int width, int height);
+    // width and height: the framebuffer size, that of the occlusion image; beamScale: the beam
+    // image's size as a fraction of it. The images keep their sizes after a resize.
+    LightbeamsEffect(int width, int height, float beamScale);
     ~LightbeamsEffect();
     LightbeamsEffect(const LightbeamsEffect&) = delete;
     LightbeamsEffect& operator=(const LightbeamsEffect&) = delete;
@@ -42,9 +43,16 @@ public:
     // binds framebuffer 0 with the window viewport; returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
 
+    // Reallocates the beam image when imageQuality.beamScale differs from the scale it was made
+    // at. When the driver refuses the memory the old image stays, a line on standard error says
+    // so and its scale goes back into imageQuality. Leaves framebuffer 0 bound with the window
+    // viewport and unit 0 active.
+    void followImageQuality();
+
     int occlusionWidth = 0;
     int occlusionHeight = 0;
     // The reduced beam image: its size never follows a resize either.
+    float beamScale = 0.0f;
     int beamWidth = 0;
     int beamHeight = 0;
     GLuint occlusionFramebuffer = 0;

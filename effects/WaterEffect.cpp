@@ -4,6 +4,7 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
+#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
@@ -23,6 +24,115 @@ namespace {
 int scaledSize(int size, float scale)
 {
     return static_cast<int>(static_cast<float>(size) * scale);
+}
+
+enum class WaterImageKind { reflection, refraction };
+
+// One of the two images with its framebuffer and depth: a renderbuffer for the reflection, a
+// texture for the refraction, whose depth the water surface reads.
+struct WaterImage {
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Leaves the new framebuffer bound.
+WaterImage makeWaterImage(WaterImageKind kind, int width, int height)
+{
+    const bool reflection = kind == WaterImageKind::reflection;
+    const std::string name = reflection ? "water reflection" : "water refraction";
+    WaterImage made;
+    made.width = width;
+    made.height = height;
+    made.framebuffer = createBoundFramebuffer(name);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    made.color = createColorTextureAttachment(width, height, name);
+    made.depth = reflection
+                     ? createRenderbuffer(GL_DEPTH_COMPONENT, width, height, GL_DEPTH_ATTACHMENT, name + " depth")
+                     : createDepthTextureAttachment(width, height, name + " depth");
+    return made;
+}
+
+// Reports the bound framebuffer if incomplete, then binds framebuffer 0 with a viewport of the
+// size the images are scaled from.
+void finishWaterImage(const WaterEffect& water, WaterImageKind kind)
+{
+    finishFramebuffer(kind == WaterImageKind::reflection ? "ERROR in WaterEffect: Reflection Framebuffer not complete"
+                                                         : "ERROR in WaterEffect: Refraction Framebuffer not complete",
+                      water.scaledFromWidth, water.scaledFromHeight);
+}
+
+void deleteWaterImage(WaterImageKind kind, const WaterImage& image)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &image.framebuffer);
+    glDeleteTextures(1, &image.color);
+    if (kind == WaterImageKind::reflection)
+        glDeleteRenderbuffers(1, &image.depth);
+    else
+        glDeleteTextures(1, &image.depth);
+}
+
+// The effect's fields that hold one of the images.
+struct HeldImageFields {
+    GLuint& framebuffer;
+    GLuint& color;
+    GLuint& depth;
+    int& width;
+    int& height;
+    float& scale;
+};
+
+HeldImageFields heldImageFields(WaterEffect& water, WaterImageKind kind)
+{
+    if (kind == WaterImageKind::reflection)
+        return {water.reflectionFramebuffer, water.reflectionColorTexture, water.reflectionDepthBuffer,
+                water.reflectionWidth,       water.reflectionHeight,       water.reflectionScale};
+    return {water.refractionFramebuffer, water.refractionColorTexture, water.refractionDepthTexture,
+            water.refractionWidth,       water.refractionHeight,       water.refractionScale};
+}
+
+WaterImage heldImage(WaterEffect& water, WaterImageKind kind)
+{
+    const HeldImageFields held = heldImageFields(water, kind);
+    return {held.framebuffer, held.color, held.depth, held.width, held.height};
+}
+
+void holdImage(WaterEffect& water, WaterImageKind kind, const WaterImage& image, float scale)
+{
+    const HeldImageFields held = heldImageFields(water, kind);
+    held.framebuffer = image.framebuffer;
+    held.color = image.color;
+    held.depth = image.depth;
+    held.width = image.width;
+    held.height = image.height;
+    held.scale = scale;
+}
+
+// Remakes the image at the scale imageQuality asks for, when that differs from heldScale; a
+// refusal keeps the image and puts heldScale back into wantedScale.
+void followScale(WaterEffect& water, WaterImageKind kind, float& wantedScale, float heldScale)
+{
+    const float scale = wantedScale;
+    if (scale == heldScale)
+        return;
+    const int width = scaledSize(water.scaledFromWidth, scale);
+    const int height = scaledSize(water.scaledFromHeight, scale);
+    const WaterImage held = heldImage(water, kind);
+    WaterImage made;
+    const GLenum error = allocationError([&] { made = makeWaterImage(kind, width, height); });
+    if (error == GL_NO_ERROR) {
+        finishWaterImage(water, kind);
+        deleteWaterImage(kind, held);
+        holdImage(water, kind, made, scale);
+    } else {
+        deleteWaterImage(kind, made);
+        reportRefusedImage(kind == WaterImageKind::reflection ? "water reflection" : "water refraction", width, height,
+                           error, held.width, held.height);
+        wantedScale = heldScale;
+    }
 }
 
 void beginWaterImage(GLuint framebuffer, int width, int height)
@@ -60,23 +170,14 @@ glm::mat4 mirroredCameraViewProjection(float waterHeight)
 
 WaterEffect::WaterEffect(int width, int height, float reflectionScale, float refractionScale,
                          const std::string& dudvPath)
-    : reflectionWidth(scaledSize(width, reflectionScale)),
-      reflectionHeight(scaledSize(height, reflectionScale)),
-      refractionWidth(scaledSize(width, refractionScale)),
-      refractionHeight(scaledSize(height, refractionScale))
+    : scaledFromWidth(width),
+      scaledFromHeight(height)
 {
-    reflectionFramebuffer = createBoundFramebuffer("water reflection");
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    reflectionColorTexture = createColorTextureAttachment(reflectionWidth, reflectionHeight, "water reflection");
-    reflectionDepthBuffer = createRenderbuffer(GL_DEPTH_COMPONENT, reflectionWidth, reflectionHeight,
-                                               GL_DEPTH_ATTACHMENT, "water reflection depth");
-    finishFramebuffer("ERROR in WaterEffect: Reflection Framebuffer not complete", width, height);
-
-    refractionFramebuffer = createBoundFramebuffer("water refraction");
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    refractionColorTexture = createColorTextureAttachment(refractionWidth, refractionHeight, "water refraction");
-    refractionDepthTexture = createDepthTextureAttachment(refractionWidth, refractionHeight, "water refraction depth");
-    finishFramebuffer("ERROR in WaterEffect: Refraction Framebuffer not complete", width, height);
+    for (const WaterImageKind kind : {WaterImageKind::reflection, WaterImageKind::refraction}) {
+        const float scale = kind == WaterImageKind::reflection ? reflectionScale : refractionScale;
+        holdImage(*this, kind, makeWaterImage(kind, scaledSize(width, scale), scaledSize(height, scale)), scale);
+        finishWaterImage(*this, kind);
+    }
 
     waterShader = new Shader("shaders/water.vert", "shaders/water.frag");
     dudvTexture = new Texture(dudvPath);
@@ -88,15 +189,20 @@ WaterEffect::WaterEffect(int width, int height, float reflectionScale, float ref
 
 WaterEffect::~WaterEffect()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &reflectionFramebuffer);
-    glDeleteFramebuffers(1, &refractionFramebuffer);
-    glDeleteTextures(1, &reflectionColorTexture);
-    glDeleteTextures(1, &refractionColorTexture);
-    glDeleteRenderbuffers(1, &reflectionDepthBuffer);
-    glDeleteTextures(1, &refractionDepthTexture);
+    deleteWaterImage(WaterImageKind::reflection, heldImage(*this, WaterImageKind::reflection));
+    deleteWaterImage(WaterImageKind::refraction, heldImage(*this, WaterImageKind::refraction));
     delete waterShader;
     delete dudvTexture;
+}
+
+void WaterEffect::followImageQuality()
+{
+    if (imageQuality.reflectionScale == reflectionScale && imageQuality.refractionScale == refractionScale)
+        return;
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
+    followScale(*this, WaterImageKind::reflection, imageQuality.reflectionScale, reflectionScale);
+    followScale(*this, WaterImageKind::refraction, imageQuality.refractionScale, refractionScale);
+    endOffscreenPass();
 }
 
 Shader* WaterEffect::prepareDraw()

@@ -21,8 +21,8 @@ glm::mat4 mirroredCameraViewProjection(float waterHeight);
 // distorted by a scrolling DuDv map.
 class WaterEffect {
 public:
-    // width and height: the framebuffer size; the images keep their sizes after a resize.
-    // The waves' amplitude and speed are the water's tunables.
+    // width and height: the framebuffer size the images are scaled from; they keep their sizes
+    // after a resize. The waves' amplitude and speed are the water's tunables.
     WaterEffect(int width, int height, float reflectionScale, float refractionScale, const std::string& dudvPath);
     ~WaterEffect();
     WaterEffect(const WaterEffect&) = delete;
@@ -33,6 +33,16 @@ public:
     // viewport; returns the program.
     Shader* prepareDraw();
 
+    // Reallocates an image whose scale in imageQuality differs from the one it was made at. When
+    // the driver refuses the memory the old image stays, a line on standard error says so and its
+    // scale goes back into imageQuality. Leaves framebuffer 0 bound with the window viewport and
+    // unit 0 active.
+    void followImageQuality();
+
+    int scaledFromWidth = 0; // the framebuffer size at construction
+    int scaledFromHeight = 0;
+    float reflectionScale = 0.0f;
+    float refractionScale = 0.0f;
     int reflectionWidth = 0;
     int reflectionHeight = 0;
     int refractionWidth = 0;

@@ -21,6 +21,11 @@
 
 void composeFrame()
 {
+    // Image sizes chosen since the last frame take effect before any pass draws.
+    followShadowMapQuality();
+    waterEffect->followImageQuality();
+    lightbeamsEffect->followImageQuality();
+
     // Shadow map, then the scene shader reads it on its unit until the main pass has drawn; the
     // debug draw checks hold every scene-shader draw until then to that.
     glm::mat4 lightVPMatrix(1.0f);

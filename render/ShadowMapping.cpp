@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
+#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
@@ -22,6 +23,7 @@ GLuint shadowTexture = 0;
 GLuint shadowDepthRenderbuffer = 0;
 GLuint shadowBlurFramebuffer = 0;
 GLuint shadowBlurTexture = 0;
+GLsizei shadowMapSize = 0;
 
 namespace {
 
@@ -46,6 +48,58 @@ void blurInto(GLuint targetFramebuffer, GLuint sourceTexture, bool horizontal)
     drawScreenQuad();
 }
 
+struct ShadowImages {
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    GLuint depthRenderbuffer = 0;
+    GLuint blurFramebuffer = 0;
+    GLuint blurTexture = 0;
+};
+
+// Both framebuffers with their images, size x size; leaves framebuffer 0 bound.
+ShadowImages makeShadowImages(GLsizei size)
+{
+    ShadowImages made;
+    made.framebuffer = createBoundFramebuffer("shadow map");
+    made.texture = createRenderTexture(shadowImage, size, size, GL_COLOR_ATTACHMENT0, "shadow map");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    made.depthRenderbuffer =
+        createRenderbuffer(GL_DEPTH_COMPONENT24, size, size, GL_DEPTH_ATTACHMENT, "shadow map depth");
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    made.blurFramebuffer = createBoundFramebuffer("shadow map blur");
+    made.blurTexture = createRenderTexture(shadowImage, size, size, GL_COLOR_ATTACHMENT0, "shadow map blur");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return made;
+}
+
+void deleteShadowImages(const ShadowImages& images)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint framebuffers[] = {images.framebuffer, images.blurFramebuffer};
+    const GLuint textures[] = {images.texture, images.blurTexture};
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteTextures(2, textures);
+    glDeleteRenderbuffers(1, &images.depthRenderbuffer);
+}
+
+ShadowImages heldImages()
+{
+    return {shadowFramebuffer, shadowTexture, shadowDepthRenderbuffer, shadowBlurFramebuffer, shadowBlurTexture};
+}
+
+void holdImages(const ShadowImages& images, GLsizei size)
+{
+    shadowFramebuffer = images.framebuffer;
+    shadowTexture = images.texture;
+    shadowDepthRenderbuffer = images.depthRenderbuffer;
+    shadowBlurFramebuffer = images.blurFramebuffer;
+    shadowBlurTexture = images.blurTexture;
+    shadowMapSize = size;
+}
+
 } // namespace
 
 glm::mat4 lightViewProjection(const glm::vec3& sunPosition)
@@ -61,20 +115,7 @@ void initShadowMapping()
     shadowDebugShader = new Shader("shaders/quad_debug.vert", "shaders/quad_debug.frag");
     shadowDepthShader = new Shader("shaders/depth_shader_vsm.vert", "shaders/depth_shader_vsm.frag");
     shadowBlurShader = new Shader("shaders/blur_vsm.vert", "shaders/blur_vsm.frag");
-
-    shadowFramebuffer = createBoundFramebuffer("shadow map");
-    shadowTexture = createRenderTexture(shadowImage, shadowMapSize, shadowMapSize, GL_COLOR_ATTACHMENT0, "shadow map");
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    shadowDepthRenderbuffer =
-        createRenderbuffer(GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, GL_DEPTH_ATTACHMENT, "shadow map depth");
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-
-    shadowBlurFramebuffer = createBoundFramebuffer("shadow map blur");
-    shadowBlurTexture =
-        createRenderTexture(shadowImage, shadowMapSize, shadowMapSize, GL_COLOR_ATTACHMENT0, "shadow map blur");
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    holdImages(makeShadowImages(imageQuality.shadowMapSize), imageQuality.shadowMapSize);
 }
 
 void releaseShadowMapping()
@@ -83,15 +124,27 @@ void releaseShadowMapping()
         delete *shader;
         *shader = nullptr;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    const GLuint framebuffers[] = {shadowFramebuffer, shadowBlurFramebuffer};
-    const GLuint textures[] = {shadowTexture, shadowBlurTexture};
-    glDeleteFramebuffers(2, framebuffers);
-    glDeleteTextures(2, textures);
-    glDeleteRenderbuffers(1, &shadowDepthRenderbuffer);
-    shadowFramebuffer = shadowBlurFramebuffer = 0;
-    shadowTexture = shadowBlurTexture = 0;
-    shadowDepthRenderbuffer = 0;
+    deleteShadowImages(heldImages());
+    holdImages(ShadowImages{}, 0);
+}
+
+void followShadowMapQuality()
+{
+    const GLsizei size = imageQuality.shadowMapSize;
+    if (size == shadowMapSize)
+        return;
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
+    ShadowImages made;
+    const GLenum error = allocationError([&made, size] { made = makeShadowImages(size); });
+    if (error == GL_NO_ERROR) {
+        deleteShadowImages(heldImages());
+        holdImages(made, size);
+    } else {
+        deleteShadowImages(made);
+        reportRefusedImage("shadow map", size, size, error, shadowMapSize, shadowMapSize);
+        imageQuality.shadowMapSize = shadowMapSize;
+    }
+    endOffscreenPass();
 }
 
 void renderShadowMap(glm::mat4& lightVPMatrix)

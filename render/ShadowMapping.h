@@ -5,9 +5,10 @@
 
 class Shader;
 
-// The sun's shadow map: the scene drawn from the sun into a 2048 x 2048 RGBA32F image holding
-// the depth and its square, read by the scene shader on TextureUnit::shadowMap. In variance mode the
-// image is blurred in place (through shadowBlurTexture) before the scene reads it.
+// The sun's shadow map: the scene drawn from the sun into a square RGBA32F image (2048 x 2048
+// unless the image quality asks for another size) holding the depth and its square, read by the scene shader on
+// TextureUnit::shadowMap. In variance mode the image is blurred in place (through shadowBlurTexture) before the scene
+// reads it.
 extern Shader* shadowDepthShader;
 extern Shader* shadowBlurShader;
 extern Shader* shadowDebugShader;
@@ -18,16 +19,24 @@ extern GLuint shadowDepthRenderbuffer;
 extern GLuint shadowBlurFramebuffer;
 extern GLuint shadowBlurTexture;
 
-constexpr GLsizei shadowMapSize = 2048;
+// The side of shadowTexture and shadowBlurTexture as allocated.
+extern GLsizei shadowMapSize;
 
 // The sun's orthographic view of the 200 x 200 unit box around the world origin, from 0.5 to
 // 500 units in front of the sun.
 glm::mat4 lightViewProjection(const glm::vec3& sunPosition);
 
-// Builds the three programs and both framebuffers with their images.
+// Builds the three programs and both framebuffers with their images, of
+// imageQuality.shadowMapSize.
 void initShadowMapping();
 // Deletes what initShadowMapping built and sets every handle back to null or 0.
 void releaseShadowMapping();
+
+// Reallocates both images and the depth buffer at size x size when imageQuality.shadowMapSize
+// asks for another size than they have. When the driver refuses the memory the old images stay,
+// a line on standard error says so and imageQuality.shadowMapSize is put back. Leaves
+// framebuffer 0 bound with the window viewport and unit 0 active.
+void followShadowMapQuality();
 
 // Draws the scene from the sun into shadowTexture and stores the light's view-projection of
 // this frame in lightVPMatrix. Ends with framebuffer 0 and the window viewport.

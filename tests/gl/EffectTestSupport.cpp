@@ -151,7 +151,7 @@ void EffectSceneTest::SetUp()
         new Geometry(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, waterHeight, 0.0f)), files.filePath("water.dae"));
     eagle = new Eagle(files.filePath("eagle.dae"));
     waterEffect = new WaterEffect(viewWidth, viewHeight, 0.5f, 0.8f, dudvPath);
-    lightbeamsEffect = new LightbeamsEffect(viewWidth, viewHeight);
+    lightbeamsEffect = new LightbeamsEffect(viewWidth, viewHeight, 0.25f);
     createSceneUniforms();
     placeCamera(glm::vec3(0.0f, waterHeight + 3.0f, 10.0f), glm::vec3(0.0f, waterHeight + 3.0f, 0.0f));
 }

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(LightbeamsEffectTest, OcclusionImageHasTheGivenSizeAndIsComplete)
 {
-    const LightbeamsEffect beams(800, 600);
+    const LightbeamsEffect beams(800, 600, 0.25f);
 
     GLint width = 0;
     GLint height = 0;
@@ -72,7 +72,7 @@ TEST_F(LightbeamsEffectTest, OcclusionImageHasTheGivenSizeAndIsComplete)
 TEST_F(LightbeamsEffectTest, IncompleteFramebufferIsReportedAndConstructionCarriesOn)
 {
     testing::internal::CaptureStderr();
-    const LightbeamsEffect beams(0, 0);
+    const LightbeamsEffect beams(0, 0, 0.25f);
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(errors, "ERROR in LightbeamsEffect: Occlusion Framebuffer not complete\n");

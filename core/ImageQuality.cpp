@@ -1,0 +1,3 @@
+#include "core/ImageQuality.h"
+
+ImageQuality imageQuality;

@@ -1,0 +1,229 @@
+#include "core/ImageQuality.h"
+#include "app/FrameStep.h"
+#include "app/SceneSetup.h"
+#include "app/WindowResize.h"
+#include "core/DrawChecks.h"
+#include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
+#include "effects/LightbeamsEffect.h"
+#include "effects/WaterEffect.h"
+#include "gl/EffectTestSupport.h"
+#include "render/FrameComposition.h"
+#include "render/ShadowMapping.h"
+#include "support/GlContext.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+glm::ivec2 textureSize(GLuint texture)
+{
+    glm::ivec2 size(-1);
+    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &size.x);
+    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_HEIGHT, &size.y);
+    return size;
+}
+
+glm::ivec2 renderbufferSize(GLuint renderbuffer)
+{
+    glm::ivec2 size(-1);
+    glGetNamedRenderbufferParameteriv(renderbuffer, GL_RENDERBUFFER_WIDTH, &size.x);
+    glGetNamedRenderbufferParameteriv(renderbuffer, GL_RENDERBUFFER_HEIGHT, &size.y);
+    return size;
+}
+
+// The whole scene at noon, built once for the suite at the test window's start-up size of
+// 1440 x 900; the frames are drawn into a smaller window, which the off-screen images ignore.
+class ImageQualityTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sharedGlWindow();
+        resetRenderSettings();
+        imageQuality = ImageQuality{};
+        testing::internal::CaptureStdout();
+        initScene();
+        framebufferSizeCallback(nullptr, 320, 200);
+        testing::internal::GetCapturedStdout();
+        fastForwardDay(30.0, 0.5);
+    }
+
+    static void TearDownTestSuite()
+    {
+        testing::internal::CaptureStdout();
+        framebufferSizeCallback(nullptr, 1440, 900);
+        testing::internal::GetCapturedStdout();
+        cleanupScene();
+        imageQuality = ImageQuality{};
+    }
+
+    void SetUp() override
+    {
+        resetRenderSettings();
+        savedChecksEnabled = drawChecksEnabled;
+        savedHandler = drawCheckFailed;
+        drawChecksEnabled = true;
+        drawCheckFailed = [this](const std::string& fault) { faults.insert(fault); };
+    }
+
+    void TearDown() override
+    {
+        drawChecksEnabled = savedChecksEnabled;
+        drawCheckFailed = savedHandler;
+        imageQuality = ImageQuality{};
+    }
+
+    // One frame; what it printed on standard error.
+    std::string drawFrameReportingErrors(const std::string& where)
+    {
+        testing::internal::CaptureStderr();
+        composeFrame();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(takeGlError(), 0u) << where;
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << where << ": " << fault;
+        faults.clear();
+        return errors;
+    }
+
+    std::set<std::string> faults;
+    bool savedChecksEnabled = false;
+    std::function<void(const std::string&)> savedHandler;
+};
+
+// Share of a grid of places where two pictures of the same view at different sizes differ by
+// more than a few levels: a pass drawing with another image's size shifts and scales the view.
+double shareOfDifferingPlaces(const TexelImage& expected, const TexelImage& actual)
+{
+    const int places = 32;
+    const int levels = 24;
+    int differing = 0;
+    for (int row = 0; row < places; ++row) {
+        for (int column = 0; column < places; ++column) {
+            const glm::vec2 position((column + 0.5f) / places, (row + 0.5f) / places);
+            const Rgb a = expected.atPosition(position);
+            const Rgb b = actual.atPosition(position);
+            for (int channel = 0; channel < 3; ++channel) {
+                if (std::abs(a[channel] - b[channel]) > levels) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return static_cast<double>(differing) / (places * places);
+}
+
+struct QualityChoice {
+    const char* name;
+    std::function<void()> choose;
+    std::function<GLuint()> drawnImage;             // the image the frame draws, compared with its default-size picture
+    std::function<std::vector<glm::ivec2>()> sizes; // every image and depth buffer that follows the choice
+    glm::ivec2 expectedSize;
+};
+
+std::vector<glm::ivec2> shadowMapSizes()
+{
+    return {textureSize(shadowTexture), textureSize(shadowBlurTexture), renderbufferSize(shadowDepthRenderbuffer)};
+}
+
+// The test window's start-up size is 1440 x 900.
+const QualityChoice qualityChoices[] = {
+    {"ShadowMap1024",
+     [] { imageQuality.shadowMapSize = 1024; },
+     [] { return shadowTexture; },
+     shadowMapSizes,
+     {1024, 1024}},
+    {"ShadowMap4096",
+     [] { imageQuality.shadowMapSize = 4096; },
+     [] { return shadowTexture; },
+     shadowMapSizes,
+     {4096, 4096}},
+    {"Reflection025",
+     [] { imageQuality.reflectionScale = 0.25f; },
+     [] { return waterEffect->reflectionColorTexture; },
+     [] {
+         return std::vector{textureSize(waterEffect->reflectionColorTexture),
+                            renderbufferSize(waterEffect->reflectionDepthBuffer)};
+     },
+     {360, 225}},
+    {"Refraction03",
+     [] { imageQuality.refractionScale = 0.3f; },
+     [] { return waterEffect->refractionColorTexture; },
+     [] {
+         return std::vector{textureSize(waterEffect->refractionColorTexture),
+                            textureSize(waterEffect->refractionDepthTexture)};
+     },
+     {432, 270}},
+    {"BeamImage0125",
+     [] { imageQuality.beamScale = 0.125f; },
+     [] { return lightbeamsEffect->beamTexture; },
+     [] { return std::vector{textureSize(lightbeamsEffect->beamTexture)}; },
+     {180, 113}},
+};
+
+class ImageQualityChoiceTest : public ImageQualityTest, public testing::WithParamInterface<QualityChoice> {};
+
+// The choice reallocates its images at the start of the next frame; the frame draws the same
+// view into them without a GL error, an incomplete framebuffer or a pass sampling its own target.
+TEST_P(ImageQualityChoiceTest, ReallocatesTheImagesAndTheFrameDrawsTheSameViewIntoThem)
+{
+    const QualityChoice& choice = GetParam();
+    // Raw depths in the shadow map (no blur whose width is counted in texels); the beam image
+    // drawn whether or not the sun casts beams.
+    useVSM = false;
+    debugLightbeams = true;
+    drawFrameReportingErrors("default sizes");
+    const TexelImage atDefaultSize = readTexture(choice.drawnImage());
+
+    choice.choose();
+    EXPECT_EQ(drawFrameReportingErrors("after the change"), "");
+    for (const glm::ivec2& size : choice.sizes())
+        EXPECT_EQ(size, choice.expectedSize);
+    EXPECT_LE(shareOfDifferingPlaces(atDefaultSize, readTexture(choice.drawnImage())), 0.05);
+
+    imageQuality = ImageQuality{};
+    EXPECT_EQ(drawFrameReportingErrors("back at the defaults"), "");
+    EXPECT_EQ(textureSize(shadowTexture), glm::ivec2(2048, 2048));
+    EXPECT_EQ(textureSize(waterEffect->reflectionColorTexture), glm::ivec2(720, 450));
+    EXPECT_EQ(textureSize(waterEffect->refractionColorTexture), glm::ivec2(1152, 720));
+    EXPECT_EQ(textureSize(lightbeamsEffect->beamTexture), glm::ivec2(360, 225));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChoice, ImageQualityChoiceTest, testing::ValuesIn(qualityChoices),
+                         [](const testing::TestParamInfo<QualityChoice>& info) { return info.param.name; });
+
+// A 16384 x 16384 RGBA32F map is 4 GiB: within the largest texture size GL 4.5 guarantees, so
+// the driver cannot call it an invalid value, but more than llvmpipe allocates for one image,
+// so it answers GL_OUT_OF_MEMORY, every time and without touching the machine's memory. The
+// proxy target asks the same question without allocating; a driver that would try skips.
+TEST_F(ImageQualityTest, ShadowMapTheDriverRefusesKeepsTheOldOneAndSaysSo)
+{
+    const GLsizei refusedSize = 16384;
+    ASSERT_GE(integerState(GL_MAX_TEXTURE_SIZE), refusedSize);
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA32F, refusedSize, refusedSize, 0, GL_RGBA, GL_FLOAT, nullptr);
+    GLint proxyWidth = -1;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
+    if (proxyWidth != 0)
+        GTEST_SKIP() << "this driver would try to allocate a 4 GiB texture";
+
+    drawFrameReportingErrors("default sizes");
+    const GLuint keptTexture = shadowTexture;
+    imageQuality.shadowMapSize = refusedSize;
+    const std::string errors = drawFrameReportingErrors("refused size");
+
+    EXPECT_EQ(errors, "ERROR: the driver refused a 16384 x 16384 shadow map (GL error 0x505); it stays 2048 x 2048\n");
+    EXPECT_EQ(imageQuality.shadowMapSize, 2048);
+    EXPECT_EQ(shadowMapSize, 2048);
+    EXPECT_EQ(shadowTexture, keptTexture);
+    EXPECT_EQ(textureSize(shadowTexture), glm::ivec2(2048, 2048));
+    EXPECT_EQ(drawFrameReportingErrors("next frame"), "");
+}
+
+} // namespace

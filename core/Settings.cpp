@@ -2,6 +2,7 @@
 
 #include "core/CameraSpeeds.h"
 #include "core/DayClock.h"
+#include "core/ImageQuality.h"
 #include "core/RenderSettings.h"
 #include "core/Tunables.h"
 
@@ -94,13 +95,39 @@ void setShadowMode(int mode)
         useVSM = mode == 2;
 }
 
+// A number stored in a float field of a global struct, whose default is the field's as the
+// struct is made.
+template <class Storage, Storage* storage, float Storage::*field>
+SettingRow floatFieldRow(const char* name, const char* group, const char* label, double minimum, double maximum)
+{
+    return realRow(
+        name, group, label, minimum, maximum, Storage{}.*field, [] { return static_cast<double>(storage->*field); },
+        [](double value) { storage->*field = static_cast<float>(value); });
+}
+
 template <float CameraSpeeds::*speed>
 SettingRow cameraSpeedRow(const char* name, const char* label, double minimum, double maximum)
 {
-    return realRow(
-        name, "Camera", label, minimum, maximum, CameraSpeeds{}.*speed,
-        [] { return static_cast<double>(cameraSpeeds.*speed); },
-        [](double value) { cameraSpeeds.*speed = static_cast<float>(value); });
+    return floatFieldRow<CameraSpeeds, &cameraSpeeds, speed>(name, "Camera", label, minimum, maximum);
+}
+
+// Images scaled from the window's size at start-up, down to a tenth of it.
+template <float ImageQuality::*scale>
+SettingRow imageScaleRow(const char* name, const char* label)
+{
+    return floatFieldRow<ImageQuality, &imageQuality, scale>(name, "Quality", label, 0.1, 1.0);
+}
+
+// The shadow map's sizes on offer: the smallest, doubled once per choice.
+constexpr int smallestShadowMapSize = 512;
+const std::vector<const char*> shadowMapSizes = {"512", "1024", "2048", "4096"};
+
+double shadowMapSizeChoice()
+{
+    int choice = 0;
+    while ((smallestShadowMapSize << choice) < imageQuality.shadowMapSize)
+        ++choice;
+    return choice;
 }
 
 // One number of the tunables (tunables.*group.*field): a whole number for an int, else real.
@@ -204,6 +231,14 @@ std::vector<SettingRow> makeSettingsTable()
             [](double mipmap) {
                 textureFilterMode = textureFilterMode / mipmapChoices * mipmapChoices + static_cast<int>(mipmap);
             }),
+        // The passes that own the images reallocate them at the start of the next frame.
+        choiceRow(
+            "quality.shadow_map_size", "Quality", "Shadow map size", shadowMapSizes, 2, nullptr, {},
+            shadowMapSizeChoice,
+            [](double choice) { imageQuality.shadowMapSize = smallestShadowMapSize << static_cast<int>(choice); }),
+        imageScaleRow<&ImageQuality::reflectionScale>("quality.reflection_scale", "Water reflection scale"),
+        imageScaleRow<&ImageQuality::refractionScale>("quality.refraction_scale", "Water refraction scale"),
+        imageScaleRow<&ImageQuality::beamScale>("quality.beam_scale", "Light-beam image scale"),
     };
 }
 

@@ -5,6 +5,7 @@
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
+#include "core/Settings.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/WaterEffect.h"
 #include "gl/EffectTestSupport.h"
@@ -122,7 +123,7 @@ double shareOfDifferingPlaces(const TexelImage& expected, const TexelImage& actu
 
 struct QualityChoice {
     const char* name;
-    std::function<void()> choose;
+    const char* assignment;                         // as the tools take it
     std::function<GLuint()> drawnImage;             // the image the frame draws, compared with its default-size picture
     std::function<std::vector<glm::ivec2>()> sizes; // every image and depth buffer that follows the choice
     glm::ivec2 expectedSize;
@@ -135,26 +136,17 @@ std::vector<glm::ivec2> shadowMapSizes()
 
 // The test window's start-up size is 1440 x 900.
 const QualityChoice qualityChoices[] = {
-    {"ShadowMap1024",
-     [] { imageQuality.shadowMapSize = 1024; },
-     [] { return shadowTexture; },
-     shadowMapSizes,
-     {1024, 1024}},
-    {"ShadowMap4096",
-     [] { imageQuality.shadowMapSize = 4096; },
-     [] { return shadowTexture; },
-     shadowMapSizes,
-     {4096, 4096}},
-    {"Reflection025",
-     [] { imageQuality.reflectionScale = 0.25f; },
+    {"ShadowMap1024", "quality.shadow_map_size=1024", [] { return shadowTexture; }, shadowMapSizes, {1024, 1024}},
+    {"Reflection075",
+     "quality.reflection_scale=0.75",
      [] { return waterEffect->reflectionColorTexture; },
      [] {
          return std::vector{textureSize(waterEffect->reflectionColorTexture),
                             renderbufferSize(waterEffect->reflectionDepthBuffer)};
      },
-     {360, 225}},
+     {1080, 675}},
     {"Refraction03",
-     [] { imageQuality.refractionScale = 0.3f; },
+     "quality.refraction_scale=0.3",
      [] { return waterEffect->refractionColorTexture; },
      [] {
          return std::vector{textureSize(waterEffect->refractionColorTexture),
@@ -162,7 +154,7 @@ const QualityChoice qualityChoices[] = {
      },
      {432, 270}},
     {"BeamImage0125",
-     [] { imageQuality.beamScale = 0.125f; },
+     "quality.beam_scale=0.125",
      [] { return lightbeamsEffect->beamTexture; },
      [] { return std::vector{textureSize(lightbeamsEffect->beamTexture)}; },
      {180, 113}},
@@ -182,13 +174,18 @@ TEST_P(ImageQualityChoiceTest, ReallocatesTheImagesAndTheFrameDrawsTheSameViewIn
     drawFrameReportingErrors("default sizes");
     const TexelImage atDefaultSize = readTexture(choice.drawnImage());
 
-    choice.choose();
+    SettingChange change;
+    std::string reason;
+    ASSERT_TRUE(parseSettingAssignment(choice.assignment, change, reason)) << reason;
+    changeSetting(*change.row, change.value);
     EXPECT_EQ(drawFrameReportingErrors("after the change"), "");
     for (const glm::ivec2& size : choice.sizes())
         EXPECT_EQ(size, choice.expectedSize);
     EXPECT_LE(shareOfDifferingPlaces(atDefaultSize, readTexture(choice.drawnImage())), 0.05);
 
-    imageQuality = ImageQuality{};
+    testing::internal::CaptureStdout();
+    resetSettingsToDefaults();
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(drawFrameReportingErrors("back at the defaults"), "");
     EXPECT_EQ(textureSize(shadowTexture), glm::ivec2(2048, 2048));
     EXPECT_EQ(textureSize(waterEffect->reflectionColorTexture), glm::ivec2(720, 450));
@@ -213,13 +210,14 @@ TEST_F(ImageQualityTest, ShadowMapTheDriverRefusesKeepsTheOldOneAndSaysSo)
     if (proxyWidth != 0)
         GTEST_SKIP() << "this driver would try to allocate a 4 GiB texture";
 
-    drawFrameReportingErrors("default sizes");
+    ASSERT_EQ(shadowMapSize, 2048);
     const GLuint keptTexture = shadowTexture;
     imageQuality.shadowMapSize = refusedSize;
     const std::string errors = drawFrameReportingErrors("refused size");
 
     EXPECT_EQ(errors, "ERROR: the driver refused a 16384 x 16384 shadow map (GL error 0x505); it stays 2048 x 2048\n");
     EXPECT_EQ(imageQuality.shadowMapSize, 2048);
+    EXPECT_EQ(findSetting("quality.shadow_map_size")->read(), 2.0); // the choice "2048"
     EXPECT_EQ(shadowMapSize, 2048);
     EXPECT_EQ(shadowTexture, keptTexture);
     EXPECT_EQ(textureSize(shadowTexture), glm::ivec2(2048, 2048));

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -128,6 +129,12 @@ struct QualityChoice {
     std::function<std::vector<glm::ivec2>()> sizes; // every image and depth buffer that follows the choice
     glm::ivec2 expectedSize;
 };
+
+// CTest lists each case by its assignment.
+void PrintTo(const QualityChoice& choice, std::ostream* out)
+{
+    *out << choice.assignment;
+}
 
 std::vector<glm::ivec2> shadowMapSizes()
 {

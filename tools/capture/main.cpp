@@ -7,7 +7,7 @@
 //                    FIRST:LAST:STEP:PREFIX]...
 //                    [--resize FRAME:WxH]... [--debug-output] [--batch FILE.json] [--out FOLDER]
 //
-// KEY is one of the key table's names (TAB BACKSPACE F1..F12 P ...). A key is applied before the
+// KEY is one of the key table's names (TAB BACKSPACE F1..F12 P CTRL+R). A key is applied before the
 // update of its frame, as if pressed between frames. The day's clock (the overlay's countdown)
 // counts the frames at their fixed time, however long each takes to draw; --time advances the
 // scene and its clock by whole frames to that far into the day.

@@ -40,7 +40,11 @@ run_tests() {
 }
 
 echo "== GL tests on zink"
-run_tests "$build_dir/tests/veldrane_gl_tests"
+# A refused 4 GiB image leaves zink unable to draw the tests after it in the same process (it
+# crashes in a later blit), so that test has a process of its own.
+refused_image='ImageQualityTest.ShadowMapTheDriverRefusesKeepsTheOldOneAndSaysSo'
+run_tests "$build_dir/tests/veldrane_gl_tests" --gtest_filter="-$refused_image"
+run_tests "$build_dir/tests/veldrane_gl_tests" --gtest_filter="$refused_image"
 run_tests "$build_dir/tests/veldrane_scene_tests"
 echo "== Reference pictures on zink"
 run_tests "$build_dir/tests/veldrane_e2e_tests" --gtest_filter='PictureTest.FramesMatchTheReferencePictures'

@@ -43,11 +43,7 @@ class SceneTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        sharedGlWindow();
-        resetRenderSettings();
-        testing::internal::CaptureStdout();
-        initScene();
-        setupOutput = testing::internal::GetCapturedStdout();
+        setupOutput = buildSceneOnTestWindow();
         timerAfterSetup = glfwGetTime();
     }
 
@@ -791,11 +787,7 @@ TEST_F(SceneTest, ShadersReloadedUnchangedDrawTheSameFrame)
 // static destruction after the context is gone.
 TEST(SceneShutdown, EmptiesTheModelTextureCache)
 {
-    sharedGlWindow();
-    resetRenderSettings();
-    testing::internal::CaptureStdout();
-    initScene();
-    testing::internal::GetCapturedStdout();
+    buildSceneOnTestWindow();
     ASSERT_FALSE(loadedTextures.empty());
     std::vector<GLuint> textures;
     for (const std::shared_ptr<Texture>& texture : loadedTextures)

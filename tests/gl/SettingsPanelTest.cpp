@@ -18,14 +18,7 @@ namespace {
 // fixture takes it down.
 class SettingsPanelTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        sharedGlWindow();
-        resetRenderSettings();
-        testing::internal::CaptureStdout();
-        initScene();
-        testing::internal::GetCapturedStdout();
-    }
+    static void SetUpTestSuite() { buildSceneOnTestWindow(); }
     static void TearDownTestSuite() { cleanupScene(); }
 
     void SetUp() override { resetRenderSettings(); }

@@ -1,6 +1,8 @@
 #include "support/GlContext.h"
 
 #include "app/Application.h"
+#include "app/SceneSetup.h"
+#include "core/RenderSettings.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -38,6 +40,15 @@ GLFWwindow* sharedGlWindow()
     takeGlError();
     window = testWindow;
     return testWindow;
+}
+
+std::string buildSceneOnTestWindow()
+{
+    sharedGlWindow();
+    resetRenderSettings();
+    testing::internal::CaptureStdout();
+    initScene();
+    return testing::internal::GetCapturedStdout();
 }
 
 unsigned int takeGlError()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 struct GLFWwindow;
 
@@ -9,6 +10,10 @@ struct GLFWwindow;
 // `window`, so code that polls keys or the cursor works on it. Fails the test when no
 // display is available.
 GLFWwindow* sharedGlWindow();
+
+// The whole scene built on that window with every switch at its start value; returns what the
+// set-up printed.
+std::string buildSceneOnTestWindow();
 
 // Drains the GL error queue; returns the first error seen (0 when none).
 unsigned int takeGlError();

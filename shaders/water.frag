@@ -157,45 +157,35 @@ const float shoreFadeDepth = 0.2;
 // one stretch of floor.
 const float blendableDepthRange = 1.0;
 
-// The floor seen through the water at a screen point: the texel nearest the eye among the
-// four by four depth texels around it, and whether the two by two texels a linear lookup
-// blends show one stretch of floor with it. The depth image is smaller than the window, so along the shore
-// the texels nearest the point may hold the cleared far depth (and the clear colour) where the
-// sand above the water was clipped away (or farther floor seen where it was); read alone or
-// blended, that is deep water, and it drew a line of full water colour along the shore.
-struct FloorTexels {
-    ivec2 nearest;
-    bool blendable;
-};
-
-FloorTexels floorTexels(vec2 screenCoords)
+// Where to read the floor seen through the water at a screen point: the point itself where the
+// two by two texels a linear lookup blends show one stretch of floor, else the centre of the
+// texel among them nearest the eye. The depth image is smaller than the window, so along the
+// shore some of those texels may hold the cleared far depth (and the clear colour) where the
+// sand above the water was clipped away, or farther floor seen where it was; blended in, that
+// reads as deep water and drew a line of full water colour along the shore. A point on the
+// water's side of the shore lies between the four texel centres, so at least one of them is on
+// that side too and shows the floor under the water.
+vec2 floorCoords(vec2 screenCoords)
 {
     vec2 coords = insideImage(screenCoords, refractionDepthTexture);
-    ivec2 lowerLeft = ivec2(floor(coords * vec2(textureSize(refractionDepthTexture, 0)) - 0.5));
-    const ivec2 footprints[4] = ivec2[4](ivec2(-1, -1), ivec2(1, -1), ivec2(-1, 1), ivec2(1, 1));
-    vec4 depths[4] = vec4[4](textureGatherOffset(refractionDepthTexture, coords, footprints[0], 0),
-                             textureGatherOffset(refractionDepthTexture, coords, footprints[1], 0),
-                             textureGatherOffset(refractionDepthTexture, coords, footprints[2], 0),
-                             textureGatherOffset(refractionDepthTexture, coords, footprints[3], 0));
+    vec2 imageSize = vec2(textureSize(refractionDepthTexture, 0));
+    vec2 lowerLeft = floor(coords * imageSize - 0.5);
     // A gather returns the texels (0, 1), (1, 1), (1, 0), (0, 0) of its footprint.
-    const ivec2 corners[4] = ivec2[4](ivec2(0, 1), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0));
-    FloorTexels found;
-    found.nearest = lowerLeft;
-    float nearestDepth = 2.0;
-    for (int footprint = 0; footprint < 4; ++footprint) {
-        for (int corner = 0; corner < 4; ++corner) {
-            if (depths[footprint][corner] < nearestDepth) {
-                nearestDepth = depths[footprint][corner];
-                found.nearest = lowerLeft + footprints[footprint] + corners[corner];
-            }
+    vec4 depths = textureGather(refractionDepthTexture, coords, 0);
+    const vec2 corners[4] = vec2[4](vec2(0.0, 1.0), vec2(1.0, 1.0), vec2(1.0, 0.0), vec2(0.0, 0.0));
+    float nearestDepth = depths[0];
+    vec2 nearest = corners[0];
+    for (int corner = 1; corner < 4; ++corner) {
+        if (depths[corner] < nearestDepth) {
+            nearestDepth = depths[corner];
+            nearest = corners[corner];
         }
     }
-    found.nearest = clamp(found.nearest, ivec2(0), textureSize(refractionDepthTexture, 0) - 1);
-    // The inner corner of each footprint: together the two by two texels around the point.
-    vec4 blended = vec4(depths[0].y, depths[1].x, depths[2].z, depths[3].w);
-    float farthestBlended = max(max(blended.x, blended.y), max(blended.z, blended.w));
-    found.blendable = eyeDistance(farthestBlended) < eyeDistance(nearestDepth) + blendableDepthRange;
-    return found;
+    float farthestDepth = max(max(depths.x, depths.y), max(depths.z, depths.w));
+    if (eyeDistance(farthestDepth) < eyeDistance(nearestDepth) + blendableDepthRange)
+        return coords;
+    // A linear lookup at a texel's centre reads that texel alone.
+    return (clamp(lowerLeft + nearest, vec2(0.0), imageSize - 1.0) + 0.5) / imageSize;
 }
 
 // 0 where the water meets the shore, 1 from shoreFadeDepth of depth on.
@@ -213,11 +203,8 @@ void main()
     // The reflection image shows the mirrored world through the same camera, so both images
     // are addressed with the fragment's own screen position.
     vec2 screenCoords = vertexIn.clipPosition.xy / vertexIn.clipPosition.w * 0.5 + 0.5;
-    // Blended where the four texels around the point all show the floor, else the nearest floor.
-    FloorTexels seabed = floorTexels(screenCoords);
-    float floorDepth = seabed.blendable
-                           ? texture(refractionDepthTexture, insideImage(screenCoords, refractionDepthTexture)).r
-                           : texelFetch(refractionDepthTexture, seabed.nearest, 0).r;
+    vec2 seabed = floorCoords(screenCoords);
+    float floorDepth = texture(refractionDepthTexture, seabed).r;
     float floorDistance = eyeDistance(floorDepth);
     float waterDepth = max(floorDistance - eyeDistance(gl_FragCoord.z), 0.0);
     // Shallow water ripples less, so that its lookups stay on the floor next to the shore.
@@ -240,10 +227,9 @@ void main()
     float highlight = pow(max(dot(mirrored, toEye), 0.0), highlightShininess) * highlightStrength;
     color += lightSpecular.rgb * highlight;
 
-    // The refraction and depth images have the same size: where a blend would take in the
-    // clear colour, the nearest floor texel is the floor's colour.
-    vec3 shoreColor = seabed.blendable ? texture(refractionTexture, insideImage(screenCoords, refractionTexture)).rgb
-                                      : texelFetch(refractionTexture, seabed.nearest, 0).rgb;
+    // The refraction and depth images have the same size, so the floor's place in one is its
+    // place in the other.
+    vec3 shoreColor = texture(refractionTexture, seabed).rgb;
     color = mix(shoreColor, color, opacity);
     color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
     fragColor = vec4(color, 1.0);

@@ -4,6 +4,7 @@
 #include "core/GlLabel.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/SkyLight.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -29,12 +30,6 @@ void releaseSceneUniforms()
 
 namespace {
 
-void writeVector(GLintptr offset, const glm::vec3& value)
-{
-    const glm::vec4 padded(value, 1.0f);
-    glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof padded, glm::value_ptr(padded));
-}
-
 void writeMatrix(GLintptr offset, const glm::mat4& value)
 {
     glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof value, glm::value_ptr(value));
@@ -42,17 +37,31 @@ void writeMatrix(GLintptr offset, const glm::mat4& value)
 
 } // namespace
 
+LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor, const glm::vec3& eyePosition)
+{
+    const SkyLight sky = skyLightOf(sunColor);
+    LightBlock block{};
+    block.lightPosition = glm::vec4(sunPosition, 1.0f);
+    block.lightAmbient = glm::vec4(0.3f * sunColor, 1.0f);
+    block.lightDiffuse = glm::vec4(sunColor, 1.0f);
+    block.lightSpecular = glm::vec4(0.8f * sunColor, 1.0f);
+    block.cameraPosition = glm::vec4(eyePosition, 1.0f);
+    block.skyTint = glm::vec4(sky.tint, 1.0f);
+    block.sunHue = glm::vec4(sky.sunHue, 1.0f);
+    block.eyeToSun = glm::vec4(glm::normalize(sunPosition - eyePosition), 0.0f);
+    block.daylight = sky.daylight;
+    block.twilight = sky.twilight;
+    return block;
+}
+
 void writeSceneUniforms(const Camera& camera, const Light& sun)
 {
     using namespace SceneUniformLayout;
+    const LightBlock light = lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition());
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
     writeMatrix(viewMatrix, camera.getViewMatrix());
     writeMatrix(projectionMatrix, camera.getProjectionMatrix());
-    writeVector(lightPosition, sun.worldPosition());
-    writeVector(lightAmbient, 0.3f * sun.color);
-    writeVector(lightDiffuse, sun.color);
-    writeVector(lightSpecular, 0.8f * sun.color);
-    writeVector(cameraPosition, camera.worldPosition());
+    glBufferSubData(GL_UNIFORM_BUFFER, lightPosition, sizeof light, &light);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 

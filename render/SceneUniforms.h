@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
+#include <cstddef>
+
 class Camera;
 class Light;
 
@@ -22,12 +24,33 @@ constexpr GLsizeiptr bufferSize = 512;
 constexpr GLsizeiptr rangeSize = 256;
 } // namespace SceneUniformLayout
 
+// The light block on binding point 1 as the shaders declare it (std140): the sun, the eye and the
+// sky's light at this hour.
+struct LightBlock {
+    glm::vec4 lightPosition;
+    glm::vec4 lightAmbient;
+    glm::vec4 lightDiffuse;
+    glm::vec4 lightSpecular;
+    glm::vec4 cameraPosition;
+    glm::vec4 skyTint;
+    glm::vec4 sunHue;
+    glm::vec4 eyeToSun;
+    float daylight;
+    float twilight;
+};
+static_assert(offsetof(LightBlock, cameraPosition) ==
+              SceneUniformLayout::cameraPosition - SceneUniformLayout::rangeSize);
+static_assert(sizeof(LightBlock) <= SceneUniformLayout::rangeSize);
+
+// The light block for a sun of this place and colour seen from this eye.
+LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor, const glm::vec3& eyePosition);
+
 // Creates the buffer and binds its two ranges once; nothing rebinds them afterwards.
 void createSceneUniforms();
 // Deletes the buffer; its handle goes back to 0.
 void releaseSceneUniforms();
 
-// Writes this frame's camera and light values with seven small sub-range updates.
+// Writes this frame's camera matrices and light block with three sub-range updates.
 void writeSceneUniforms(const Camera& camera, const Light& sun);
 // Writes only the camera's projection: a new window shape must reach the scene shaders even
 // while a pause skips the frame's update.

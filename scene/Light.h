@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/Geometry.h"
+#include "scene/SkyLight.h"
 
 // The sun: a sphere model that moves along a straight line through the sky while its colour
 // runs through morning, noon, evening and night. Its position and colour light the scene.
@@ -22,9 +23,9 @@ public:
     float travelDistance;
     float phaseTime = 0.0f;
     glm::vec3 color;
-    glm::vec3 nightColor = glm::vec3(0.1f, 0.1f, 0.2f);
+    glm::vec3 nightColor = nightSunColor;
     glm::vec3 morningColor = glm::vec3(0.4f, 0.5f, 0.6f);
-    glm::vec3 noonColor = glm::vec3(0.7f, 0.7f, 0.5f);
+    glm::vec3 noonColor = noonSunColor;
     glm::vec3 eveningColor = glm::vec3(0.6f, 0.2f, 0.0f);
 
 private:

@@ -3,41 +3,32 @@
 // the night sky as the light goes, and so does its light in the beam image; the black of the
 // beam occluders stays black.
 
+// light block: begin. These lines are the same in every shader that holds them (a test compares).
+// The sun, the eye, and the sky's light at this hour: the last ones are the same everywhere in a
+// frame, so they are worked out once on the processor, not again for every fragment.
 layout(std140, binding = 1) uniform LightValues {
     vec4 lightPosition;
     vec4 lightAmbient;
     vec4 lightDiffuse;
     vec4 lightSpecular;
     vec4 cameraPosition;
+    vec4 skyTint;    // what the sky's images, painted for noon, are multiplied by at this hour
+    vec4 sunHue;     // the sun's colour against noon's
+    vec4 eyeToSun;   // unit length
+    float daylight;  // 0 under the night's colour, 1 under noon's
+    float twilight;  // 1 in the light of dawn or dusk, 0 at night and by full day
 };
+// light block: end
 
 uniform vec3 color;
 
 layout(location = 0) out vec4 fragColor;
 
-// daylight: begin. These lines are the same in every shader that holds them (a test compares).
-// How much daylight the sun's colour in the light block brings: 0 under the night's colour,
-// 1 under noon's. The sun's colours are the day's: night (0.1, 0.1, 0.2), noon (0.7, 0.7, 0.5).
-const float nightLuminance = 0.1072;
-const float noonLuminance = 0.6856;
-
-float luminanceOf(vec3 color)
-{
-    return dot(color, vec3(0.2126, 0.7152, 0.0722));
-}
-
-float daylight()
-{
-    return clamp((luminanceOf(lightDiffuse.rgb) - nightLuminance) / (noonLuminance - nightLuminance), 0.0, 1.0);
-}
-// daylight: end
-
 vec3 sunDiscColor()
 {
     vec3 light = lightDiffuse.rgb;
     vec3 hue = light / max(max(light.r, light.g), max(light.b, 1e-4));
-    float day = daylight();
-    return mix(hue, vec3(1.0), 0.3 + 0.5 * day) * (0.15 + 0.85 * smoothstep(0.0, 0.35, day));
+    return mix(hue, vec3(1.0), 0.3 + 0.5 * daylight) * (0.15 + 0.85 * smoothstep(0.0, 0.35, daylight));
 }
 
 void main()

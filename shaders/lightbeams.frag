@@ -27,37 +27,29 @@ layout(std140, binding = 0) uniform CameraMatrices {
     mat4 projectionMatrix;
 };
 
+// light block: begin. These lines are the same in every shader that holds them (a test compares).
+// The sun, the eye, and the sky's light at this hour: the last ones are the same everywhere in a
+// frame, so they are worked out once on the processor, not again for every fragment.
 layout(std140, binding = 1) uniform LightValues {
     vec4 lightPosition;
     vec4 lightAmbient;
     vec4 lightDiffuse;
     vec4 lightSpecular;
     vec4 cameraPosition;
+    vec4 skyTint;    // what the sky's images, painted for noon, are multiplied by at this hour
+    vec4 sunHue;     // the sun's colour against noon's
+    vec4 eyeToSun;   // unit length
+    float daylight;  // 0 under the night's colour, 1 under noon's
+    float twilight;  // 1 in the light of dawn or dusk, 0 at night and by full day
 };
+// light block: end
 
 layout(location = 0) out vec4 fragColor;
-
-// daylight: begin. These lines are the same in every shader that holds them (a test compares).
-// How much daylight the sun's colour in the light block brings: 0 under the night's colour,
-// 1 under noon's. The sun's colours are the day's: night (0.1, 0.1, 0.2), noon (0.7, 0.7, 0.5).
-const float nightLuminance = 0.1072;
-const float noonLuminance = 0.6856;
-
-float luminanceOf(vec3 color)
-{
-    return dot(color, vec3(0.2126, 0.7152, 0.0722));
-}
-
-float daylight()
-{
-    return clamp((luminanceOf(lightDiffuse.rgb) - nightLuminance) / (noonLuminance - nightLuminance), 0.0, 1.0);
-}
-// daylight: end
 
 // The beams fade with the sun's light and are gone by night.
 float beamStrength()
 {
-    return screenBlendGain * smoothstep(0.05, 0.4, daylight());
+    return screenBlendGain * smoothstep(0.05, 0.4, daylight);
 }
 
 // Below the horizon the view meets the sea, which the occlusion image leaves in the sky's colour

@@ -22,6 +22,7 @@
 #include "scene/Geometry.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
+#include "scene/SkyLight.h"
 #include "scene/Surface.h"
 #include "support/GlContext.h"
 
@@ -123,6 +124,13 @@ TEST_F(SceneTest, UniformBlockCarriesThisFramesCameraAndLight)
     EXPECT_EQ(vec4At(288), glm::vec4(1.0f, 0.5f, 0.0f, 1.0f));
     EXPECT_EQ(vec4At(304), glm::vec4(0.8f, 0.4f, 0.0f, 1.0f));
     EXPECT_EQ(vec4At(320), glm::vec4(0.0f, 10.0f, 50.0f, 1.0f));
+    // The sky's light at this hour, worked out once for the frame.
+    const SkyLight sky = skyLightOf(sun->color);
+    EXPECT_EQ(vec4At(336), glm::vec4(sky.tint, 1.0f));
+    EXPECT_EQ(vec4At(352), glm::vec4(sky.sunHue, 1.0f));
+    EXPECT_EQ(vec4At(368), glm::vec4(glm::normalize(sun->worldPosition() - glm::vec3(0.0f, 10.0f, 50.0f)), 0.0f));
+    EXPECT_EQ(block[384 / 4], sky.daylight);
+    EXPECT_EQ(block[388 / 4], sky.twilight);
 
     // The two ranges stay bound where the shaders look for them.
     GLint buffer = 0;

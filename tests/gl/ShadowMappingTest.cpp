@@ -307,11 +307,12 @@ protected:
         glGenBuffers(1, &uniformBuffer);
         glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
         glBufferData(GL_UNIFORM_BUFFER, bufferSize, nullptr, GL_STATIC_DRAW);
-        const glm::vec4 lightValues[] = {glm::vec4(sunPosition, 1.0f), glm::vec4(ambient), glm::vec4(1.0f - ambient),
-                                         glm::vec4(0.0f), glm::vec4(0, 60, 0, 1)};
+        LightBlock light = lightBlockFor(sunPosition, glm::vec3(1.0f - ambient), glm::vec3(0, 60, 0));
+        light.lightAmbient = glm::vec4(ambient);
+        light.lightSpecular = glm::vec4(0.0f);
         glBufferSubData(GL_UNIFORM_BUFFER, viewMatrix, 64, glm::value_ptr(cameraView));
         glBufferSubData(GL_UNIFORM_BUFFER, projectionMatrix, 64, glm::value_ptr(cameraProjection));
-        glBufferSubData(GL_UNIFORM_BUFFER, lightPosition, sizeof lightValues, lightValues);
+        glBufferSubData(GL_UNIFORM_BUFFER, lightPosition, sizeof light, &light);
         glBindBuffer(GL_UNIFORM_BUFFER, 0);
         glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformBuffer, 0, rangeSize);
         glBindBufferRange(GL_UNIFORM_BUFFER, 1, uniformBuffer, rangeSize, rangeSize);

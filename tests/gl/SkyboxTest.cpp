@@ -2,6 +2,8 @@
 
 #include "core/Bindings.h"
 #include "gl/EffectTestSupport.h"
+#include "render/SceneUniforms.h"
+#include "scene/SkyLight.h"
 #include "support/GlContext.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -159,13 +161,9 @@ protected:
         glClearDepth(1.0);
 
         // Noon's light, under which the sky shows its images untinted away from the horizon.
-        const std::array<glm::vec4, 5> lightValues = {{{0.0f, 30.0f, -100.0f, 1.0f},
-                                                       {0.21f, 0.21f, 0.15f, 1.0f},
-                                                       {0.7f, 0.7f, 0.5f, 1.0f},
-                                                       {0.56f, 0.56f, 0.4f, 1.0f},
-                                                       {0.0f, 0.0f, 0.0f, 1.0f}}};
+        const LightBlock light = lightBlockFor(glm::vec3(0.0f, 30.0f, -100.0f), noonSunColor, glm::vec3(0.0f));
         glCreateBuffers(1, &lightBuffer);
-        glNamedBufferData(lightBuffer, sizeof lightValues, lightValues.data(), GL_STATIC_DRAW);
+        glNamedBufferData(lightBuffer, sizeof light, &light, GL_STATIC_DRAW);
         glBindBufferBase(GL_UNIFORM_BUFFER, UniformBlockBinding::lightValues, lightBuffer);
     }
 

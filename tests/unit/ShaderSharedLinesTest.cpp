@@ -42,9 +42,9 @@ struct SharedLines {
 };
 
 const SharedLines sharedLines[] = {
-    {"daylight",
+    {"light block",
      {"shaders/skybox.frag", "shaders/textured_blinnphong.frag", "shaders/water.frag", "shaders/flat_singlecolor.frag",
-      "shaders/lightbeams.frag"}},
+      "shaders/lightbeams.frag", "shaders/particles.frag"}},
     {"sky light", {"shaders/skybox.frag", "shaders/textured_blinnphong.frag", "shaders/water.frag"}},
 };
 

@@ -1,0 +1,25 @@
+#include "scene/SkyLight.h"
+
+#include <algorithm>
+#include <cmath>
+
+float luminanceOf(const glm::vec3& linearColor)
+{
+    return glm::dot(linearColor, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+}
+
+SkyLight skyLightOf(const glm::vec3& sunColor)
+{
+    const float night = luminanceOf(nightSunColor);
+    const float noon = luminanceOf(noonSunColor);
+    SkyLight sky{};
+    sky.daylight = std::clamp((luminanceOf(sunColor) - night) / (noon - night), 0.0f, 1.0f);
+    sky.twilight = glm::smoothstep(0.03f, 0.18f, sky.daylight) * (1.0f - glm::smoothstep(0.35f, 0.7f, sky.daylight));
+    sky.sunHue = sunColor / noonSunColor;
+    // A little light stays at night, and dawn and dusk keep more of it than the sun's colour
+    // alone would.
+    const float brightness = 0.12f + 0.88f * std::pow(sky.daylight, 0.6f);
+    const glm::vec3 pureHue = sky.sunHue / std::max(luminanceOf(sky.sunHue), 1e-4f);
+    sky.tint = brightness * glm::mix(glm::vec3(1.0f), pureHue, 0.15f);
+    return sky;
+}

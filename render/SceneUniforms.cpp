@@ -49,6 +49,7 @@ LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor
     block.skyTint = glm::vec4(sky.tint, 1.0f);
     block.sunHue = glm::vec4(sky.sunHue, 1.0f);
     block.eyeToSun = glm::vec4(glm::normalize(sunPosition - eyePosition), 0.0f);
+    block.sunDisc = glm::vec4(sky.sunDisc, 1.0f);
     block.daylight = sky.daylight;
     block.twilight = sky.twilight;
     return block;

@@ -35,6 +35,7 @@ struct LightBlock {
     glm::vec4 skyTint;
     glm::vec4 sunHue;
     glm::vec4 eyeToSun;
+    glm::vec4 sunDisc;
     float daylight;
     float twilight;
 };

@@ -21,5 +21,8 @@ SkyLight skyLightOf(const glm::vec3& sunColor)
     const float brightness = 0.12f + 0.88f * std::pow(sky.daylight, 0.6f);
     const glm::vec3 pureHue = sky.sunHue / std::max(luminanceOf(sky.sunHue), 1e-4f);
     sky.tint = brightness * glm::mix(glm::vec3(1.0f), pureHue, 0.15f);
+    const glm::vec3 discHue = sunColor / std::max({sunColor.r, sunColor.g, sunColor.b, 1e-4f});
+    sky.sunDisc = glm::mix(discHue, glm::vec3(1.0f), 0.3f + 0.5f * sky.daylight) *
+                  (0.15f + 0.85f * glm::smoothstep(0.0f, 0.35f, sky.daylight));
     return sky;
 }

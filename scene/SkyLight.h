@@ -19,6 +19,9 @@ struct SkyLight {
     float daylight;
     // 1 while the sun's light is that of dawn or dusk, 0 at night and by full day.
     float twilight;
+    // The colour the sun's disc is multiplied by: the sun's hue, whitening and brightening with
+    // the daylight, so that it fades into the night sky as the light goes.
+    glm::vec3 sunDisc;
 };
 
 float luminanceOf(const glm::vec3& linearColor);

@@ -15,6 +15,7 @@ layout(std140, binding = 1) uniform LightValues {
     vec4 skyTint;    // what the sky's images, painted for noon, are multiplied by at this hour
     vec4 sunHue;     // the sun's colour against noon's
     vec4 eyeToSun;   // unit length
+    vec4 sunDisc;    // what the sun's disc is multiplied by: its hue, fading into the night sky
     float daylight;  // 0 under the night's colour, 1 under noon's
     float twilight;  // 1 in the light of dawn or dusk, 0 at night and by full day
 };
@@ -24,14 +25,7 @@ uniform vec3 color;
 
 layout(location = 0) out vec4 fragColor;
 
-vec3 sunDiscColor()
-{
-    vec3 light = lightDiffuse.rgb;
-    vec3 hue = light / max(max(light.r, light.g), max(light.b, 1e-4));
-    return mix(hue, vec3(1.0), 0.3 + 0.5 * daylight) * (0.15 + 0.85 * smoothstep(0.0, 0.35, daylight));
-}
-
 void main()
 {
-    fragColor = vec4(color * sunDiscColor(), 1.0);
+    fragColor = vec4(color * sunDisc.rgb, 1.0);
 }

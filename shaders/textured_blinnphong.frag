@@ -24,6 +24,7 @@ layout(std140, binding = 1) uniform LightValues {
     vec4 skyTint;    // what the sky's images, painted for noon, are multiplied by at this hour
     vec4 sunHue;     // the sun's colour against noon's
     vec4 eyeToSun;   // unit length
+    vec4 sunDisc;    // what the sun's disc is multiplied by: its hue, fading into the night sky
     float daylight;  // 0 under the night's colour, 1 under noon's
     float twilight;  // 1 in the light of dawn or dusk, 0 at night and by full day
 };

@@ -129,8 +129,9 @@ TEST_F(SceneTest, UniformBlockCarriesThisFramesCameraAndLight)
     EXPECT_EQ(vec4At(336), glm::vec4(sky.tint, 1.0f));
     EXPECT_EQ(vec4At(352), glm::vec4(sky.sunHue, 1.0f));
     EXPECT_EQ(vec4At(368), glm::vec4(glm::normalize(sun->worldPosition() - glm::vec3(0.0f, 10.0f, 50.0f)), 0.0f));
-    EXPECT_EQ(block[384 / 4], sky.daylight);
-    EXPECT_EQ(block[388 / 4], sky.twilight);
+    EXPECT_EQ(vec4At(384), glm::vec4(sky.sunDisc, 1.0f));
+    EXPECT_EQ(block[400 / 4], sky.daylight);
+    EXPECT_EQ(block[404 / 4], sky.twilight);
 
     // The two ranges stay bound where the shaders look for them.
     GLint buffer = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct SkyAt {
@@ -11,15 +13,16 @@ struct SkyAt {
     float daylight;
     float twilight;
     float tintLuminance; // the tint keeps the brightness of the hour whatever its hue
+    float discBrightest; // the sun's disc: dim at night, full by day
 };
 
 // The sun's colours of the day (scene/Light), and one brighter than noon's.
 const SkyAt hours[] = {
-    {"night", nightSunColor, 0.0f, 0.0f, 0.12f},
-    {"morning", glm::vec3(0.4f, 0.5f, 0.6f), 0.6549f, 0.0456f, 0.12f + 0.88f * 0.7757f},
-    {"noon", noonSunColor, 1.0f, 0.0f, 1.0f},
-    {"evening", glm::vec3(0.6f, 0.2f, 0.0f), 0.2825f, 1.0f, 0.12f + 0.88f * 0.4684f},
-    {"brighter than noon", glm::vec3(1.0f), 1.0f, 0.0f, 1.0f},
+    {"night", nightSunColor, 0.0f, 0.0f, 0.12f, 0.15f},
+    {"morning", glm::vec3(0.4f, 0.5f, 0.6f), 0.6549f, 0.0456f, 0.12f + 0.88f * 0.7757f, 1.0f},
+    {"noon", noonSunColor, 1.0f, 0.0f, 1.0f, 1.0f},
+    {"evening", glm::vec3(0.6f, 0.2f, 0.0f), 0.2825f, 1.0f, 0.12f + 0.88f * 0.4684f, 0.9173f},
+    {"brighter than noon", glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, 1.0f},
 };
 
 TEST(SkyLightTest, FollowsTheSunsColourThroughTheDay)
@@ -31,6 +34,7 @@ TEST(SkyLightTest, FollowsTheSunsColourThroughTheDay)
         EXPECT_NEAR(sky.twilight, expected.twilight, 1e-3f);
         EXPECT_NEAR(luminanceOf(sky.tint), expected.tintLuminance, 1e-3f);
         EXPECT_TRUE(vec3Near(sky.sunHue, expected.sunColor / noonSunColor, 1e-6f));
+        EXPECT_NEAR(std::max({sky.sunDisc.r, sky.sunDisc.g, sky.sunDisc.b}), expected.discBrightest, 1e-3f);
     }
 }
 

@@ -126,12 +126,16 @@ TEST_F(SceneTest, UniformBlockCarriesThisFramesCameraAndLight)
     EXPECT_EQ(vec4At(320), glm::vec4(0.0f, 10.0f, 50.0f, 1.0f));
     // The sky's light at this hour, worked out once for the frame.
     const SkyLight sky = skyLightOf(sun->color);
-    EXPECT_EQ(vec4At(336), glm::vec4(sky.tint, 1.0f));
-    EXPECT_EQ(vec4At(352), glm::vec4(sky.sunHue, 1.0f));
-    EXPECT_EQ(vec4At(368), glm::vec4(glm::normalize(sun->worldPosition() - glm::vec3(0.0f, 10.0f, 50.0f)), 0.0f));
-    EXPECT_EQ(vec4At(384), glm::vec4(sky.sunDisc, 1.0f));
-    EXPECT_EQ(block[400 / 4], sky.daylight);
-    EXPECT_EQ(block[404 / 4], sky.twilight);
+    const auto lightMember = [](size_t offset) {
+        return static_cast<int>(SceneUniformLayout::rangeSize) + static_cast<int>(offset);
+    };
+    EXPECT_EQ(vec4At(lightMember(offsetof(LightBlock, skyTint))), glm::vec4(sky.tint, 1.0f));
+    EXPECT_EQ(vec4At(lightMember(offsetof(LightBlock, sunHue))), glm::vec4(sky.sunHue, 1.0f));
+    EXPECT_EQ(vec4At(lightMember(offsetof(LightBlock, eyeToSun))),
+              glm::vec4(glm::normalize(sun->worldPosition() - glm::vec3(0.0f, 10.0f, 50.0f)), 0.0f));
+    EXPECT_EQ(vec4At(lightMember(offsetof(LightBlock, sunDisc))), glm::vec4(sky.sunDisc, 1.0f));
+    EXPECT_EQ(block[lightMember(offsetof(LightBlock, daylight)) / 4], sky.daylight);
+    EXPECT_EQ(block[lightMember(offsetof(LightBlock, twilight)) / 4], sky.twilight);
 
     // The two ranges stay bound where the shaders look for them.
     GLint buffer = 0;

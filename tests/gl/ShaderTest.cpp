@@ -1,9 +1,11 @@
 #include "resources/Shader.h"
 #include "core/Bindings.h"
+#include "render/SceneUniforms.h"
 #include "support/GlContext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -208,6 +210,41 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
         }
     }
     EXPECT_EQ(blocksFound, 10);
+}
+
+// The light block is written from the processor's LightBlock in one piece: each member the
+// shaders read must sit where the driver lays it out (std140), or they read another value.
+TEST_F(ShaderTest, LightBlockMembersSitWhereTheProcessorWritesThem)
+{
+    const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
+    const struct {
+        const char* name;
+        size_t offset;
+    } members[] = {{"lightPosition", offsetof(LightBlock, lightPosition)},
+                   {"lightAmbient", offsetof(LightBlock, lightAmbient)},
+                   {"lightDiffuse", offsetof(LightBlock, lightDiffuse)},
+                   {"lightSpecular", offsetof(LightBlock, lightSpecular)},
+                   {"cameraPosition", offsetof(LightBlock, cameraPosition)},
+                   {"skyTint", offsetof(LightBlock, skyTint)},
+                   {"sunHue", offsetof(LightBlock, sunHue)},
+                   {"eyeToSun", offsetof(LightBlock, eyeToSun)},
+                   {"sunDisc", offsetof(LightBlock, sunDisc)},
+                   {"daylight", offsetof(LightBlock, daylight)},
+                   {"twilight", offsetof(LightBlock, twilight)}};
+    for (const auto& member : members) {
+        SCOPED_TRACE(member.name);
+        GLuint index = GL_INVALID_INDEX;
+        glGetUniformIndices(shader.programHandle, 1, &member.name, &index);
+        ASSERT_NE(index, GL_INVALID_INDEX) << "the scene program does not declare it";
+        GLint offset = -1;
+        glGetActiveUniformsiv(shader.programHandle, 1, &index, GL_UNIFORM_OFFSET, &offset);
+        EXPECT_EQ(static_cast<size_t>(offset), member.offset);
+    }
+    GLint blockSize = 0;
+    glGetActiveUniformBlockiv(shader.programHandle, glGetUniformBlockIndex(shader.programHandle, "LightValues"),
+                              GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+    EXPECT_GE(static_cast<size_t>(blockSize), sizeof(LightBlock));
+    EXPECT_LE(blockSize, SceneUniformLayout::rangeSize);
 }
 
 } // namespace

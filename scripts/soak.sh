@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs the real scene (the capture tool) for many frames at a small size with every switch
-# cycled on a schedule, under the GL debug output, and prints a report: GL errors, debug
-# messages by severity, resident memory after warm-up and at the end, frames and day clock.
-# Fails when a GL error or error message appears, memory grows, or the clock is off.
-# Usage: scripts/soak.sh [frames, default 5000] [build dir, default build]
+# Runs the real scene (the capture tool) for many frames at a small size under the GL debug
+# output, in cycles of one key a frame that each restart the day, reload the shaders and step
+# every switch round to where it started, and prints a report: GL errors, debug messages by
+# severity, what the program holds at the end of each cycle (its GL objects by kind, the heap
+# in use, resident memory), frames and day clock. Fails when a GL error or error message
+# appears, the GL objects held differ from one cycle's end to another's, the heap or resident
+# memory grows from cycle to cycle, or the clock is off.
+# Usage: scripts/soak.sh [frames, default 5000, cut to whole cycles] [build dir, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${1:-5000}
@@ -11,64 +14,80 @@ build_dir=${2:-build}
 frame_time=0.0166
 source scripts/virtual-display.sh
 
-# Each switch key twice (on, then back) over the run, P pausing for a while among them; a
-# restart (Backspace) at three quarters, after which the day clock is known: the frames since
-# the restart less the paused ones (P comes last, after the restart), at the fixed frame time.
-step=$((frames / 30))
-[ "$step" -ge 2 ] || { echo "soak: at least 60 frames are needed"; exit 2; }
+# One cycle: a restart, the settings panel shown for a frame, a shader reload, then each switch
+# stepped until it is back at its start value (F5 and F9 have three values, the others two; P
+# pauses for one frame). Every cycle ends in the state the one before it ended in, so the
+# program should hold the same at each cycle's end. The panel is shown in the first cycle only:
+# after a restart has set the timer back, its next frame would be given a negative time step.
+cycle_keys=(BACKSPACE F12 F12 CTRL+R F1 F1 F2 F2 F3 F3 F4 F4 F5 F5 F5 F6 F6 F7 F7 F8 F8 F9 F9 F9
+  F10 F10 F11 F11 TAB TAB P P)
+cycle=${#cycle_keys[@]}
+cycles=$((frames / cycle))
+[ "$cycles" -ge 3 ] || { echo "soak: at least $((3 * cycle)) frames are needed"; exit 2; }
+frames=$((cycles * cycle))
 keys=()
-frame=$step
-for key in F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 TAB P; do
-  keys+=(--key "$frame:$key" --key "$((frame + step)):$key")
-  frame=$((frame + 2 * step))
+for ((c = 0; c < cycles; c++)); do
+  for ((i = 0; i < cycle; i++)); do
+    [ "${cycle_keys[i]}" != F12 ] || [ "$c" -eq 0 ] || continue
+    keys+=(--key "$((c * cycle + i)):${cycle_keys[i]}")
+  done
 done
-restart_frame=$((frames - frames / 4))
-keys+=(--key "$restart_frame:BACKSPACE")
+# The day clock after the last restart: its frames less the paused ones.
+paused_frames=$(printf '%s\n' "${cycle_keys[@]}" | awk '$1 == "P" { p[n++] = NR } END { print p[1] - p[0] }')
+last_restart=$((frames - cycle))
 
 output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
 "$build_dir/tools/veldrane_capture" --size 160x100 --frames "$frames" --dt "$frame_time" --debug-output \
-  "${keys[@]}" > "$output" 2> "$errors" &
-pid=$!
-samples=()
-while kill -0 "$pid" 2>/dev/null; do
-  rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-  [ -z "$rss" ] || samples+=("$rss")
-  sleep 2
-done
-wait "$pid" && status=0 || status=$?
+  --held-every "$cycle" "${keys[@]}" > "$output" 2> "$errors" && status=0 || status=$?
 
-# Warm-up: the first third of the samples (loading, first frames, first key switches). The
-# driver's pools rise and fall from frame to frame, so the peaks of the middle and the last
-# third are compared: a leak lifts the last peak, the pools' swing does not.
-count=${#samples[@]}
-third_peak() {
-  printf '%s\n' "${samples[@]:$1:$2}" | sort -n | tail -1
-}
-warm=$(third_peak $((count / 3)) $((count / 3)))
-last=$(third_peak $((2 * count / 3)) $((count - 2 * count / 3)))
-warm=${warm:-0}
-last=${last:-0}
 gl_errors=$(grep -c "ERROR: OpenGL Error" "$errors" || true)
 debug_line=$(grep "^debug messages:" "$output" || echo "debug messages: none reported")
 clock_line=$(grep "^frames run:" "$output" || echo "frames run: none reported")
-expected_clock=$(awk -v n="$frames" -v r="$restart_frame" -v p="$step" -v dt="$frame_time" 'BEGIN { printf "%.4f", (n - r - p) * dt }')
+expected_clock=$(awk -v n="$frames" -v r="$last_restart" -v p="$paused_frames" -v dt="$frame_time" 'BEGIN { printf "%.4f", (n - r - p) * dt }')
 clock=$(echo "$clock_line" | sed -n 's/.*day clock: \([0-9.e+-]*\) s/\1/p')
 
+# What the program holds at the end of each cycle; the first cycle (loading, the first use of
+# every switch and of the panel) is the warm-up. The GL objects must match exactly. The heap,
+# taken after the driver has finished its frames, holds the driver's allocations too: its pools
+# stay put for many cycles, then step once by up to about 12 MB, or stand out in one sample by
+# about 6 MB. A leak adds to every cycle, so the heap is judged by the median of its rises from
+# one cycle's end to the next: a step or an odd sample moves one rise, not the median.
+held=$(sed -n 's/^held at frame \([0-9]*\): heap in use \([0-9]*\) kB, resident \([0-9]*\) kB; GL objects: \(.*\)$/\1 \2 \3 \4/p' "$output" |
+  awk -v cycle="$cycle" '$1 >= cycle')
+held_count=$(echo "$held" | grep -c . || true)
+object_counts=$(echo "$held" | cut -d' ' -f4- | sort -u | grep -c . || true)
+held_column() { echo "$held" | awk -v column="$1" '{ print $column }'; }
+heap_rises=$(held_column 2 | awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n)
+heap_median_rise=$(echo "$heap_rises" | awk '{ r[NR] = $1 } END { print NR ? int((r[int((NR + 1) / 2)] + r[int(NR / 2) + 1]) / 2) : 0 }')
+# A leak of 1 MB a second adds more than 1 MB to a cycle of 32 frames even at 30 frames a second.
+heap_limit=256
+first_resident=$(held_column 3 | head -1)
+last_resident=$(held_column 3 | tail -1)
+first_resident=${first_resident:-0}
+last_resident=${last_resident:-0}
+# Resident memory also holds freed memory the allocator keeps and the driver's mapped pools:
+# only a gross rise fails it, the last cycle's end at most 10 % + 8 MiB above the first's.
+resident_limit=$((first_resident + first_resident / 10 + 8192))
+
 echo "SOAK REPORT"
-echo "frames: $frames at 160x100, dt $frame_time s, exit status $status"
-echo "key actions: $(awk 'seen && !/^(debug messages|frames run)/ { n++ } /^FINISHED MODEL LOADING/ { seen = 1 } END { print n + 0 }' "$output") of $((${#keys[@]} / 2))"
+echo "frames: $frames at 160x100 ($cycles cycles of $cycle), dt $frame_time s, exit status $status"
+echo "key actions: $(awk 'seen && !/^(debug messages|frames run|held at)/ { n++ } /^FINISHED MODEL LOADING/ { seen = 1 } END { print n + 0 }' "$output") lines printed for $((${#keys[@]} / 2)) keys"
 echo "GL errors after frames: $gl_errors"
 echo "$debug_line"
-echo "resident memory: peak $warm kB in the middle third, peak $last kB in the last third ($count samples)"
-echo "$clock_line (expected $expected_clock s after the restart at frame $restart_frame)"
+echo "GL objects held at the end of cycles 1 to $held_count: $(echo "$held" | head -1 | cut -d' ' -f4-)$([ "$object_counts" -le 1 ] || echo " (not the same at every cycle's end)")"
+echo "heap in use at the cycles' ends (kB): $(held_column 2 | tr '\n' ' ')"
+echo "heap's median rise from a cycle's end to the next: $heap_median_rise kB (limit $heap_limit kB)"
+echo "resident memory: $first_resident kB after cycle 1, $last_resident kB at the end (limit $resident_limit kB)"
+echo "$clock_line (expected $expected_clock s after the restart at frame $last_restart)"
 
 ok=1
 [ "$status" -eq 0 ] || ok=0
 [ "$gl_errors" -eq 0 ] || ok=0
 echo "$debug_line" | grep -q "high 0,.*errors 0" || ok=0
-# Flat: the last peak at most 5 % (and 8 MB) above the middle one.
-[ "$last" -le $((warm + warm / 20 + 8192)) ] || ok=0
+[ "$held_count" -eq "$cycles" ] && [ "$object_counts" -eq 1 ] || ok=0
+[ "$heap_median_rise" -le "$heap_limit" ] || ok=0
+[ "$last_resident" -le "$resident_limit" ] || ok=0
 awk -v a="$clock" -v b="$expected_clock" 'BEGIN { exit !(a - b < 0.001 && b - a < 0.001) }' || ok=0
-if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; head -20 "$errors"; exit 1; fi
+if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; echo "held at the cycles' ends (frame, heap kB, resident kB, GL objects):"; echo "$held"; head -20 "$errors"; exit 1; fi

@@ -70,6 +70,7 @@ void addSavingOptions(OptionParser& parser, CaptureOptions& options)
                                                resize.width > 0 && resize.height > 0;
                                     });
     parser.addFlag("--debug-output", options.debugOutput);
+    parser.addInteger("--held-every", "N", options.heldResourcesInterval);
 }
 
 bool addRangeShots(CaptureOptions& options)
@@ -96,6 +97,8 @@ bool checkCaptureOptions(const CaptureOptions& options, std::string& reason)
         reason = "frames must be at least 1";
     else if (options.frameTime < 0.0)
         reason = "dt must not be negative";
+    else if (options.heldResourcesInterval < 0)
+        reason = "held-every must not be negative";
     else
         return true;
     return false;

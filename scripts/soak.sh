@@ -23,7 +23,7 @@ cycle_keys=(BACKSPACE F12 F12 CTRL+R F1 F1 F2 F2 F3 F3 F4 F4 F5 F5 F5 F6 F6 F7 F
   F10 F10 F11 F11 TAB TAB P P)
 cycle=${#cycle_keys[@]}
 cycles=$((frames / cycle))
-[ "$cycles" -ge 3 ] || { echo "soak: at least $((3 * cycle)) frames are needed"; exit 2; }
+[ "$cycles" -ge 6 ] || { echo "soak: at least $((6 * cycle)) frames are needed"; exit 2; }
 frames=$((cycles * cycle))
 keys=()
 for ((c = 0; c < cycles; c++)); do
@@ -40,7 +40,7 @@ output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
 "$build_dir/tools/veldrane_capture" --size 160x100 --frames "$frames" --dt "$frame_time" --debug-output \
-  --held-every "$cycle" "${keys[@]}" > "$output" 2> "$errors" && status=0 || status=$?
+  --held-every 1 "${keys[@]}" > "$output" 2> "$errors" && status=0 || status=$?
 
 gl_errors=$(grep -c "ERROR: OpenGL Error" "$errors" || true)
 debug_line=$(grep "^debug messages:" "$output" || echo "debug messages: none reported")
@@ -48,23 +48,29 @@ clock_line=$(grep "^frames run:" "$output" || echo "frames run: none reported")
 expected_clock=$(awk -v n="$frames" -v r="$last_restart" -v p="$paused_frames" -v dt="$frame_time" 'BEGIN { printf "%.4f", (n - r - p) * dt }')
 clock=$(echo "$clock_line" | sed -n 's/.*day clock: \([0-9.e+-]*\) s/\1/p')
 
-# What the program holds at the end of each cycle; the first cycle (loading, the first use of
-# every switch and of the panel) is the warm-up. The GL objects must match exactly. The heap,
-# taken after the driver has finished its frames, holds the driver's allocations too: its pools
-# stay put for many cycles, then step once by up to about 12 MB, or stand out in one sample by
-# about 6 MB. A leak adds to every cycle, so the heap is judged by the median of its rises from
-# one cycle's end to the next: a step or an odd sample moves one rise, not the median.
-held=$(sed -n 's/^held at frame \([0-9]*\): heap in use \([0-9]*\) kB, resident \([0-9]*\) kB; GL objects: \(.*\)$/\1 \2 \3 \4/p' "$output" |
-  awk -v cycle="$cycle" '$1 >= cycle')
-held_count=$(echo "$held" | grep -c . || true)
-object_counts=$(echo "$held" | cut -d' ' -f4- | sort -u | grep -c . || true)
-held_column() { echo "$held" | awk -v column="$1" '{ print $column }'; }
-heap_rises=$(held_column 2 | awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n)
-heap_median_rise=$(echo "$heap_rises" | awk '{ r[NR] = $1 } END { print NR ? int((r[int((NR + 1) / 2)] + r[int(NR / 2) + 1]) / 2) : 0 }')
-# A leak of 1 MB a second adds more than 1 MB to a cycle of 32 frames even at 30 frames a second.
-heap_limit=256
-first_resident=$(held_column 3 | head -1)
-last_resident=$(held_column 3 | tail -1)
+# What the program holds, taken before every frame; the first cycle (loading, the first use of
+# every switch and of the panel) is the warm-up. The GL objects at the cycles' ends must match
+# exactly. The heap, taken after the driver has finished its frames, holds the driver's
+# allocations too, and its pools swing: on zink between two levels about 17 MB apart from one
+# frame to the next, on llvmpipe by a few MB now and then, and either steps up once in a while
+# and stays. So each cycle gives the lowest heap of its frames, and the heap is judged by the
+# median of that low's rises from one cycle to the next: a leak adds to every cycle, a swing
+# does not reach the low and a step moves one rise, not the median.
+held=$(sed -n 's/^held at frame \([0-9]*\): heap in use \([0-9]*\) kB, resident \([0-9]*\) kB; GL objects: \(.*\)$/\1 \2 \3 \4/p' "$output")
+cycle_ends=$(echo "$held" | awk -v cycle="$cycle" '$1 >= cycle && $1 % cycle == 0')
+held_count=$(echo "$cycle_ends" | grep -c . || true)
+object_counts=$(echo "$cycle_ends" | cut -d' ' -f4- | sort -u | grep -c . || true)
+heap_lows=$(echo "$held" | awk -v cycle="$cycle" -v cycles="$cycles" '
+  { c = int($1 / cycle) } c >= 1 && c < cycles && (!(c in low) || $2 < low[c]) { low[c] = $2 }
+  END { for (c = 1; c < cycles; c++) print low[c] }')
+heap_median_rise=$(echo "$heap_lows" | awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n |
+  awk '{ r[NR] = $1 } END { print NR ? int((r[int((NR + 1) / 2)] + r[int(NR / 2) + 1]) / 2) : 0 }')
+# The lows of a run without a leak rise and fall by up to about 1 MB from cycle to cycle; a leak
+# of 1 MB a second adds more than 2 MB to a cycle of 32 frames at the 14 frames a second of
+# 15 cores (slower machines add more).
+heap_limit=1024
+first_resident=$(echo "$cycle_ends" | awk 'NR == 1 { print $3 }')
+last_resident=$(echo "$cycle_ends" | awk 'END { print $3 }')
 first_resident=${first_resident:-0}
 last_resident=${last_resident:-0}
 # Resident memory also holds freed memory the allocator keeps and the driver's mapped pools:
@@ -76,9 +82,9 @@ echo "frames: $frames at 160x100 ($cycles cycles of $cycle), dt $frame_time s, e
 echo "key actions: $(awk 'seen && !/^(debug messages|frames run|held at)/ { n++ } /^FINISHED MODEL LOADING/ { seen = 1 } END { print n + 0 }' "$output") lines printed for $((${#keys[@]} / 2)) keys"
 echo "GL errors after frames: $gl_errors"
 echo "$debug_line"
-echo "GL objects held at the end of cycles 1 to $held_count: $(echo "$held" | head -1 | cut -d' ' -f4-)$([ "$object_counts" -le 1 ] || echo " (not the same at every cycle's end)")"
-echo "heap in use at the cycles' ends (kB): $(held_column 2 | tr '\n' ' ')"
-echo "heap's median rise from a cycle's end to the next: $heap_median_rise kB (limit $heap_limit kB)"
+echo "GL objects held at the end of cycles 1 to $held_count: $(echo "$cycle_ends" | head -1 | cut -d' ' -f4-)$([ "$object_counts" -le 1 ] || echo " (not the same at every cycle's end)")"
+echo "lowest heap in use in cycles 2 to $cycles (kB): $(echo $heap_lows)"
+echo "its median rise from a cycle to the next: $heap_median_rise kB (limit $heap_limit kB)"
 echo "resident memory: $first_resident kB after cycle 1, $last_resident kB at the end (limit $resident_limit kB)"
 echo "$clock_line (expected $expected_clock s after the restart at frame $last_restart)"
 
@@ -90,4 +96,4 @@ echo "$debug_line" | grep -q "high 0,.*errors 0" || ok=0
 [ "$heap_median_rise" -le "$heap_limit" ] || ok=0
 [ "$last_resident" -le "$resident_limit" ] || ok=0
 awk -v a="$clock" -v b="$expected_clock" 'BEGIN { exit !(a - b < 0.001 && b - a < 0.001) }' || ok=0
-if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; echo "held at the cycles' ends (frame, heap kB, resident kB, GL objects):"; echo "$held"; head -20 "$errors"; exit 1; fi
+if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; echo "held at the cycles' ends (frame, heap kB, resident kB, GL objects):"; echo "$cycle_ends"; head -20 "$errors"; exit 1; fi

@@ -2,10 +2,10 @@
 # Runs the real scene (the capture tool) for many frames at a small size under the GL debug
 # output, in cycles of one key a frame that each restart the day, reload the shaders and step
 # every switch round to where it started, and prints a report: GL errors, debug messages by
-# severity, what the program holds at the end of each cycle (its GL objects by kind, the heap
-# in use, resident memory), frames and day clock. Fails when a GL error or error message
-# appears, the GL objects held differ from one cycle's end to another's, the heap or resident
-# memory grows from cycle to cycle, or the clock is off.
+# severity, what the program holds (its GL objects by kind at each cycle's end, each cycle's
+# lowest heap in use, heap by new and resident memory), frames and day clock. Fails when a GL error or error
+# message appears, the GL objects held differ from one cycle's end to another's, memory grows
+# from cycle to cycle, or the clock is off.
 # Usage: scripts/soak.sh [frames, default 5000, cut to whole cycles] [build dir, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,42 +50,53 @@ clock=$(echo "$clock_line" | sed -n 's/.*day clock: \([0-9.e+-]*\) s/\1/p')
 
 # What the program holds, taken before every frame; the first cycle (loading, the first use of
 # every switch and of the panel) is the warm-up. The GL objects at the cycles' ends must match
-# exactly. The heap, taken after the driver has finished its frames, holds the driver's
-# allocations too, and its pools swing: on zink between two levels about 17 MB apart from one
-# frame to the next, on llvmpipe by a few MB now and then, and either steps up once in a while
-# and stays. So each cycle gives the lowest heap of its frames, and the heap is judged by the
-# median of that low's rises from one cycle to the next: a leak adds to every cycle, a swing
-# does not reach the low and a step moves one rise, not the median.
-held=$(sed -n 's/^held at frame \([0-9]*\): heap in use \([0-9]*\) kB, resident \([0-9]*\) kB; GL objects: \(.*\)$/\1 \2 \3 \4/p' "$output")
+# exactly. Memory is judged by each cycle's lowest value and the median of its rises from one
+# cycle to the next: a leak adds to every cycle, while a pool that swings from frame to frame
+# does not reach the low and a pool that steps up once moves one rise, not the median. Three
+# figures: the heap by new (the C++ code's own allocations, the program's and its libraries'),
+# the whole heap (the GL driver's C allocations too, taken after it has finished its frames)
+# and resident memory.
+held=$(sed -n 's/^held at frame \([0-9]*\): heap in use \([0-9]*\) kB (by new \([0-9-]*\) kB), resident \([0-9]*\) kB; GL objects: \(.*\)$/\1 \2 \3 \4 \5/p' "$output")
 cycle_ends=$(echo "$held" | awk -v cycle="$cycle" '$1 >= cycle && $1 % cycle == 0')
 held_count=$(echo "$cycle_ends" | grep -c . || true)
-object_counts=$(echo "$cycle_ends" | cut -d' ' -f4- | sort -u | grep -c . || true)
-heap_lows=$(echo "$held" | awk -v cycle="$cycle" -v cycles="$cycles" '
-  { c = int($1 / cycle) } c >= 1 && c < cycles && (!(c in low) || $2 < low[c]) { low[c] = $2 }
-  END { for (c = 1; c < cycles; c++) print low[c] }')
-heap_median_rise=$(echo "$heap_lows" | awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n |
-  awk '{ r[NR] = $1 } END { print NR ? int((r[int((NR + 1) / 2)] + r[int(NR / 2) + 1]) / 2) : 0 }')
-# The lows of a run without a leak rise and fall by up to about 1 MB from cycle to cycle; a leak
-# of 1 MB a second adds more than 2 MB to a cycle of 32 frames at the 14 frames a second of
-# 15 cores (slower machines add more).
-heap_limit=1024
-first_resident=$(echo "$cycle_ends" | awk 'NR == 1 { print $3 }')
-last_resident=$(echo "$cycle_ends" | awk 'END { print $3 }')
-first_resident=${first_resident:-0}
-last_resident=${last_resident:-0}
-# Resident memory also holds freed memory the allocator keeps and the driver's mapped pools:
-# only a gross rise fails it, the last cycle's end at most 10 % + 8 MiB above the first's.
-resident_limit=$((first_resident + first_resident / 10 + 8192))
+object_counts=$(echo "$cycle_ends" | cut -d' ' -f5- | sort -u | grep -c . || true)
+cycle_lows() { # of the column, in cycles 2 to the last
+  echo "$held" | awk -v column="$1" -v cycle="$cycle" -v cycles="$cycles" '
+    { c = int($1 / cycle) } c >= 1 && c < cycles && (!(c in low) || $column < low[c]) { low[c] = $column }
+    END { for (c = 1; c < cycles; c++) print low[c] }'
+}
+median_rise() {
+  awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n |
+    awk '{ r[NR] = $1 } END { print NR ? int((r[int((NR + 1) / 2)] + r[int(NR / 2) + 1]) / 2) : 0 }'
+}
+heap_lows=$(cycle_lows 2)
+new_lows=$(cycle_lows 3)
+resident_lows=$(cycle_lows 4)
+heap_rise=$(echo "$heap_lows" | median_rise)
+resident_rise=$(echo "$resident_lows" | median_rise)
+new_rise=$(echo "$new_lows" | median_rise)
+# Measured without a leak at loads of 30 to 70 on 15 cores, each median rise in kB a cycle: the
+# heap by new within 20 of 0 (its lows within 20 kB from cycle to cycle, on both drivers); the
+# whole heap up to 1,900 on llvmpipe, whose pools hold it at levels 3 to 12 MB apart for cycles
+# at a time, and up to 5,000 on zink; resident memory about 400 on zink and up to 7,000 on
+# llvmpipe (freed memory that each rasteriser thread's arena keeps at its last peak). A leak of
+# 1 MB a second adds more than 2 MB a cycle at the 14 frames a second of 15 cores, more on
+# slower machines. Fails: a rise of the heap by new above 256 kB; a rise above 4 MiB in both the
+# whole heap and resident memory (a large leak among the C allocations: each driver swings in
+# one of the two and holds the other steady, a leak adds to both).
+new_limit=256
+rise_limit=4096
 
 echo "SOAK REPORT"
 echo "frames: $frames at 160x100 ($cycles cycles of $cycle), dt $frame_time s, exit status $status"
 echo "key actions: $(awk 'seen && !/^(debug messages|frames run|held at)/ { n++ } /^FINISHED MODEL LOADING/ { seen = 1 } END { print n + 0 }' "$output") lines printed for $((${#keys[@]} / 2)) keys"
 echo "GL errors after frames: $gl_errors"
 echo "$debug_line"
-echo "GL objects held at the end of cycles 1 to $held_count: $(echo "$cycle_ends" | head -1 | cut -d' ' -f4-)$([ "$object_counts" -le 1 ] || echo " (not the same at every cycle's end)")"
+echo "GL objects held at the end of cycles 1 to $held_count: $(echo "$cycle_ends" | head -1 | cut -d' ' -f5-)$([ "$object_counts" -le 1 ] || echo " (not the same at every cycle's end)")"
 echo "lowest heap in use in cycles 2 to $cycles (kB): $(echo $heap_lows)"
-echo "its median rise from a cycle to the next: $heap_median_rise kB (limit $heap_limit kB)"
-echo "resident memory: $first_resident kB after cycle 1, $last_resident kB at the end (limit $resident_limit kB)"
+echo "lowest heap by new in cycles 2 to $cycles (kB): $(echo $new_lows)"
+echo "lowest resident memory in cycles 2 to $cycles (kB): $(echo $resident_lows)"
+echo "median rise from a cycle to the next: heap $heap_rise kB, by new $new_rise kB, resident $resident_rise kB (fails above $new_limit kB by new, or $rise_limit kB in both the heap and resident memory)"
 echo "$clock_line (expected $expected_clock s after the restart at frame $last_restart)"
 
 ok=1
@@ -93,7 +104,7 @@ ok=1
 [ "$gl_errors" -eq 0 ] || ok=0
 echo "$debug_line" | grep -q "high 0,.*errors 0" || ok=0
 [ "$held_count" -eq "$cycles" ] && [ "$object_counts" -eq 1 ] || ok=0
-[ "$heap_median_rise" -le "$heap_limit" ] || ok=0
-[ "$last_resident" -le "$resident_limit" ] || ok=0
+[ "$new_rise" -le "$new_limit" ] || ok=0
+[ "$heap_rise" -le "$rise_limit" ] || [ "$resident_rise" -le "$rise_limit" ] || ok=0
 awk -v a="$clock" -v b="$expected_clock" 'BEGIN { exit !(a - b < 0.001 && b - a < 0.001) }' || ok=0
-if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; echo "held at the cycles' ends (frame, heap kB, resident kB, GL objects):"; echo "$cycle_ends"; head -20 "$errors"; exit 1; fi
+if [ "$ok" = 1 ]; then echo "SOAK PASSED"; else echo "SOAK FAILED"; echo "held at the cycles' ends (frame, heap kB, by new kB, resident kB, GL objects):"; echo "$cycle_ends"; head -20 "$errors"; exit 1; fi

@@ -5,7 +5,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <set>
 #include <sstream>
 
@@ -92,7 +95,34 @@ void GLAPIENTRY countingDeleteShader(GLuint shader)
     liveNames[Shaders].erase(shader);
 }
 
+// Bytes handed out through operator new and not yet deleted: the C++ code's own allocations,
+// apart from the C allocations of the GL driver, whose pools swing.
+std::atomic<long long> newBytesInUse{0};
+
 } // namespace
+
+// Every other form of new and delete in the C++ library goes through these two.
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size > 0 ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    newBytesInUse += static_cast<long long>(malloc_usable_size(block));
+    return block;
+}
+
+void operator delete(void* block) noexcept
+{
+    if (!block)
+        return;
+    newBytesInUse -= static_cast<long long>(malloc_usable_size(block));
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
 
 // glGenTextures and glDeleteTextures belong to OpenGL 1.1, which GLEW leaves to the GL library:
 // the tool is linked with --wrap for them (tools/CMakeLists.txt), so the program's calls come here.
@@ -149,8 +179,8 @@ std::string heldResourcesLine()
     long sizePages = 0;
     long residentPages = 0;
     std::ifstream("/proc/self/statm") >> sizePages >> residentPages;
-    line << "heap in use " << (heap.uordblks + heap.hblkhd) / 1024 << " kB, resident "
-         << residentPages * (sysconf(_SC_PAGESIZE) / 1024) << " kB; GL objects:";
+    line << "heap in use " << (heap.uordblks + heap.hblkhd) / 1024 << " kB (by new " << newBytesInUse / 1024
+         << " kB), resident " << residentPages * (sysconf(_SC_PAGESIZE) / 1024) << " kB; GL objects:";
     for (int kind = 0; kind < KindCount; ++kind)
         line << (kind ? ", " : " ") << kindNames[kind] << " " << liveNames[kind].size();
     return line.str();

@@ -14,11 +14,14 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -39,6 +42,9 @@ bool reloadedFromPanel = false;
 bool shown = false;
 std::unique_ptr<LivePassTimings> timings;
 bool windowPassesTimed = true;
+// When the panel's last frame began, on a clock that only runs forward (a restart sets GLFW's
+// timer back to 0).
+std::optional<std::chrono::steady_clock::time_point> lastPanelFrame;
 
 // The program's callbacks, which the panel's pass every event on to.
 struct ProgramCallbacks {
@@ -134,6 +140,16 @@ void stopTimings()
     if (framePassObserver == timings.get())
         framePassObserver = nullptr;
     timings.reset();
+}
+
+// Seconds since the panel's last frame; a sixtieth for its first.
+float panelFrameSeconds()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const float seconds = lastPanelFrame ? std::chrono::duration<float>(now - *lastPanelFrame).count() : 1.0f / 60.0f;
+    lastPanelFrame = now;
+    // Dear ImGui refuses a frame of no time at all.
+    return std::max(seconds, std::numeric_limits<float>::min());
 }
 
 void showFrameTimes()
@@ -348,6 +364,7 @@ void shutdownSettingsPanel()
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     panelWindow = nullptr;
+    lastPanelFrame.reset();
 }
 
 void toggleSettingsPanel()
@@ -381,6 +398,9 @@ void drawSettingsPanel()
     timings->endFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // The GLFW back end measures the frame on GLFW's timer, which goes back to 0 at a restart:
+    // its step would then be negative.
+    ImGui::GetIO().DeltaTime = panelFrameSeconds();
     ImGui::NewFrame();
     buildPanel();
     ImGui::Render();

@@ -9,7 +9,9 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +60,32 @@ TEST_F(SettingsPanelTest, NeverShownOrHiddenAgainTheFrameIsBitIdentical)
     applyKeyAction(GLFW_KEY_F12);
     // The panel puts back every state it changed: the next frame is the old one.
     EXPECT_EQ(differingBytes(frame(), withoutPanel), 0u) << "panel shown once, hidden again";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Backspace sets GLFW's timer back to 0 while the panel is shown: the panel's next frames still
+// see time go forward, and it goes on drawing.
+TEST_F(SettingsPanelTest, ARestartWhileShownKeepsThePanelsTimeGoingForward)
+{
+    const std::vector<unsigned char> withoutPanel = frame();
+    initSettingsPanel(window);
+    applyKeyAction(GLFW_KEY_F12);
+    ASSERT_TRUE(settingsPanelShown());
+    // Far from 0, so that the timer surely goes back.
+    glfwSetTime(1000.0);
+    frame();
+    testing::internal::CaptureStdout();
+    applyKeyAction(GLFW_KEY_BACKSPACE);
+    const std::string restartOutput = testing::internal::GetCapturedStdout();
+    EXPECT_NE(restartOutput.find("GAME RESTARTED\n"), std::string::npos) << restartOutput;
+    ASSERT_LT(glfwGetTime(), 1000.0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i) + " after the restart");
+        EXPECT_GT(differingBytes(frame(), withoutPanel), 10000u);
+        EXPECT_GT(ImGui::GetIO().DeltaTime, 0.0f);
+        EXPECT_LT(ImGui::GetIO().DeltaTime, 60.0f);
+    }
+    applyKeyAction(GLFW_KEY_F12);
     EXPECT_EQ(takeGlError(), 0u);
 }
 

@@ -592,16 +592,26 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput, FontFileTest,
     testing::Values(FontFile{"missing", [] { return std::optional<std::string>(); }, {}, fontError},
                     FontFile{"not a font", [] { return std::optional<std::string>(randomBytes(2048)); }, {}, fontError},
-                    // A real font without Latin letters, digits or punctuation (a CJK fallback font):
-                    // the overlay draws with whatever glyphs the font gives in their place and
-                    // nothing is reported.
+                    // A real font without Latin letters, digits or punctuation (a CJK fallback font,
+                    // whose only ASCII character is the space): the overlay draws with whatever
+                    // glyphs the font gives in their place, and the missing ones are counted.
                     FontFile{"without most characters",
                              [] {
                                  return std::optional<std::string>(
                                      readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
                              },
                              {"0:F2"},
-                             ""},
+                             "ERROR FREETYPE: font 'data/fonts/cliff.ttf' has no glyph for 94 of the 95 printable "
+                             "ASCII characters.\n"},
+                    // Colour emoji: keycap pictures for the digits, no letter.
+                    FontFile{"colour emoji",
+                             [] {
+                                 return std::optional<std::string>(
+                                     readFile("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
+                             },
+                             {"0:F2"},
+                             "ERROR FREETYPE: font 'data/fonts/cliff.ttf' has no glyph for 82 of the 95 printable "
+                             "ASCII characters.\n"},
                     // A bitmap-only font (an X11 PCF font: one 10 x 20 strike of monochrome glyphs,
                     // rows padded to four bytes): no 48-pixel size exists, the glyphs come from
                     // the strike and are converted to coverage, and nothing is read past their rows.

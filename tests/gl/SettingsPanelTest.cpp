@@ -2,7 +2,9 @@
 #include "app/Controls.h"
 #include "app/LivePassTimings.h"
 #include "app/SceneSetup.h"
+#include "app/ShaderReload.h"
 #include "core/RenderSettings.h"
+#include "core/Settings.h"
 #include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "support/GlContext.h"
@@ -85,6 +87,35 @@ TEST_F(SettingsPanelTest, ARestartWhileShownKeepsThePanelsTimeGoingForward)
         EXPECT_GT(ImGui::GetIO().DeltaTime, 0.0f);
         EXPECT_LT(ImGui::GetIO().DeltaTime, 60.0f);
     }
+    applyKeyAction(GLFW_KEY_F12);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// What each control of the shown panel does, at either end of its range, then its buttons: the
+// panel draws a frame after each (its widgets show the values as they now stand) and the scene
+// draws with them, without a GL error.
+TEST_F(SettingsPanelTest, EveryControlAtEitherEndKeepsThePanelDrawing)
+{
+    const std::vector<unsigned char> withoutPanel = frame();
+    initSettingsPanel(window);
+    applyKeyAction(GLFW_KEY_F12);
+    testing::internal::CaptureStdout();
+    for (const bool toMaximum : {false, true}) {
+        SCOPED_TRACE(toMaximum ? "every row at its maximum" : "every row at its minimum");
+        for (const SettingRow& row : settingsTable()) {
+            changeSetting(row, toMaximum ? row.maximum : row.minimum);
+            drawSettingsPanel();
+        }
+        EXPECT_GT(differingBytes(frame(), withoutPanel), 10000u);
+        EXPECT_EQ(takeGlError(), 0u);
+    }
+    resetSettingsToDefaults();
+    drawSettingsPanel();
+    EXPECT_TRUE(reloadSceneShaders().empty());
+    drawSettingsPanel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(differingBytes(frame(), withoutPanel), 10000u);
+    EXPECT_TRUE(settingsPanelShown());
     applyKeyAction(GLFW_KEY_F12);
     EXPECT_EQ(takeGlError(), 0u);
 }

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, OptionParserRefusesTest,
     testing::Values(
         RefusedCase{"UnknownOption", {"--unknown", "1"}, "--unknown: unknown option; --help lists the options"},
+        RefusedCase{
+            "UnknownOptionAlone", {"--verbose", "--unknown"}, "--unknown: unknown option; --help lists the options"},
         RefusedCase{"OptionNamesHaveCase",
                     {"--size", "10x10", "--Size", "5x5"},
                     "--Size: unknown option; --help lists the options"},

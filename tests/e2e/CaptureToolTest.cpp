@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                    pastTheLastFrame("--key", 2, 2)},
         RefusalRow{
             "ResizePastTheLastFrame", captureTool, "", {"--resize", "1:320x200"}, pastTheLastFrame("--resize", 1, 1)},
+        RefusalRow{"EmptyBatchPath", captureTool, "", {"--batch", ""}, "--batch: expected a path, not an empty text\n"},
         RefusalRow{"ShotBesideABatch",
                    captureTool,
                    R"({"cases": [{"name": "a"}]})",

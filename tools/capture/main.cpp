@@ -88,18 +88,17 @@ OptionParser::Result parseCommandLine(int argc, char** argv, CommandLine& comman
     addCaseOptions(parser, options);
     addSettingOptions(parser, options.settings, commandLine.listSettings);
     addSavingOptions(parser, options);
+    const auto readPath = [](std::string& path) {
+        return [&path](const std::string& value, std::string& reason) {
+            reason = "expected a path, not an empty text";
+            path = value.empty() ? path : value;
+            return !value.empty();
+        };
+    };
     parser.add("--batch", "FILE.json", "run every case of a batch file, each saving its last frame",
-               [&commandLine](const std::string& value, std::string&) {
-                   commandLine.batchPath = value;
-                   return true;
-               });
-    parser.add(
-        "--out", "FOLDER", "where --batch saves its pictures, as FOLDER/NAME.png",
-        [&commandLine](const std::string& value, std::string&) {
-            commandLine.pictureFolder = value;
-            return true;
-        },
-        commandLine.pictureFolder);
+               readPath(commandLine.batchPath));
+    parser.add("--out", "FOLDER", "where --batch saves its pictures, as FOLDER/NAME.png",
+               readPath(commandLine.pictureFolder), commandLine.pictureFolder);
     parser.setFooter("KEY: " + keyNames() + ".\n" + batchUsage);
     OptionParser::Result result = parser.parse(argc, argv);
     if (result.outcome != OptionParser::Outcome::run)

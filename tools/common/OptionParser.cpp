@@ -30,7 +30,7 @@ void OptionParser::add(const std::string& name, const std::string& valueName, co
         [name, read](const CLI::results_t& results) {
             std::string reason;
             if (!read(results.front(), reason))
-                throw CLI::ValidationError(name + " " + results.front(), reason);
+                throw CLI::ValidationError(refusalLine(name, results.front(), reason));
             return true;
         },
         description);

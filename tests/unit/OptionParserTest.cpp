@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DtWithUnit", {"--dt", "0.5s"}, "--dt 0.5s: not a number"},
         RefusedCase{"DtNan", {"--dt", "nan"}, "--dt nan: not a number"},
         RefusedCase{"DtInfinite", {"--dt", "inf"}, "--dt inf: not a number"},
+        RefusedCase{"DtPastDouble", {"--dt", "1e999"}, "--dt 1e999: outside the numbers a double holds"},
         RefusedCase{"DtAtTheExcludedLeast", {"--dt", "0"}, "--dt 0: must be above 0"},
         RefusedCase{"DtAboveTheMost", {"--dt", "10.5"}, "--dt 10.5: must be at most 10"},
         RefusedCase{"ListElementRefused", {"--key", "F1", "--key", "F3"}, "--key F3: not F1 or F2"},

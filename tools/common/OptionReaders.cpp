@@ -56,7 +56,9 @@ bool readNumber(const std::string& text, const NumberRange& range, double& numbe
     double value = 0.0;
     const char* const end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || stop != end || error != std::errc() || !std::isfinite(value))
+    if (!text.empty() && stop == end && error == std::errc::result_out_of_range)
+        reason = "outside the numbers a double holds";
+    else if (text.empty() || stop != end || error != std::errc() || !std::isfinite(value))
         reason = "not a number";
     else if (value > range.maximum)
         reason = "must be at most " + numberText(range.maximum);

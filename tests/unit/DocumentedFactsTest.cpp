@@ -85,7 +85,7 @@ const DocumentedCount documentedCounts[] = {
     {"docs/reliability.md", "# programs x 5", shaderProgramCount},
     {"docs/reliability.md", "in # shards", sceneTestShardCount},
     {"README.md", "for each of # shards", sceneTestShardCount},
-    {"docs/performance.md", "for the # programs", shaderProgramCount},
+    {"docs/performance.md", "the code of the # programs", shaderProgramCount},
 };
 
 TEST(DocumentedFactsTest, CountsTheCodeFixesAreTheCodesCounts)

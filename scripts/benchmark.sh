@@ -13,9 +13,9 @@
 # (build). The pictures and the comparison tell whether a change to the passes keeps the frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/benchmark.sh "$@"
 build_dir=${BUILD_DIR:-build}
 scripts/setup.sh "$build_dir"
-source scripts/virtual-display.sh
 
 benchmark=$PWD/$build_dir/tools/veldrane_benchmark
 capture=$build_dir/tools/veldrane_capture

@@ -1,5 +1,6 @@
-// The preview of scripts/run.sh and scripts/package.sh without a display: the screenshot once the
-// first frame has been shown, and none for a program that ended before it.
+// The scripts' own behaviour: the preview of scripts/run.sh and scripts/package.sh without a
+// display (the screenshot once the first frame has been shown, none for a program that ended
+// before it), and the benchmark script's options.
 
 #include "support/ProcessRunner.h"
 #include "support/TemporaryDirectory.h"
@@ -9,10 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,5 +89,51 @@ TEST(PreviewScriptTest, ProgramThatEndsBeforeItsFirstFrameLeavesTheLastScreensho
     EXPECT_EQ(result.standardError, "");
     EXPECT_TRUE(readFile(screenshot) == lastPreview) << "the last preview was overwritten";
 }
+
+struct BenchmarkOptionsRow {
+    std::string name;
+    std::vector<std::string> arguments;
+    int exitStatus;
+    std::string refusal; // a part of the one line on standard error; none: the usage on standard output
+};
+
+void PrintTo(const BenchmarkOptionsRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class BenchmarkOptionsTest : public testing::TestWithParam<BenchmarkOptionsRow> {};
+
+// Each row ends before the build and the benchmark; the timeout ends the whole process group,
+// so a row that starts them after all stops them again, in a build folder of its own.
+TEST_P(BenchmarkOptionsTest, EndsBeforeTheBenchmarkWithUsageOrReason)
+{
+    const BenchmarkOptionsRow& row = GetParam();
+    TemporaryDirectory folder;
+    std::vector<std::string> command = {"/usr/bin/timeout", "-s", "KILL", "60", repositoryPath("scripts/benchmark.sh")};
+    command.insert(command.end(), row.arguments.begin(), row.arguments.end());
+    const ProcessResult result = runProcess(command, 90.0, {{"BUILD_DIR=" + folder.filePath("build")}, ""});
+
+    EXPECT_EQ(result.exitStatus, row.exitStatus) << result.standardError;
+    if (row.refusal.empty()) {
+        EXPECT_EQ(result.standardOutput.rfind("usage: scripts/benchmark.sh [REPORT.md]", 0), 0u)
+            << result.standardOutput;
+        EXPECT_EQ(result.standardError, "");
+    } else {
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_NE(result.standardError.find(row.refusal), std::string::npos) << result.standardError;
+        EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
+            << result.standardError;
+    }
+    EXPECT_FALSE(std::filesystem::exists(repositoryPath(row.arguments.front())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BenchmarkOptionsTest,
+    testing::Values(BenchmarkOptionsRow{"Help", {"--help"}, 0, ""},
+                    BenchmarkOptionsRow{"UnknownOption", {"--frames", "3"}, 2, "unknown option '--frames'"},
+                    BenchmarkOptionsRow{"MissingArgument", {"--pictures"}, 2, "--pictures takes one argument"},
+                    BenchmarkOptionsRow{"FramesNotANumber", {"--memory", "abc"}, 2, "not 'abc'"}),
+    [](const testing::TestParamInfo<BenchmarkOptionsRow>& info) { return info.param.name; });
 
 } // namespace

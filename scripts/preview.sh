@@ -35,10 +35,17 @@ if [ -n "$window_id" ] && [ "$left" -gt 0 ]; then
   [ "$rates" -lt 2 ] || frame_shown=1
 fi
 
-if [ "$frame_shown" = 1 ] || kill -0 "$program" 2> /dev/null; then
-  [ "$frame_shown" = 1 ] || echo "No frame presented within $limit s: the screenshot shows the window as it is." >&2
+# Without a frame, a screenshot only when the limit ran out with the program still running: a
+# program or window that ended sooner has nothing to show.
+shoot=$frame_shown
+if [ "$frame_shown" = 0 ] && [ $((SECONDS - started)) -ge "$limit" ] && kill -0 "$program" 2> /dev/null; then
+  echo "No frame presented within $limit s: the screenshot shows the window as it is." >&2
+  shoot=1
+fi
+if [ "$shoot" = 1 ]; then
   mkdir -p "$(dirname "$screenshot")"
-  if import -window "${window_id:-root}" "$screenshot" 2> /dev/null; then
+  # import waits without end on a window that no longer exists.
+  if timeout 60 import -window "${window_id:-root}" "$screenshot" 2> /dev/null; then
     echo "Screenshot after $((SECONDS - started)) s: $(realpath -m "$screenshot")"
   fi
   # Escape is held until the program has ended, so a slow frame cannot miss it.

@@ -10,6 +10,11 @@ void beginOffscreenPass(GLuint framebuffer, GLsizei width, GLsizei height)
 
 void endOffscreenPass()
 {
+    bindWindowFramebuffer();
+}
+
+void bindWindowFramebuffer()
+{
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
 }

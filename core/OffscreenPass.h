@@ -8,3 +8,5 @@
 // touches the clear colour, the program or the textures.
 void beginOffscreenPass(GLuint framebuffer, GLsizei width, GLsizei height);
 void endOffscreenPass();
+// The window's framebuffer (0) with the window's viewport.
+void bindWindowFramebuffer();

@@ -2,7 +2,6 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
@@ -93,11 +92,10 @@ LightbeamsEffect::~LightbeamsEffect()
     delete upsampleShader;
 }
 
-void LightbeamsEffect::followImageQuality()
+bool LightbeamsEffect::followBeamScale(float scale)
 {
-    const float scale = imageQuality.beamScale;
     if (scale == beamScale)
-        return;
+        return true;
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     const int width = reducedSize(occlusionWidth, scale);
     const int height = reducedSize(occlusionHeight, scale);
@@ -114,9 +112,9 @@ void LightbeamsEffect::followImageQuality()
     } else {
         deleteBeamImage(framebuffer, texture);
         reportRefusedImage("light-beam image", width, height, error, beamWidth, beamHeight);
-        imageQuality.beamScale = beamScale;
     }
-    endOffscreenPass();
+    bindWindowFramebuffer();
+    return error == GL_NO_ERROR;
 }
 
 float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const

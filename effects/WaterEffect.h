@@ -33,11 +33,11 @@ public:
     // viewport; returns the program.
     Shader* prepareDraw();
 
-    // Reallocates an image whose scale in imageQuality differs from the one it was made at. When
-    // the driver refuses the memory the old image stays, a line on standard error says so and its
-    // scale goes back into imageQuality. Leaves framebuffer 0 bound with the window viewport and
-    // unit 0 active.
-    void followImageQuality();
+    // Reallocates the image when it was made at another scale. False when the driver refused the
+    // memory: the old image stays and a line on standard error says so. After a reallocation
+    // framebuffer 0 is bound with the window viewport and unit 0 is active.
+    bool followReflectionScale(float scale);
+    bool followRefractionScale(float scale);
 
     int scaledFromWidth = 0; // the framebuffer size at construction
     int scaledFromHeight = 0;

@@ -2,11 +2,11 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "core/ScreenQuad.h"
+#include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Light.h"
@@ -115,7 +115,7 @@ void initShadowMapping()
     shadowDebugShader = new Shader("shaders/quad_debug.vert", "shaders/quad_debug.frag");
     shadowDepthShader = new Shader("shaders/depth_shader_vsm.vert", "shaders/depth_shader_vsm.frag");
     shadowBlurShader = new Shader("shaders/blur_vsm.vert", "shaders/blur_vsm.frag");
-    holdImages(makeShadowImages(imageQuality.shadowMapSize), imageQuality.shadowMapSize);
+    holdImages(makeShadowImages(tunables.quality.shadowMapSize), tunables.quality.shadowMapSize);
 }
 
 void releaseShadowMapping()
@@ -128,11 +128,10 @@ void releaseShadowMapping()
     holdImages(ShadowImages{}, 0);
 }
 
-void followShadowMapQuality()
+bool followShadowMapSize(GLsizei size)
 {
-    const GLsizei size = imageQuality.shadowMapSize;
     if (size == shadowMapSize)
-        return;
+        return true;
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     ShadowImages made;
     const GLenum error = allocationError([&made, size] { made = makeShadowImages(size); });
@@ -142,9 +141,9 @@ void followShadowMapQuality()
     } else {
         deleteShadowImages(made);
         reportRefusedImage("shadow map", size, size, error, shadowMapSize, shadowMapSize);
-        imageQuality.shadowMapSize = shadowMapSize;
     }
-    endOffscreenPass();
+    bindWindowFramebuffer();
+    return error == GL_NO_ERROR;
 }
 
 void renderShadowMap(glm::mat4& lightVPMatrix)

@@ -117,6 +117,29 @@ bool LightbeamsEffect::followBeamScale(float scale)
     return error == GL_NO_ERROR;
 }
 
+OffscreenPass LightbeamsEffect::occlusionPass() const
+{
+    OffscreenPass pass;
+    pass.name = "beam occlusion";
+    pass.framebuffer = occlusionFramebuffer;
+    pass.width = occlusionWidth;
+    pass.height = occlusionHeight;
+    pass.depthTest = PassDepthTest::enabled;
+    pass.clear = PassClear::toColor;
+    pass.clearColor = sunClearColor();
+    return pass;
+}
+
+OffscreenPass LightbeamsEffect::beamPass() const
+{
+    OffscreenPass pass;
+    pass.name = "light beams";
+    pass.framebuffer = beamFramebuffer;
+    pass.width = beamWidth;
+    pass.height = beamHeight;
+    return pass;
+}
+
 float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const
 {
     const bool behindCamera = sunOnScreen == glm::vec2(0.0f);
@@ -137,7 +160,7 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
     lightbeamsShader->setInt("occludedSkyTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, occlusionTexture);
-    endOffscreenPass();
+    bindWindowFramebuffer();
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     lightbeamsShader->setVec2("sunPosScreenSpace", sunOnScreen);
@@ -162,18 +185,15 @@ void renderLightbeamOcclusion()
 {
     currentShader = flatColorShader;
     glUseProgram(flatColorShader->programHandle);
-    glEnable(GL_DEPTH_TEST);
-
-    beginOffscreenPass(lightbeamsEffect->occlusionFramebuffer, lightbeamsEffect->occlusionWidth,
-                       lightbeamsEffect->occlusionHeight);
-    clearToSunColor();
+    const OffscreenPass pass = lightbeamsEffect->occlusionPass();
+    beginOffscreenPass(pass);
 
     const glm::mat4 volume = cameraViewProjection();
     flatColorShader->setVec3("color", glm::vec3(0.0f));
     drawSceneGeometry(volume);
     flatColorShader->setVec3("color", glm::vec3(1.0f));
     drawModel(*sun, volume);
-    endOffscreenPass();
+    endOffscreenPass(pass);
 }
 
 void composeLightbeams()
@@ -187,9 +207,10 @@ void composeLightbeams()
     // The blur replaces the reduced image's texels.
     glDisable(GL_BLEND);
     lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
-    beginOffscreenPass(lightbeamsEffect->beamFramebuffer, lightbeamsEffect->beamWidth, lightbeamsEffect->beamHeight);
+    const OffscreenPass beams = lightbeamsEffect->beamPass();
+    beginOffscreenPass(beams);
     drawScreenQuad();
-    endOffscreenPass();
+    endOffscreenPass(beams);
 
     glUseProgram(lightbeamsEffect->upsampleShader->programHandle);
     lightbeamsEffect->upsampleShader->setInt("beamTexture", TextureUnit::singleImage);

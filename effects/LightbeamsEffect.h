@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
@@ -42,6 +44,13 @@ public:
     // blur's parameters from the beam tunables),
     // binds framebuffer 0 with the window viewport; returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
+
+    // The occlusion pass: the depth test on, the occlusion image bound with its viewport and
+    // cleared to the sun's colour.
+    OffscreenPass occlusionPass() const;
+    // The blur into the reduced beam image: bound with its viewport, not cleared (the quad
+    // writes every texel).
+    OffscreenPass beamPass() const;
 
     // Reallocates the beam image when it was made at another scale. False when the driver refused
     // the memory: the old image stays and a line on standard error says so. After a reallocation

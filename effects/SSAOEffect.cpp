@@ -166,10 +166,10 @@ void SSAOEffect::computeSSAO(const glm::mat4& projection)
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
-    beginOffscreenPass(ssaoFramebuffer, imageWidth, imageHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const OffscreenPass pass = occlusionPass();
+    beginOffscreenPass(pass);
     drawQuad();
-    endOffscreenPass();
+    endOffscreenPass(pass);
 }
 
 void SSAOEffect::blurSSAO()
@@ -179,29 +179,68 @@ void SSAOEffect::blurSSAO()
     glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurPositions));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
-    const struct {
-        GLuint target;
-        GLuint source;
-        GLint horizontal;
-    } passes[] = {{ssaoBlurFramebuffer, ssaoResultTexture, 1}, {ssaoFramebuffer, ssaoBlurTexture, 0}};
-    for (const auto& pass : passes) {
-        beginOffscreenPass(pass.target, imageWidth, imageHeight);
-        ssaoBlurShader->setInt("ssaoTexture", TextureUnit::occlusionBlurSource);
-        glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurSource));
-        glBindTexture(GL_TEXTURE_2D, pass.source);
-        ssaoBlurShader->setInt("filterHorizontally", pass.horizontal);
-        drawQuad();
-    }
-    endOffscreenPass();
+    const OffscreenPass pass = blurPass();
+    beginOffscreenPass(pass);
+    blurFrom(ssaoResultTexture, true);
+    bindSecondTarget(pass);
+    blurFrom(ssaoBlurTexture, false);
+    endOffscreenPass(pass);
+}
+
+void SSAOEffect::blurFrom(GLuint source, bool horizontally)
+{
+    ssaoBlurShader->setInt("ssaoTexture", TextureUnit::occlusionBlurSource);
+    glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurSource));
+    glBindTexture(GL_TEXTURE_2D, source);
+    ssaoBlurShader->setInt("filterHorizontally", horizontally ? 1 : 0);
+    drawQuad();
+}
+
+OffscreenPass SSAOEffect::scenePass() const
+{
+    OffscreenPass pass;
+    pass.name = "ambient occlusion scene";
+    pass.framebuffer = screenDataFramebuffer;
+    pass.width = imageWidth;
+    pass.height = imageHeight;
+    pass.viewport = PassViewport::none;
+    pass.depthTest = PassDepthTest::enabled;
+    pass.drawBuffers = 2;
+    // An empty pixel's position then has a z of at least 0 (the sun's blue), which the occlusion
+    // shader reads as empty.
+    pass.clear = PassClear::toColor;
+    pass.clearColor = sunClearColor();
+    return pass;
+}
+
+OffscreenPass SSAOEffect::occlusionPass() const
+{
+    OffscreenPass pass;
+    pass.name = "ambient occlusion";
+    pass.framebuffer = ssaoFramebuffer;
+    pass.width = imageWidth;
+    pass.height = imageHeight;
+    pass.viewport = PassViewport::none;
+    pass.clear = PassClear::current;
+    return pass;
+}
+
+OffscreenPass SSAOEffect::blurPass() const
+{
+    OffscreenPass pass;
+    pass.name = "ambient occlusion blur";
+    pass.framebuffer = ssaoBlurFramebuffer;
+    pass.secondFramebuffer = ssaoFramebuffer;
+    pass.width = imageWidth;
+    pass.height = imageHeight;
+    pass.viewport = PassViewport::none;
+    return pass;
 }
 
 void renderSSAOPass()
 {
-    glEnable(GL_DEPTH_TEST);
-    beginOffscreenPass(ssaoEffect->screenDataFramebuffer, ssaoEffect->imageWidth, ssaoEffect->imageHeight);
-    const GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, drawBuffers);
-    clearToSunColor();
+    const OffscreenPass scene = ssaoEffect->scenePass();
+    beginOffscreenPass(scene);
 
     currentShader = sceneShader;
     glUseProgram(sceneShader->programHandle);
@@ -212,7 +251,7 @@ void renderSSAOPass()
     // water clip while the camera is above the water).
     sceneShader->setVec4("clippingPlane", glm::vec4(0.0f));
     drawSceneGeometry(cameraViewProjection());
-    endOffscreenPass();
+    endOffscreenPass(scene);
 
     ssaoEffect->computeSSAO(camera->getProjectionMatrix());
     if (ssaoBlurEnabled)

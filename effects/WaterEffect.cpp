@@ -136,11 +136,17 @@ bool followScale(WaterEffect& water, WaterImageKind kind, float scale)
     return error == GL_NO_ERROR;
 }
 
-void beginWaterImage(GLuint framebuffer, int width, int height)
+OffscreenPass waterImagePass(const char* name, GLuint framebuffer, int width, int height)
 {
-    glEnable(GL_DEPTH_TEST);
-    beginOffscreenPass(framebuffer, width, height);
-    clearToSunColor();
+    OffscreenPass pass;
+    pass.name = name;
+    pass.framebuffer = framebuffer;
+    pass.width = width;
+    pass.height = height;
+    pass.depthTest = PassDepthTest::enabled;
+    pass.clear = PassClear::toColor;
+    pass.clearColor = sunClearColor();
+    return pass;
 }
 
 void drawSkyIfEnabled()
@@ -206,6 +212,16 @@ bool WaterEffect::followRefractionScale(float scale)
     return followScale(*this, WaterImageKind::refraction, scale);
 }
 
+OffscreenPass WaterEffect::reflectionPass() const
+{
+    return waterImagePass("water reflection", reflectionFramebuffer, reflectionWidth, reflectionHeight);
+}
+
+OffscreenPass WaterEffect::refractionPass() const
+{
+    return waterImagePass("water refraction", refractionFramebuffer, refractionWidth, refractionHeight);
+}
+
 Shader* WaterEffect::prepareDraw()
 {
     glUseProgram(waterShader->programHandle);
@@ -222,7 +238,7 @@ Shader* WaterEffect::prepareDraw()
     glBindTexture(GL_TEXTURE_2D, refractionDepthTexture);
 
     // The surface is drawn into the window, whichever pass ran last.
-    endOffscreenPass();
+    bindWindowFramebuffer();
 
     waterShader->setInt("waterDistortionDuDvMap", TextureUnit::waterDistortion);
     glActiveTexture(textureUnitEnum(TextureUnit::waterDistortion));
@@ -241,8 +257,8 @@ void renderWaterTextures()
     // Reflection: the world mirrored at the water plane, keeping what lies above the water.
     {
         const FramePassScope reflectionScope(FramePass::WaterReflection);
-        beginWaterImage(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth,
-                        waterEffect->reflectionHeight);
+        const OffscreenPass reflection = waterEffect->reflectionPass();
+        beginOffscreenPass(reflection);
         currentShader = sceneShader;
         glUseProgram(sceneShader->programHandle);
         sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, -1.0f, 0.0f, waterHeight));
@@ -253,14 +269,15 @@ void renderWaterTextures()
         drawSceneWithSceneShader(mirroredCameraViewProjection(waterHeight));
         glFrontFace(GL_CCW);
         sceneShader->setVec2("useYMirroredCamera", glm::vec2(0.0f, waterHeight));
-        endOffscreenPass();
+        endOffscreenPass(reflection);
     }
 
     // Refraction: the normal view, keeping what lies below the water.
     const FramePassScope refractionScope(FramePass::WaterRefraction);
-    beginWaterImage(waterEffect->refractionFramebuffer, waterEffect->refractionWidth, waterEffect->refractionHeight);
+    const OffscreenPass refraction = waterEffect->refractionPass();
+    beginOffscreenPass(refraction);
     sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, 1.0f, 0.0f, -waterHeight));
     drawSkyIfEnabled();
     drawSceneWithSceneShader(cameraViewProjection());
-    endOffscreenPass();
+    endOffscreenPass(refraction);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
@@ -32,6 +34,11 @@ public:
     // 0, 1 and 2 and the refraction's depth on unit 3, binds framebuffer 0 with the window
     // viewport; returns the program.
     Shader* prepareDraw();
+
+    // The reflection and the refraction pass: the depth test on, the image bound with its
+    // viewport and cleared to the sun's colour.
+    OffscreenPass reflectionPass() const;
+    OffscreenPass refractionPass() const;
 
     // Reallocates the image when it was made at another scale. False when the driver refused the
     // memory: the old image stays and a line on standard error says so. After a reallocation

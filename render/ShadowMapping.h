@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
@@ -37,6 +39,13 @@ void releaseShadowMapping();
 // says so. After a reallocation framebuffer 0 is bound with the window viewport and unit 0 is
 // active.
 bool followShadowMapSize(GLsizei size);
+
+// The shadow pass: the viewport over the map, then shadowFramebuffer, cleared to "nothing in the
+// way" with the frame's clear colour put back after.
+OffscreenPass shadowMapPass();
+// The variance blur: the viewport over the map, the program, then shadowBlurFramebuffer and
+// after it shadowFramebuffer, with the depth test off.
+OffscreenPass shadowBlurPass();
 
 // Draws the scene from the sun into shadowTexture and stores the light's view-projection of
 // this frame in lightVPMatrix. Ends with framebuffer 0 and the window viewport.

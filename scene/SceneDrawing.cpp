@@ -61,8 +61,14 @@ void drawSceneGeometry(const glm::mat4& passVolume)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
+glm::vec4 sunClearColor()
+{
+    return glm::vec4(sun->color, 1.0f);
+}
+
 void clearToSunColor()
 {
-    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    const glm::vec4 color = sunClearColor();
+    glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

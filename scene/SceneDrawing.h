@@ -29,6 +29,8 @@ void drawModel(Geometry& model, const glm::mat4& passVolume);
 // whatever framebuffer is bound, with `currentShader` in use.
 void drawSceneGeometry(const glm::mat4& passVolume);
 
-// Clears colour and depth of the bound framebuffer to the sun's colour, the background of
-// every view of the scene. Leaves the sun's colour as the clear colour.
+// The sun's colour, opaque: the background of every view of the scene.
+glm::vec4 sunClearColor();
+// Clears colour and depth of the bound framebuffer to the sun's colour. Leaves the sun's
+// colour as the clear colour.
 void clearToSunColor();

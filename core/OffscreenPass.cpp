@@ -15,9 +15,9 @@ void setViewport(const OffscreenPass& pass)
 
 void setDrawBuffers(GLsizei count)
 {
-    std::vector<GLenum> buffers;
-    for (GLsizei index = 0; index < count; ++index)
-        buffers.push_back(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index));
+    std::vector<GLenum> buffers(static_cast<size_t>(count));
+    for (size_t index = 0; index < buffers.size(); ++index)
+        buffers[index] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index);
     glDrawBuffers(count, buffers.data());
 }
 
@@ -45,6 +45,16 @@ void clearTarget(const OffscreenPass& pass)
 }
 
 } // namespace
+
+OffscreenPass offscreenPassInto(const char* name, GLuint framebuffer, GLsizei width, GLsizei height)
+{
+    OffscreenPass pass;
+    pass.name = name;
+    pass.framebuffer = framebuffer;
+    pass.width = width;
+    pass.height = height;
+    return pass;
+}
 
 void beginOffscreenPass(const OffscreenPass& pass, const std::function<void()>& setUp)
 {

@@ -57,6 +57,10 @@ struct OffscreenPass {
     glm::vec4 clearColor = glm::vec4(0.0f);
 };
 
+// A row for a target of that size that changes nothing else: the viewport set after binding,
+// no clear.
+OffscreenPass offscreenPassInto(const char* name, GLuint framebuffer, GLsizei width, GLsizei height);
+
 // In order: the depth test, the viewport and the target as the row says with the pass's own
 // set-up where the row puts it, the draw buffers, the clear.
 void beginOffscreenPass(const OffscreenPass& pass, const std::function<void()>& setUp = nullptr);

@@ -2,20 +2,21 @@
 
 #include <iterator>
 
-int freeCameraMode = 1;
-bool showDebugInfo = false;
-bool drawWireframe = false;
-int textureFilterMode = 5;
-bool sunColorChange = true;
-bool drawSkybox = true;
-bool debugLightbeams = false;
-bool useShadows = true;
-bool useVSM = true;
-bool frustumCulling = false;
-bool debugShadowMap = false;
-bool ssaoEnabled = false;
-bool ssaoBlurEnabled = false;
-bool paused = false;
+// The start values, with the key that changes each.
+int freeCameraMode = 1;       // Tab
+bool showDebugInfo = false;   // F2
+bool drawWireframe = false;   // F3
+int textureFilterMode = 5;    // F4, F5
+bool sunColorChange = true;   // F6
+bool drawSkybox = true;       // F7
+bool debugLightbeams = false; // F8
+bool useShadows = true;       // F9
+bool useVSM = true;           // F9
+bool frustumCulling = false;  // F10
+bool debugShadowMap = false;  // F11
+bool ssaoEnabled = false;     // F1
+bool ssaoBlurEnabled = false; // F1
+bool paused = false;          // P
 
 namespace {
 

@@ -119,25 +119,12 @@ bool LightbeamsEffect::followBeamScale(float scale)
 
 OffscreenPass LightbeamsEffect::occlusionPass() const
 {
-    OffscreenPass pass;
-    pass.name = "beam occlusion";
-    pass.framebuffer = occlusionFramebuffer;
-    pass.width = occlusionWidth;
-    pass.height = occlusionHeight;
-    pass.depthTest = PassDepthTest::enabled;
-    pass.clear = PassClear::toColor;
-    pass.clearColor = sunClearColor();
-    return pass;
+    return sceneViewPass("beam occlusion", occlusionFramebuffer, occlusionWidth, occlusionHeight);
 }
 
 OffscreenPass LightbeamsEffect::beamPass() const
 {
-    OffscreenPass pass;
-    pass.name = "light beams";
-    pass.framebuffer = beamFramebuffer;
-    pass.width = beamWidth;
-    pass.height = beamHeight;
-    return pass;
+    return offscreenPassInto("light beams", beamFramebuffer, beamWidth, beamHeight);
 }
 
 float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const

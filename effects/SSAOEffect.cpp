@@ -196,30 +196,20 @@ void SSAOEffect::blurFrom(GLuint source, bool horizontally)
     drawQuad();
 }
 
+// The images follow the window, so no pass sets a viewport of its own.
 OffscreenPass SSAOEffect::scenePass() const
 {
-    OffscreenPass pass;
-    pass.name = "ambient occlusion scene";
-    pass.framebuffer = screenDataFramebuffer;
-    pass.width = imageWidth;
-    pass.height = imageHeight;
-    pass.viewport = PassViewport::none;
-    pass.depthTest = PassDepthTest::enabled;
-    pass.drawBuffers = 2;
-    // An empty pixel's position then has a z of at least 0 (the sun's blue), which the occlusion
+    // An empty pixel's position has a z of at least 0 (the sun's blue), which the occlusion
     // shader reads as empty.
-    pass.clear = PassClear::toColor;
-    pass.clearColor = sunClearColor();
+    OffscreenPass pass = sceneViewPass("ambient occlusion scene", screenDataFramebuffer, imageWidth, imageHeight);
+    pass.viewport = PassViewport::none;
+    pass.drawBuffers = 2;
     return pass;
 }
 
 OffscreenPass SSAOEffect::occlusionPass() const
 {
-    OffscreenPass pass;
-    pass.name = "ambient occlusion";
-    pass.framebuffer = ssaoFramebuffer;
-    pass.width = imageWidth;
-    pass.height = imageHeight;
+    OffscreenPass pass = offscreenPassInto("ambient occlusion", ssaoFramebuffer, imageWidth, imageHeight);
     pass.viewport = PassViewport::none;
     pass.clear = PassClear::current;
     return pass;
@@ -227,12 +217,8 @@ OffscreenPass SSAOEffect::occlusionPass() const
 
 OffscreenPass SSAOEffect::blurPass() const
 {
-    OffscreenPass pass;
-    pass.name = "ambient occlusion blur";
-    pass.framebuffer = ssaoBlurFramebuffer;
+    OffscreenPass pass = offscreenPassInto("ambient occlusion blur", ssaoBlurFramebuffer, imageWidth, imageHeight);
     pass.secondFramebuffer = ssaoFramebuffer;
-    pass.width = imageWidth;
-    pass.height = imageHeight;
     pass.viewport = PassViewport::none;
     return pass;
 }

@@ -136,19 +136,6 @@ bool followScale(WaterEffect& water, WaterImageKind kind, float scale)
     return error == GL_NO_ERROR;
 }
 
-OffscreenPass waterImagePass(const char* name, GLuint framebuffer, int width, int height)
-{
-    OffscreenPass pass;
-    pass.name = name;
-    pass.framebuffer = framebuffer;
-    pass.width = width;
-    pass.height = height;
-    pass.depthTest = PassDepthTest::enabled;
-    pass.clear = PassClear::toColor;
-    pass.clearColor = sunClearColor();
-    return pass;
-}
-
 void drawSkyIfEnabled()
 {
     if (drawSkybox)
@@ -214,12 +201,12 @@ bool WaterEffect::followRefractionScale(float scale)
 
 OffscreenPass WaterEffect::reflectionPass() const
 {
-    return waterImagePass("water reflection", reflectionFramebuffer, reflectionWidth, reflectionHeight);
+    return sceneViewPass("water reflection", reflectionFramebuffer, reflectionWidth, reflectionHeight);
 }
 
 OffscreenPass WaterEffect::refractionPass() const
 {
-    return waterImagePass("water refraction", refractionFramebuffer, refractionWidth, refractionHeight);
+    return sceneViewPass("water refraction", refractionFramebuffer, refractionWidth, refractionHeight);
 }
 
 Shader* WaterEffect::prepareDraw()

@@ -147,11 +147,7 @@ bool followShadowMapSize(GLsizei size)
 
 OffscreenPass shadowMapPass()
 {
-    OffscreenPass pass;
-    pass.name = "shadow map";
-    pass.framebuffer = shadowFramebuffer;
-    pass.width = shadowMapSize;
-    pass.height = shadowMapSize;
+    OffscreenPass pass = offscreenPassInto("shadow map", shadowFramebuffer, shadowMapSize, shadowMapSize);
     pass.viewport = PassViewport::beforeTarget;
     // The later passes rely on the clear colour they find (the sun's colour), so it is put back.
     pass.clear = PassClear::toColorAndBack;
@@ -161,12 +157,8 @@ OffscreenPass shadowMapPass()
 
 OffscreenPass shadowBlurPass()
 {
-    OffscreenPass pass;
-    pass.name = "shadow map blur";
-    pass.framebuffer = shadowBlurFramebuffer;
+    OffscreenPass pass = offscreenPassInto("shadow map blur", shadowBlurFramebuffer, shadowMapSize, shadowMapSize);
     pass.secondFramebuffer = shadowFramebuffer;
-    pass.width = shadowMapSize;
-    pass.height = shadowMapSize;
     pass.viewport = PassViewport::beforeTarget;
     pass.setUp = PassSetUp::beforeTarget;
     // The second axis writes into the framebuffer whose depth image still holds the casters.

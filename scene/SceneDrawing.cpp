@@ -66,6 +66,15 @@ glm::vec4 sunClearColor()
     return glm::vec4(sun->color, 1.0f);
 }
 
+OffscreenPass sceneViewPass(const char* name, GLuint framebuffer, GLsizei width, GLsizei height)
+{
+    OffscreenPass pass = offscreenPassInto(name, framebuffer, width, height);
+    pass.depthTest = PassDepthTest::enabled;
+    pass.clear = PassClear::toColor;
+    pass.clearColor = sunClearColor();
+    return pass;
+}
+
 void clearToSunColor()
 {
     const glm::vec4 color = sunClearColor();

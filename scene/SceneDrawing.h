@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <glm/glm.hpp>
 
 class Shader;
@@ -31,6 +33,9 @@ void drawSceneGeometry(const glm::mat4& passVolume);
 
 // The sun's colour, opaque: the background of every view of the scene.
 glm::vec4 sunClearColor();
+// A view of the scene into an image of its own: the depth test on, the image cleared to the
+// sun's colour.
+OffscreenPass sceneViewPass(const char* name, GLuint framebuffer, GLsizei width, GLsizei height);
 // Clears colour and depth of the bound framebuffer to the sun's colour. Leaves the sun's
 // colour as the clear colour.
 void clearToSunColor();

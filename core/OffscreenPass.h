@@ -9,13 +9,14 @@
 // between beginOffscreenPass and endOffscreenPass with it: the begin makes the changes the row
 // lists, in the order the pass's calls need, and the end puts back each of them and leaves the
 // window's framebuffer (0) bound, the state every other pass of the frame starts from. Neither
-// touches the program or the textures.
+// touches the program or the textures but through the pass's own set-up, which the begin runs
+// where the row says.
 
 // Where the viewport over the whole image is set.
 enum class PassViewport {
     afterTarget,  // the target bound, then the viewport
     beforeTarget, // the viewport, then the target
-    none,         // none: the image has the window's size and the pass draws with its viewport
+    none,         // the image has the window's size and the pass draws with the window's viewport
 };
 
 // What the begin does with the depth test before anything else.

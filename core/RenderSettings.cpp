@@ -1,6 +1,6 @@
 #include "core/RenderSettings.h"
 
-#include <iterator>
+#include <cstddef>
 
 // The start values, with the key that changes each.
 int freeCameraMode = 1;       // Tab

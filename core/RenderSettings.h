@@ -21,8 +21,8 @@ extern bool ssaoEnabled;    // screen-space ambient occlusion pre-pass and its u
 extern bool ssaoBlurEnabled;
 extern bool paused; // nothing moves while set
 
-// The value the switch had as the program started: the one its definition gives it. The
-// switch itself for anything that is not one of the above.
+// The value a switch above had as the program started: the one its definition gives it. (Any
+// other variable is answered with its value now.)
 int startValue(const int& setting);
 bool startValue(const bool& setting);
 

@@ -21,8 +21,9 @@ program_packages=(
   libimgui-dev libstb-dev
   fonts-dejavu-core
   libgl1-mesa-dri
-  # the tools' settings and batch files (header-only; every configure of the build looks for it)
-  nlohmann-json3-dev
+  # the tools' settings and batch files, and their command lines (header-only; every configure
+  # of the build looks for them)
+  nlohmann-json3-dev libcli11-dev
   # the private virtual display and the preview's screenshot (scripts/run.sh)
   xvfb xauth x11-utils xdotool imagemagick
 )
@@ -45,17 +46,8 @@ test_packages=(
 )
 packages=("${program_packages[@]}")
 [ "$program_only" = 1 ] || packages+=("${test_packages[@]}")
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/packages.sh
+install_packages "${packages[@]}"
 
 build_dir=${1:-build}
 shift || true

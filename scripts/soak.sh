@@ -3,23 +3,22 @@
 # output, in cycles of one key a frame that each restart the day, reload the shaders and step
 # every switch round to where it started, and prints a report: GL errors, debug messages by
 # severity, what the program holds (its GL objects by kind at each cycle's end, each cycle's
-# lowest heap in use, heap by new and resident memory), frames and day clock. Fails when a GL error or error
-# message appears, the GL objects held differ from one cycle's end to another's, memory grows
-# from cycle to cycle, or the clock is off.
+# lowest heap in use, heap by new and resident memory), frames and day clock. Fails when a GL
+# error or error message appears, the GL objects held differ from one cycle's end to another's,
+# memory grows from cycle to cycle, or the clock is off.
 # Usage: scripts/soak.sh [frames, default 5000, cut to whole cycles] [build dir, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${1:-5000}
 build_dir=${2:-build}
 frame_time=0.0166
-source scripts/virtual-display.sh
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/soak.sh "$@"
 
-# One cycle: a restart, the settings panel shown for a frame, a shader reload, then each switch
-# stepped until it is back at its start value (F5 and F9 have three values, the others two; P
-# pauses for one frame). Every cycle ends in the state the one before it ended in, so the
-# program should hold the same at each cycle's end. The panel is shown in the first cycle only:
-# after a restart has set the timer back, its next frame would be given a negative time step.
-cycle_keys=(BACKSPACE F12 F12 CTRL+R F1 F1 F2 F2 F3 F3 F4 F4 F5 F5 F5 F6 F6 F7 F7 F8 F8 F9 F9 F9
+# One cycle: the settings panel shown, a restart and a shader reload while it shows, the panel
+# hidden, then each switch stepped until it is back at its start value (F5 and F9 have three
+# values, the others two; P pauses for one frame). Every cycle ends in the state the one before
+# it ended in, so the program should hold the same at each cycle's end.
+cycle_keys=(F12 BACKSPACE CTRL+R F12 F1 F1 F2 F2 F3 F3 F4 F4 F5 F5 F5 F6 F6 F7 F7 F8 F8 F9 F9 F9
   F10 F10 F11 F11 TAB TAB P P)
 cycle=${#cycle_keys[@]}
 cycles=$((frames / cycle))
@@ -28,17 +27,17 @@ frames=$((cycles * cycle))
 keys=()
 for ((c = 0; c < cycles; c++)); do
   for ((i = 0; i < cycle; i++)); do
-    [ "${cycle_keys[i]}" != F12 ] || [ "$c" -eq 0 ] || continue
     keys+=(--key "$((c * cycle + i)):${cycle_keys[i]}")
   done
 done
 # The day clock after the last restart: its frames less the paused ones.
-paused_frames=$(printf '%s\n' "${cycle_keys[@]}" | awk '$1 == "P" { p[n++] = NR } END { print p[1] - p[0] }')
-last_restart=$((frames - cycle))
+key_offset() { printf '%s\n' "${cycle_keys[@]}" | awk -v key="$1" -v nth="$2" '$1 == key && ++n == nth { print NR - 1 }'; }
+paused_frames=$(($(key_offset P 2) - $(key_offset P 1)))
+last_restart=$((frames - cycle + $(key_offset BACKSPACE 1)))
 
 output=$(mktemp)
 errors=$(mktemp)
-trap 'rm -f "$output" "$errors"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+trap 'rm -f "$output" "$errors"' EXIT
 "$build_dir/tools/veldrane_capture" --size 160x100 --frames "$frames" --dt "$frame_time" --debug-output \
   --held-every 1 "${keys[@]}" > "$output" 2> "$errors" && status=0 || status=$?
 

@@ -126,6 +126,7 @@ void operator delete(void* block, std::size_t) noexcept
 
 // glGenTextures and glDeleteTextures belong to OpenGL 1.1, which GLEW leaves to the GL library:
 // the tool is linked with --wrap for them (tools/CMakeLists.txt), so the program's calls come here.
+// NOLINTBEGIN(bugprone-reserved-identifier): --wrap=NAME links calls to __wrap_NAME, and __real_NAME to NAME.
 extern "C" void __real_glGenTextures(GLsizei count, GLuint* names);
 extern "C" void __real_glDeleteTextures(GLsizei count, const GLuint* names);
 
@@ -141,6 +142,7 @@ extern "C" void __wrap_glDeleteTextures(GLsizei count, const GLuint* names)
     for (GLsizei i = 0; i < count; ++i)
         liveNames[Textures].erase(names[i]);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 void startCountingGlObjects()
 {

@@ -87,6 +87,7 @@ new_limit=256
 rise_limit=4096
 
 echo "SOAK REPORT"
+grep "^GL renderer:" "$output" || echo "GL renderer: none reported"
 echo "frames: $frames at 160x100 ($cycles cycles of $cycle), dt $frame_time s, exit status $status"
 echo "key actions: $(awk 'seen && !/^(debug messages|frames run|held at)/ { n++ } /^FINISHED MODEL LOADING/ { seen = 1 } END { print n + 0 }' "$output") lines printed for $((${#keys[@]} / 2)) keys"
 echo "GL errors after frames: $gl_errors"

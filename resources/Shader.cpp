@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -79,16 +82,117 @@ std::optional<std::string> driverErrorLog(GLuint object, GLenum statusName, GetP
     return infoLogText(log);
 }
 
-std::optional<BuildFailure> loadShader(const std::string& path, GLenum stageType, GLuint& handle)
+BuildFailure unreadableFile(const std::string& path)
+{
+    return BuildFailure{"ERROR in Shader::loadShader: Could not read shader file " + path,
+                        ShaderReloadFailure{path, "could not read the file"}};
+}
+
+std::optional<std::string> fileText(const std::string& path)
 {
     std::ifstream file(path);
     if (!file.is_open())
-        return BuildFailure{"ERROR in Shader::loadShader: Could not read shader file " + path,
-                            ShaderReloadFailure{path, "could not read the file"}};
+        return std::nullopt;
     std::stringstream text;
     text << file.rdbuf();
-    file.close();
-    const std::string source = text.str();
+    return text.str();
+}
+
+// The file an include line names, when the line is one: `#include "NAME"`.
+std::optional<std::string> includedName(const std::string& line)
+{
+    static const std::regex includeLine(R"re(^[ \t]*#[ \t]*include[ \t]+"([^"]*)"[ \t]*\r?$)re");
+    std::smatch match;
+    if (!std::regex_match(line, match, includeLine))
+        return std::nullopt;
+    return match[1].str();
+}
+
+// A name stays inside the including file's folder: relative, with no step up.
+bool staysInFolder(const std::string& name)
+{
+    const std::filesystem::path path(name);
+    if (name.empty() || path.is_absolute() || path.has_root_name())
+        return false;
+    return std::none_of(path.begin(), path.end(), [](const std::filesystem::path& part) { return part == ".."; });
+}
+
+BuildFailure refusedInclude(const std::string& path, const std::string& reason)
+{
+    return BuildFailure{"ERROR in Shader::loadShader: " + path + " " + reason, ShaderReloadFailure{path, reason}};
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The stage file's text with each include line replaced by the named file (a file of the stage
+// file's folder; an included file includes nothing). A line directive after each included part
+// and after each include line keeps the driver's log pointing at the file and line it means: by
+// name where the driver takes names in line directives, else by source number (the stage file
+// is 0, its includes 1, 2, ... in their order). A file without includes goes to the driver as
+// it stands.
+std::variant<std::string, BuildFailure> expandIncludes(const std::string& path, const std::string& text)
+{
+    const std::vector<std::string> lines = linesOf(text);
+    if (std::none_of(lines.begin(), lines.end(), [](const std::string& line) { return includedName(line).has_value(); }))
+        return text;
+
+    const bool namedSources = GLEW_ARB_shading_language_include;
+    const auto lineDirective = [namedSources](size_t line, const std::string& file, int sourceNumber) {
+        return "#line " + std::to_string(line) + " " +
+               (namedSources ? "\"" + file + "\"" : std::to_string(sourceNumber)) + "\n";
+    };
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    bool versionSeen = false;
+    int includes = 0;
+    std::string expanded;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        const size_t nextLine = index + 2;
+        const std::optional<std::string> name = includedName(line);
+        if (!name) {
+            expanded += line + "\n";
+            if (namedSources && !versionSeen && line.rfind("#version", 0) == 0) {
+                // Names in line directives need the extension, declared right after the version.
+                versionSeen = true;
+                expanded += "#extension GL_ARB_shading_language_include : require\n" + lineDirective(nextLine, path, 0);
+            }
+            continue;
+        }
+        if (!staysInFolder(*name))
+            return refusedInclude(path, "includes \"" + *name + "\", which is not a file of its folder");
+        const std::string includedPath = (folder / *name).string();
+        const std::optional<std::string> included = fileText(includedPath);
+        if (!included)
+            return unreadableFile(includedPath);
+        const std::vector<std::string> includedLines = linesOf(*included);
+        if (std::any_of(includedLines.begin(), includedLines.end(),
+                        [](const std::string& includedLine) { return includedName(includedLine).has_value(); }))
+            return refusedInclude(includedPath, "includes another file, which an included file may not");
+        ++includes;
+        expanded += lineDirective(1, includedPath, includes);
+        for (const std::string& includedLine : includedLines)
+            expanded += includedLine + "\n";
+        expanded += lineDirective(nextLine, path, 0);
+    }
+    return expanded;
+}
+
+std::optional<BuildFailure> loadShader(const std::string& path, GLenum stageType, GLuint& handle)
+{
+    const std::optional<std::string> text = fileText(path);
+    if (!text)
+        return unreadableFile(path);
+    std::variant<std::string, BuildFailure> expanded = expandIncludes(path, *text);
+    if (auto* failure = std::get_if<BuildFailure>(&expanded))
+        return std::move(*failure);
+    const std::string source = std::get<std::string>(std::move(expanded));
 
     handle = glCreateShader(stageType);
     if (handle == 0)

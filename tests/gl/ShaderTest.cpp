@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,87 @@ TEST_F(ShaderTest, CompileAndLinkFailuresPrintTheDriverLog)
                 "^GLSL ERROR: .*error.*");
     EXPECT_EXIT(Shader(vertex, write("mismatch.frag", mismatchedFragment)), testing::ExitedWithCode(1),
                 "^GLSL ERROR: .*somethingElse.*");
+}
+
+// A fragment stage whose colour comes from an included file of its folder.
+std::string includingFragment(const std::string& includedName, const std::string& afterInclude = "")
+{
+    return "#version 450 core\nin vec3 tint;\n#include \"" + includedName +
+           "\"\nout vec4 fragColor;\n" + afterInclude + "void main() { fragColor = vec4(partColor * tint, 1.0); }\n";
+}
+
+const char* const goodPart = "// a shared part\nuniform vec3 partColor;\n";
+
+// The included lines are compiled in place of the include line; a compile error after them or
+// inside them is reported at its own file and line, at start-up and on a rebuild alike.
+TEST_F(ShaderTest, IncludedFileIsCompiledInPlaceAndErrorsNameTheirFileAndLine)
+{
+    const std::string part = write("part.glsl", goodPart);
+    const std::string vertex = write("inc.vert", goodVertex);
+    const std::string fragment = write("inc.frag", includingFragment("veldrane_shader_part.glsl"));
+    Shader shader(vertex, fragment);
+    EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+
+    const auto logAfterRebuild = [&shader] {
+        const std::optional<ShaderReloadFailure> failure = shader.rebuild();
+        return failure ? failure->file + ": " + failure->log : std::string("built");
+    };
+    // Line 5 of the stage file, after the two included lines.
+    write("inc.frag", includingFragment("veldrane_shader_part.glsl", "this is not glsl;\n"));
+    EXPECT_NE(logAfterRebuild().find("\"" + fragment + "\":5("), std::string::npos) << logAfterRebuild();
+    // Line 2 of the included file.
+    write("inc.frag", includingFragment("veldrane_shader_part.glsl"));
+    write("part.glsl", "// a shared part\nuniform vec3 partColor this is not glsl;\n");
+    EXPECT_NE(logAfterRebuild().find("\"" + part + "\":2("), std::string::npos) << logAfterRebuild();
+    // Mended, the include is read anew.
+    write("part.glsl", goodPart);
+    EXPECT_EQ(logAfterRebuild(), "built");
+    EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// A missing include ends the start-up like a missing stage file, naming the included file.
+TEST_F(ShaderTest, MissingIncludedFileIsFatalAndNamed)
+{
+    const std::string missing = testing::TempDir() + "veldrane_shader_absent.glsl";
+    std::remove(missing.c_str());
+    const std::string fragment = write("absent.frag", includingFragment("veldrane_shader_absent.glsl"));
+    EXPECT_EXIT(Shader(write("absent.vert", goodVertex), fragment), testing::ExitedWithCode(1),
+                "^ERROR in Shader::loadShader: Could not read shader file " + missing + "\n$");
+}
+
+// Names that leave the stage file's folder, and includes inside an included file, are refused
+// before anything is read from them.
+TEST_F(ShaderTest, IncludesLeavingTheFolderOrNestedAreRefused)
+{
+    write("part.glsl", goodPart);
+    const std::string fragment = write("refused.frag", includingFragment("veldrane_shader_part.glsl"));
+    Shader shader(write("refused.vert", goodVertex), fragment);
+    const GLuint programBefore = shader.programHandle;
+    const std::string nesting = write("nesting.glsl", "#include \"veldrane_shader_part.glsl\"\n");
+    const struct {
+        std::string name;
+        std::string failedFile;
+        std::string reason;
+    } cases[] = {
+        {"../veldrane_shader_part.glsl", fragment, "which is not a file of its folder"},
+        {"sub/../../etc/passwd", fragment, "which is not a file of its folder"},
+        {"/etc/passwd", fragment, "which is not a file of its folder"},
+        {"veldrane_shader_nesting.glsl", nesting, "which an included file may not"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        write("refused.frag", includingFragment(refused.name));
+        const std::optional<ShaderReloadFailure> failure = shader.rebuild();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->file, refused.failedFile);
+        EXPECT_NE(failure->log.find(refused.reason), std::string::npos) << failure->log;
+        EXPECT_EQ(shader.programHandle, programBefore);
+    }
+    EXPECT_EXIT(Shader(write("refused2.vert", goodVertex), write("refused2.frag", includingFragment("../x.glsl"))),
+                testing::ExitedWithCode(1),
+                "^ERROR in Shader::loadShader: .*veldrane_shader_refused2.frag includes \"../x.glsl\", which is not "
+                "a file of its folder\n$");
 }
 
 // The scene uniform buffer is bound on the points the program names; the shaders state the

@@ -1,8 +1,10 @@
 #pragma once
 
-// The effects' numbers a user may want to turn, in one place: the passes read them every frame
-// when they set their uniforms, so a change shows in the next frame; the settings table has a
-// row for each. The values below are the look the scene is made for.
+// The effects' numbers a user may want to turn, in one place, read anew every frame, so a change
+// shows in the next frame; the settings table has a row for each. The shaders read them from
+// the tunables' uniform block (render/TunableUniforms), all but the waves' amplitude and the
+// beams' sampling, which the passes set as uniforms of their own names. The values below are
+// the look the scene is made for.
 
 struct ShadowTunables {
     // World units the lookup is moved towards the sun, so lit surfaces do not shade themselves.

@@ -11,6 +11,7 @@
 #include "render/DebugOverlay.h"
 #include "render/MainPass.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
@@ -21,6 +22,7 @@
 
 void composeFrame()
 {
+    writeTunableUniforms();
     // Image sizes chosen since the last frame take effect before any pass draws.
     followShadowMapQuality();
     waterEffect->followImageQuality();

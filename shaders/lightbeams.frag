@@ -18,9 +18,7 @@ uniform float sampleWeight;
 uniform float decayFactor;         // weight kept from one sample to the next
 uniform float exposure;
 uniform int numSamples;
-// The frame takes the beams in a screen blend, which adds less where the frame is bright
-// already: the gain makes up for that near the sun.
-uniform float screenBlendGain;
+#include "tunables.glsl"
 
 layout(std140, binding = 0) uniform CameraMatrices {
     mat4 viewMatrix;
@@ -34,7 +32,7 @@ layout(location = 0) out vec4 fragColor;
 // The beams fade with the sun's light and are gone by night.
 float beamStrength()
 {
-    return screenBlendGain * smoothstep(0.05, 0.4, daylight);
+    return beamScreenBlendGain * smoothstep(0.05, 0.4, daylight);
 }
 
 // Below the horizon the view meets the sea, which the occlusion image leaves in the sky's colour

@@ -13,6 +13,7 @@ in VertexData {
 } vertexIn;
 
 #include "light_block.glsl"
+#include "tunables.glsl"
 
 struct Material {
     sampler2D diffuse;
@@ -37,12 +38,10 @@ uniform mat4 lightVPMat;
 // about as wide a footprint as the variance blur.
 const int pcfGridSize = 4;
 const float pcfTapSpacing = 1.5;
-// Variance test: the least spread of occluder depth assumed (world units), and the share of
-// the Chebyshev bound cut away so overlapping occluders do not leak light.
+// Variance test: the least spread of occluder depth assumed (world units); the share of the
+// Chebyshev bound cut away is vsmBleedReduction, and shadowDepthBias keeps lit surfaces from
+// shadowing themselves (both tunables).
 const float vsmMinDeviation = 0.15;
-uniform float vsmBleedReduction;
-// Distances in world units that keep lit surfaces from shadowing themselves.
-uniform float shadowDepthBias;
 const float receiverSlopeLimit = 10.0;   // tangent of the steepest receiver slope taken as true
 
 // Shadow-map texture coordinates and depth of a point in the light's clip space. The light's

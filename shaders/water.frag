@@ -15,6 +15,7 @@ layout(std140, binding = 0) uniform CameraMatrices {
 };
 
 #include "light_block.glsl"
+#include "tunables.glsl"
 
 uniform sampler2D reflectionTexture;
 uniform sampler2D refractionTexture;
@@ -30,8 +31,6 @@ layout(location = 0) out vec4 fragColor;
 const vec3 waterTint = vec3(0.02, 0.16, 0.22);
 const float surfaceAbsorption = 0.2;
 const float absorptionPerUnit = 0.15;
-// Larger: the ripples tilt the normal less.
-uniform float rippleFlatness;
 // Larger: the water turns into a mirror only at flatter view angles.
 const float fresnelPower = 1.5;
 const float highlightShininess = 40.0;

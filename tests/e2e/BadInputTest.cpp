@@ -206,7 +206,7 @@ const std::vector<ShaderPair> shaderPairs = {
 };
 
 // The files several programs include.
-const std::vector<const char*> includedShaderFiles = {"light_block.glsl", "sky_light.glsl"};
+const std::vector<const char*> includedShaderFiles = {"light_block.glsl", "sky_light.glsl", "tunables.glsl"};
 
 // The tables cover the folder: a shader file of no program in them would never be broken below.
 TEST(BadInputTest, ShaderTableNamesEveryShaderFile)
@@ -283,7 +283,9 @@ TEST_P(BrokenIncludedShaderTest, EndsTheProgramWithItsLine)
 {
     const std::string included = "shaders/" + std::string(GetParam());
     const SceneFiles files;
-    const auto run = [&files] { return runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()}); };
+    const auto run = [&files] {
+        return runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()});
+    };
 
     files.remove(included);
     const ProcessResult missing = run();

@@ -1,6 +1,7 @@
 #include "resources/Shader.h"
 #include "core/Bindings.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 #include "support/GlContext.h"
 
 #include <gtest/gtest.h>
@@ -181,8 +182,8 @@ TEST_F(ShaderTest, CompileAndLinkFailuresPrintTheDriverLog)
 // A fragment stage whose colour comes from an included file of its folder.
 std::string includingFragment(const std::string& includedName, const std::string& afterInclude = "")
 {
-    return "#version 450 core\nin vec3 tint;\n#include \"" + includedName +
-           "\"\nout vec4 fragColor;\n" + afterInclude + "void main() { fragColor = vec4(partColor * tint, 1.0); }\n";
+    return "#version 450 core\nin vec3 tint;\n#include \"" + includedName + "\"\nout vec4 fragColor;\n" + afterInclude +
+           "void main() { fragColor = vec4(partColor * tint, 1.0); }\n";
 }
 
 const char* const goodPart = "// a shared part\nuniform vec3 partColor;\n";
@@ -271,12 +272,14 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
                     {"shaders/water.vert", "shaders/water.frag"},
                     {"shaders/skybox.vert", "shaders/skybox.frag"},
                     {"shaders/lightbeams.vert", "shaders/lightbeams.frag"},
-                    {"shaders/particles.vert", "shaders/particles.frag"}};
+                    {"shaders/particles.vert", "shaders/particles.frag"},
+                    {"shaders/ssao.vert", "shaders/ssao.frag"}};
     const struct {
         const char* name;
         GLuint binding;
     } blocks[] = {{"CameraMatrices", UniformBlockBinding::cameraMatrices},
-                  {"LightValues", UniformBlockBinding::lightValues}};
+                  {"LightValues", UniformBlockBinding::lightValues},
+                  {"TunableValues", UniformBlockBinding::tunableValues}};
 
     int blocksFound = 0;
     for (const auto& files : programs) {
@@ -291,7 +294,34 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
             EXPECT_EQ(static_cast<GLuint>(binding), block.binding) << files.vertexPath << ": " << block.name;
         }
     }
-    EXPECT_EQ(blocksFound, 10);
+    EXPECT_EQ(blocksFound, 15);
+}
+
+struct BlockMember {
+    const char* name;
+    size_t offset;
+};
+
+// Each member a program's block holds sits where the driver lays it out (std140, in which
+// every member counts as active); the block fits the range the processor writes.
+void expectMembersWhereTheProcessorWritesThem(const Shader& shader, const char* blockName,
+                                              const std::vector<BlockMember>& members, size_t structSize,
+                                              GLint rangeSize)
+{
+    for (const BlockMember& member : members) {
+        SCOPED_TRACE(member.name);
+        GLuint index = GL_INVALID_INDEX;
+        glGetUniformIndices(shader.programHandle, 1, &member.name, &index);
+        ASSERT_NE(index, GL_INVALID_INDEX) << "the program does not declare it";
+        GLint offset = -1;
+        glGetActiveUniformsiv(shader.programHandle, 1, &index, GL_UNIFORM_OFFSET, &offset);
+        EXPECT_EQ(static_cast<size_t>(offset), member.offset);
+    }
+    GLint blockSize = 0;
+    glGetActiveUniformBlockiv(shader.programHandle, glGetUniformBlockIndex(shader.programHandle, blockName),
+                              GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+    EXPECT_GE(static_cast<size_t>(blockSize), structSize);
+    EXPECT_LE(blockSize, rangeSize);
 }
 
 // The light block is written from the processor's LightBlock in one piece: each member the
@@ -299,34 +329,35 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
 TEST_F(ShaderTest, LightBlockMembersSitWhereTheProcessorWritesThem)
 {
     const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
-    const struct {
-        const char* name;
-        size_t offset;
-    } members[] = {{"lightPosition", offsetof(LightBlock, lightPosition)},
-                   {"lightAmbient", offsetof(LightBlock, lightAmbient)},
-                   {"lightDiffuse", offsetof(LightBlock, lightDiffuse)},
-                   {"lightSpecular", offsetof(LightBlock, lightSpecular)},
-                   {"cameraPosition", offsetof(LightBlock, cameraPosition)},
-                   {"skyTint", offsetof(LightBlock, skyTint)},
-                   {"sunHue", offsetof(LightBlock, sunHue)},
-                   {"eyeToSun", offsetof(LightBlock, eyeToSun)},
-                   {"sunDisc", offsetof(LightBlock, sunDisc)},
-                   {"daylight", offsetof(LightBlock, daylight)},
-                   {"twilight", offsetof(LightBlock, twilight)}};
-    for (const auto& member : members) {
-        SCOPED_TRACE(member.name);
-        GLuint index = GL_INVALID_INDEX;
-        glGetUniformIndices(shader.programHandle, 1, &member.name, &index);
-        ASSERT_NE(index, GL_INVALID_INDEX) << "the scene program does not declare it";
-        GLint offset = -1;
-        glGetActiveUniformsiv(shader.programHandle, 1, &index, GL_UNIFORM_OFFSET, &offset);
-        EXPECT_EQ(static_cast<size_t>(offset), member.offset);
-    }
-    GLint blockSize = 0;
-    glGetActiveUniformBlockiv(shader.programHandle, glGetUniformBlockIndex(shader.programHandle, "LightValues"),
-                              GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
-    EXPECT_GE(static_cast<size_t>(blockSize), sizeof(LightBlock));
-    EXPECT_LE(blockSize, SceneUniformLayout::rangeSize);
+    expectMembersWhereTheProcessorWritesThem(shader, "LightValues",
+                                             {{"lightPosition", offsetof(LightBlock, lightPosition)},
+                                              {"lightAmbient", offsetof(LightBlock, lightAmbient)},
+                                              {"lightDiffuse", offsetof(LightBlock, lightDiffuse)},
+                                              {"lightSpecular", offsetof(LightBlock, lightSpecular)},
+                                              {"cameraPosition", offsetof(LightBlock, cameraPosition)},
+                                              {"skyTint", offsetof(LightBlock, skyTint)},
+                                              {"sunHue", offsetof(LightBlock, sunHue)},
+                                              {"eyeToSun", offsetof(LightBlock, eyeToSun)},
+                                              {"sunDisc", offsetof(LightBlock, sunDisc)},
+                                              {"daylight", offsetof(LightBlock, daylight)},
+                                              {"twilight", offsetof(LightBlock, twilight)}},
+                                             sizeof(LightBlock), SceneUniformLayout::rangeSize);
+}
+
+// The same for the tunables' block, written from TunablesBlock in one piece.
+TEST_F(ShaderTest, TunablesBlockMembersSitWhereTheProcessorWritesThem)
+{
+    const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
+    expectMembersWhereTheProcessorWritesThem(shader, "TunableValues",
+                                             {{"shadowDepthBias", offsetof(TunablesBlock, shadowDepthBias)},
+                                              {"vsmBleedReduction", offsetof(TunablesBlock, vsmBleedReduction)},
+                                              {"occlusionRadius", offsetof(TunablesBlock, occlusionRadius)},
+                                              {"occlusionStrength", offsetof(TunablesBlock, occlusionStrength)},
+                                              {"rippleFlatness", offsetof(TunablesBlock, rippleFlatness)},
+                                              {"beamScreenBlendGain", offsetof(TunablesBlock, beamScreenBlendGain)},
+                                              {"smokeBirthSize", offsetof(TunablesBlock, smokeBirthSize)},
+                                              {"smokeDeathSize", offsetof(TunablesBlock, smokeDeathSize)}},
+                                             sizeof(TunablesBlock), sizeof(TunablesBlock));
 }
 
 } // namespace

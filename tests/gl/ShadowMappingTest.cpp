@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/RenderSettings.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
@@ -316,6 +317,8 @@ protected:
         glBindBuffer(GL_UNIFORM_BUFFER, 0);
         glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformBuffer, 0, rangeSize);
         glBindBufferRange(GL_UNIFORM_BUFFER, 1, uniformBuffer, rangeSize, rangeSize);
+        createTunableUniforms();
+        writeTunableUniforms();
 
         const unsigned char white[4] = {255, 255, 255, 255};
         glGenTextures(1, &whiteTexture);
@@ -341,6 +344,7 @@ protected:
         glDeleteRenderbuffers(2, renderbuffers);
         glDeleteTextures(1, &whiteTexture);
         glDeleteBuffers(1, &uniformBuffer);
+        releaseTunableUniforms();
         ShadowMappingTest::TearDown();
     }
 
@@ -363,7 +367,6 @@ protected:
         glUniform1i(location("shadowMap"), 1);
         glUniform1i(location("useShadows"), shadows ? 1 : 0);
         glUniform1i(location("useVSM"), variance ? 1 : 0);
-        setShadowTunables(*sceneProgram);
         glUniform1i(location("useSSAO"), 0);
         glUniform1i(location("material.diffuse"), 0);
         glUniform3f(location("material.specular"), 0.0f, 0.0f, 0.0f);

@@ -45,6 +45,9 @@ const SharedFile sharedFiles[] = {
      {"skybox.frag", "textured_blinnphong.frag", "water.frag", "flat_singlecolor.frag", "lightbeams.frag",
       "particles.frag"}},
     {"sky_light.glsl", "vec3 hazeColor(vec3 direction)", {"skybox.frag", "textured_blinnphong.frag", "water.frag"}},
+    {"tunables.glsl",
+     "uniform TunableValues {",
+     {"textured_blinnphong.frag", "ssao.frag", "water.frag", "lightbeams.frag", "particles.vert"}},
 };
 
 // Each user takes the shared lines once, the light block before the sky's light that reads it.

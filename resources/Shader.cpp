@@ -140,7 +140,8 @@ std::vector<std::string> linesOf(const std::string& text)
 std::variant<std::string, BuildFailure> expandIncludes(const std::string& path, const std::string& text)
 {
     const std::vector<std::string> lines = linesOf(text);
-    if (std::none_of(lines.begin(), lines.end(), [](const std::string& line) { return includedName(line).has_value(); }))
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const std::string& line) { return includedName(line).has_value(); }))
         return text;
 
     const bool namedSources = GLEW_ARB_shading_language_include;

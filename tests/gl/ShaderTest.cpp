@@ -297,67 +297,59 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
     EXPECT_EQ(blocksFound, 15);
 }
 
-struct BlockMember {
+// A member of a block by its name in the shaders and its offset in the processor's struct.
+struct Member {
     const char* name;
     size_t offset;
 };
+#define MEMBER_OF(type, member) (Member{#member, offsetof(type, member)})
 
-// Each member a program's block holds sits where the driver lays it out (std140, in which
-// every member counts as active); the block fits the range the processor writes.
-void expectMembersWhereTheProcessorWritesThem(const Shader& shader, const char* blockName,
-                                              const std::vector<BlockMember>& members, size_t structSize,
-                                              GLint rangeSize)
+// The light block and the tunables' block are each written from their processor struct in one
+// piece: each member the shaders read must sit where the driver lays it out (std140, in which
+// every member counts as active), or they read another value; each block fits the range the
+// processor writes.
+TEST_F(ShaderTest, BlockMembersSitWhereTheProcessorWritesThem)
 {
-    for (const BlockMember& member : members) {
-        SCOPED_TRACE(member.name);
-        GLuint index = GL_INVALID_INDEX;
-        glGetUniformIndices(shader.programHandle, 1, &member.name, &index);
-        ASSERT_NE(index, GL_INVALID_INDEX) << "the program does not declare it";
-        GLint offset = -1;
-        glGetActiveUniformsiv(shader.programHandle, 1, &index, GL_UNIFORM_OFFSET, &offset);
-        EXPECT_EQ(static_cast<size_t>(offset), member.offset);
+    const struct {
+        const char* block;
+        std::vector<Member> members;
+        size_t structSize;
+        GLint rangeSize;
+    } blocks[] = {
+        {"LightValues",
+         {MEMBER_OF(LightBlock, lightPosition), MEMBER_OF(LightBlock, lightAmbient),
+          MEMBER_OF(LightBlock, lightDiffuse), MEMBER_OF(LightBlock, lightSpecular),
+          MEMBER_OF(LightBlock, cameraPosition), MEMBER_OF(LightBlock, skyTint), MEMBER_OF(LightBlock, sunHue),
+          MEMBER_OF(LightBlock, eyeToSun), MEMBER_OF(LightBlock, sunDisc), MEMBER_OF(LightBlock, daylight),
+          MEMBER_OF(LightBlock, twilight)},
+         sizeof(LightBlock),
+         SceneUniformLayout::rangeSize},
+        {"TunableValues",
+         {MEMBER_OF(TunablesBlock, shadowDepthBias), MEMBER_OF(TunablesBlock, vsmBleedReduction),
+          MEMBER_OF(TunablesBlock, occlusionRadius), MEMBER_OF(TunablesBlock, occlusionStrength),
+          MEMBER_OF(TunablesBlock, rippleFlatness), MEMBER_OF(TunablesBlock, beamScreenBlendGain),
+          MEMBER_OF(TunablesBlock, smokeBirthSize), MEMBER_OF(TunablesBlock, smokeDeathSize)},
+         sizeof(TunablesBlock),
+         sizeof(TunablesBlock)},
+    };
+    const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.block);
+        for (const Member& member : block.members) {
+            SCOPED_TRACE(member.name);
+            GLuint index = GL_INVALID_INDEX;
+            glGetUniformIndices(shader.programHandle, 1, &member.name, &index);
+            ASSERT_NE(index, GL_INVALID_INDEX) << "the scene program does not declare it";
+            GLint offset = -1;
+            glGetActiveUniformsiv(shader.programHandle, 1, &index, GL_UNIFORM_OFFSET, &offset);
+            EXPECT_EQ(static_cast<size_t>(offset), member.offset);
+        }
+        GLint blockSize = 0;
+        glGetActiveUniformBlockiv(shader.programHandle, glGetUniformBlockIndex(shader.programHandle, block.block),
+                                  GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+        EXPECT_GE(static_cast<size_t>(blockSize), block.structSize);
+        EXPECT_LE(blockSize, block.rangeSize);
     }
-    GLint blockSize = 0;
-    glGetActiveUniformBlockiv(shader.programHandle, glGetUniformBlockIndex(shader.programHandle, blockName),
-                              GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
-    EXPECT_GE(static_cast<size_t>(blockSize), structSize);
-    EXPECT_LE(blockSize, rangeSize);
-}
-
-// The light block is written from the processor's LightBlock in one piece: each member the
-// shaders read must sit where the driver lays it out (std140), or they read another value.
-TEST_F(ShaderTest, LightBlockMembersSitWhereTheProcessorWritesThem)
-{
-    const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
-    expectMembersWhereTheProcessorWritesThem(shader, "LightValues",
-                                             {{"lightPosition", offsetof(LightBlock, lightPosition)},
-                                              {"lightAmbient", offsetof(LightBlock, lightAmbient)},
-                                              {"lightDiffuse", offsetof(LightBlock, lightDiffuse)},
-                                              {"lightSpecular", offsetof(LightBlock, lightSpecular)},
-                                              {"cameraPosition", offsetof(LightBlock, cameraPosition)},
-                                              {"skyTint", offsetof(LightBlock, skyTint)},
-                                              {"sunHue", offsetof(LightBlock, sunHue)},
-                                              {"eyeToSun", offsetof(LightBlock, eyeToSun)},
-                                              {"sunDisc", offsetof(LightBlock, sunDisc)},
-                                              {"daylight", offsetof(LightBlock, daylight)},
-                                              {"twilight", offsetof(LightBlock, twilight)}},
-                                             sizeof(LightBlock), SceneUniformLayout::rangeSize);
-}
-
-// The same for the tunables' block, written from TunablesBlock in one piece.
-TEST_F(ShaderTest, TunablesBlockMembersSitWhereTheProcessorWritesThem)
-{
-    const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
-    expectMembersWhereTheProcessorWritesThem(shader, "TunableValues",
-                                             {{"shadowDepthBias", offsetof(TunablesBlock, shadowDepthBias)},
-                                              {"vsmBleedReduction", offsetof(TunablesBlock, vsmBleedReduction)},
-                                              {"occlusionRadius", offsetof(TunablesBlock, occlusionRadius)},
-                                              {"occlusionStrength", offsetof(TunablesBlock, occlusionStrength)},
-                                              {"rippleFlatness", offsetof(TunablesBlock, rippleFlatness)},
-                                              {"beamScreenBlendGain", offsetof(TunablesBlock, beamScreenBlendGain)},
-                                              {"smokeBirthSize", offsetof(TunablesBlock, smokeBirthSize)},
-                                              {"smokeDeathSize", offsetof(TunablesBlock, smokeDeathSize)}},
-                                             sizeof(TunablesBlock), sizeof(TunablesBlock));
 }
 
 } // namespace

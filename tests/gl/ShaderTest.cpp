@@ -3,11 +3,13 @@
 #include "render/SceneUniforms.h"
 #include "render/TunableUniforms.h"
 #include "support/GlContext.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -188,76 +190,111 @@ std::string includingFragment(const std::string& includedName, const std::string
 
 const char* const goodPart = "// a shared part\nuniform vec3 partColor;\n";
 
-// The included lines are compiled in place of the include line; a compile error after them or
-// inside them is reported at its own file and line, at start-up and on a rebuild alike.
-TEST_F(ShaderTest, IncludedFileIsCompiledInPlaceAndErrorsNameTheirFileAndLine)
-{
-    const std::string part = write("part.glsl", goodPart);
-    const std::string vertex = write("inc.vert", goodVertex);
-    const std::string fragment = write("inc.frag", includingFragment("veldrane_shader_part.glsl"));
-    Shader shader(vertex, fragment);
-    EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+// Stage files and the files they include, in a folder of the test's own.
+class ShaderIncludeTest : public ShaderTest {
+protected:
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        writeHere("inc.vert", goodVertex);
+    }
 
-    const auto logAfterRebuild = [&shader] {
-        const std::optional<ShaderReloadFailure> failure = shader.rebuild();
-        return failure ? failure->file + ": " + failure->log : std::string("built");
+    std::string writeHere(const std::string& name, const std::string& text) const
+    {
+        const std::string path = folder.filePath(name);
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    TemporaryDirectory folder;
+};
+
+// The included lines are compiled in place of the include line; a compile error after them or
+// inside them is reported at its own file and line, on a rebuild as at start-up. Plain relative
+// names (as the program's are) are named in the log; a path that line directives cannot name
+// (this folder's holds a '-') goes by source number: 0 the stage file, 1 its include.
+TEST_F(ShaderIncludeTest, IncludedFileIsCompiledInPlaceAndErrorsNameTheirFileAndLine)
+{
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    const struct {
+        std::string directory;
+        std::string stageLine5;
+        std::string includedLine2;
+    } cases[] = {
+        {"", "\"inc.frag\":5(", "\"part.glsl\":2("},
+        {folder.path + "/", "0:5(", "1:2("},
     };
-    // Line 5 of the stage file, after the two included lines.
-    write("inc.frag", includingFragment("veldrane_shader_part.glsl", "this is not glsl;\n"));
-    EXPECT_NE(logAfterRebuild().find("\"" + fragment + "\":5("), std::string::npos) << logAfterRebuild();
-    // Line 2 of the included file.
-    write("inc.frag", includingFragment("veldrane_shader_part.glsl"));
-    write("part.glsl", "// a shared part\nuniform vec3 partColor this is not glsl;\n");
-    EXPECT_NE(logAfterRebuild().find("\"" + part + "\":2("), std::string::npos) << logAfterRebuild();
-    // Mended, the include is read anew.
-    write("part.glsl", goodPart);
-    EXPECT_EQ(logAfterRebuild(), "built");
-    EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+    for (const auto& paths : cases) {
+        SCOPED_TRACE(paths.stageLine5);
+        writeHere("part.glsl", goodPart);
+        writeHere("inc.frag", includingFragment("part.glsl"));
+        Shader shader(paths.directory + "inc.vert", paths.directory + "inc.frag");
+        EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+        const auto logAfterRebuild = [&shader] {
+            const std::optional<ShaderReloadFailure> failure = shader.rebuild();
+            return failure ? failure->log : std::string("built");
+        };
+        // Line 5 of the stage file, after the two included lines.
+        writeHere("inc.frag", includingFragment("part.glsl", "this is not glsl;\n"));
+        std::string log = logAfterRebuild();
+        EXPECT_EQ(log.rfind(paths.stageLine5, 0), 0u) << log;
+        // Line 2 of the included file.
+        writeHere("inc.frag", includingFragment("part.glsl"));
+        writeHere("part.glsl", "// a shared part\nuniform vec3 partColor this is not glsl;\n");
+        log = logAfterRebuild();
+        EXPECT_EQ(log.rfind(paths.includedLine2, 0), 0u) << log;
+        // Mended, the include is read anew.
+        writeHere("part.glsl", goodPart);
+        EXPECT_EQ(logAfterRebuild(), "built");
+        EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+    }
+    std::filesystem::current_path(previousFolder);
     EXPECT_EQ(takeGlError(), 0u);
 }
 
 // A missing include ends the start-up like a missing stage file, naming the included file.
-TEST_F(ShaderTest, MissingIncludedFileIsFatalAndNamed)
+TEST_F(ShaderIncludeTest, MissingIncludedFileIsFatalAndNamed)
 {
-    const std::string missing = testing::TempDir() + "veldrane_shader_absent.glsl";
-    std::remove(missing.c_str());
-    const std::string fragment = write("absent.frag", includingFragment("veldrane_shader_absent.glsl"));
-    EXPECT_EXIT(Shader(write("absent.vert", goodVertex), fragment), testing::ExitedWithCode(1),
-                "^ERROR in Shader::loadShader: Could not read shader file " + missing + "\n$");
+    const std::string fragment = writeHere("absent.frag", includingFragment("absent.glsl"));
+    EXPECT_EXIT(Shader(writeHere("absent.vert", goodVertex), fragment), testing::ExitedWithCode(1),
+                // The death test's child makes a folder of its own.
+                "^ERROR in Shader::loadShader: Could not read shader file /.*/absent\\.glsl\n$");
 }
 
 // Names that leave the stage file's folder, and includes inside an included file, are refused
 // before anything is read from them.
-TEST_F(ShaderTest, IncludesLeavingTheFolderOrNestedAreRefused)
+TEST_F(ShaderIncludeTest, IncludesLeavingTheFolderOrNestedAreRefused)
 {
-    write("part.glsl", goodPart);
-    const std::string fragment = write("refused.frag", includingFragment("veldrane_shader_part.glsl"));
-    Shader shader(write("refused.vert", goodVertex), fragment);
+    writeHere("part.glsl", goodPart);
+    const std::string fragment = writeHere("refused.frag", includingFragment("part.glsl"));
+    Shader shader(writeHere("refused.vert", goodVertex), fragment);
     const GLuint programBefore = shader.programHandle;
-    const std::string nesting = write("nesting.glsl", "#include \"veldrane_shader_part.glsl\"\n");
+    const std::string nesting = writeHere("nesting.glsl", "#include \"part.glsl\"\n");
     const struct {
         std::string name;
         std::string failedFile;
         std::string reason;
     } cases[] = {
-        {"../veldrane_shader_part.glsl", fragment, "which is not a file of its folder"},
+        {"../part.glsl", fragment, "which is not a file of its folder"},
         {"sub/../../etc/passwd", fragment, "which is not a file of its folder"},
         {"/etc/passwd", fragment, "which is not a file of its folder"},
-        {"veldrane_shader_nesting.glsl", nesting, "which an included file may not"},
+        {"nesting.glsl", nesting, "which an included file may not"},
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.name);
-        write("refused.frag", includingFragment(refused.name));
+        writeHere("refused.frag", includingFragment(refused.name));
         const std::optional<ShaderReloadFailure> failure = shader.rebuild();
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->file, refused.failedFile);
         EXPECT_NE(failure->log.find(refused.reason), std::string::npos) << failure->log;
         EXPECT_EQ(shader.programHandle, programBefore);
     }
-    EXPECT_EXIT(Shader(write("refused2.vert", goodVertex), write("refused2.frag", includingFragment("../x.glsl"))),
-                testing::ExitedWithCode(1),
-                "^ERROR in Shader::loadShader: .*veldrane_shader_refused2.frag includes \"../x.glsl\", which is not "
-                "a file of its folder\n$");
+    EXPECT_EXIT(
+        Shader(writeHere("refused2.vert", goodVertex), writeHere("refused2.frag", includingFragment("../x.glsl"))),
+        testing::ExitedWithCode(1),
+        "^ERROR in Shader::loadShader: .*/refused2.frag includes \"../x.glsl\", which is not a file of its "
+        "folder\n$");
 }
 
 // The scene uniform buffer is bound on the points the program names; the shaders state the

@@ -338,6 +338,14 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    // The program is built once for all the cases; a program left alive would be rebuilt by a
+    // later shader reload in the same process.
+    static void TearDownTestSuite()
+    {
+        delete sceneProgram;
+        sceneProgram = nullptr;
+    }
+
     void TearDown() override
     {
         glDeleteFramebuffers(1, &framebuffer);

@@ -1,4 +1,4 @@
-#include "resources/ColladaIndexCheck.h"
+#include "resources/ColladaPreCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +88,102 @@ size_t pastWholeNumberContent(std::string_view text, size_t at)
     return at;
 }
 
+// A tag from its '<' on: the element's name, whether it is an end tag or closes itself, and
+// where it ends (just past its '>', or npos when it is never closed).
+struct Tag {
+    std::string_view name;
+    bool closing = false;
+    bool empty = false;
+    size_t end = std::string_view::npos;
+};
+
+Tag tagAt(std::string_view text, size_t open)
+{
+    Tag tag;
+    size_t nameStart = open + 1;
+    if (nameStart < text.size() && text[nameStart] == '/') {
+        tag.closing = true;
+        ++nameStart;
+    }
+    size_t nameEnd = nameStart;
+    while (nameEnd < text.size() && (std::isalnum(static_cast<unsigned char>(text[nameEnd])) || text[nameEnd] == '_'))
+        ++nameEnd;
+    tag.name = text.substr(nameStart, nameEnd - nameStart);
+    const size_t tagEnd = text.find('>', nameEnd);
+    if (tagEnd == std::string_view::npos)
+        return tag;
+    // Another character after the name makes it a different element (<polylist>, <image_source>).
+    const auto next = static_cast<unsigned char>(text[nameEnd]);
+    if (next != '>' && next != '/' && !std::isspace(next))
+        tag.name = {};
+    tag.empty = text[tagEnd - 1] == '/';
+    tag.end = tagEnd + 1;
+    return tag;
+}
+
+bool isWhiteSpace(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+// Gives the element whose start tag begins at `open` the stand-in as its text when it holds only
+// white space, or, for an <init_from> holding only a <ref>, the <ref> the same way. Returns where
+// the scan goes on; sets `named` when it gave one.
+size_t nameIfEmpty(std::string& text, size_t open, bool& named)
+{
+    const Tag tag = tagAt(text, open);
+    if (tag.end == std::string_view::npos)
+        return text.size();
+    const std::string name(tag.name);
+    if (tag.empty) {
+        const size_t slash = tag.end - 2;
+        text.replace(slash, tag.end - slash, std::string(">") + emptyImageReferenceStandIn + "</" + name + ">");
+        named = true;
+        return open + 1;
+    }
+    const size_t next = text.find('<', tag.end);
+    if (next == std::string::npos || !isWhiteSpace(std::string_view(text).substr(tag.end, next - tag.end)))
+        return tag.end;
+    const Tag inner = tagAt(text, next);
+    if (inner.closing && inner.name == name) {
+        text.replace(tag.end, next - tag.end, emptyImageReferenceStandIn);
+        named = true;
+        return tag.end;
+    }
+    if (name == "init_from" && !inner.closing && inner.name == "ref")
+        return nameIfEmpty(text, next, named);
+    return tag.end;
+}
+
 } // namespace
+
+bool nameEmptyImageReferences(std::string& colladaText)
+{
+    if (colladaText.find("<COLLADA") == std::string::npos)
+        return false;
+    bool named = false;
+    bool insideImage = false;
+    for (size_t open = colladaText.find('<'); open != std::string::npos; open = colladaText.find('<', open)) {
+        const std::string_view text = colladaText;
+        const auto markup = std::find_if(markupThatIsNoElement.begin(), markupThatIsNoElement.end(),
+                                         [&](const Markup& candidate) { return startsAt(text, open, candidate); });
+        if (markup != markupThatIsNoElement.end()) {
+            open = spanOf(text, open, *markup).end;
+            continue;
+        }
+        const Tag tag = tagAt(text, open);
+        if (tag.end == std::string_view::npos)
+            break;
+        if (tag.name == "image" && !tag.empty)
+            insideImage = !tag.closing;
+        if (insideImage && !tag.closing && tag.name == "init_from") {
+            open = nameIfEmpty(colladaText, open, named);
+            continue;
+        }
+        open = tag.end;
+    }
+    return named;
+}
 
 std::string findMalformedColladaIndexList(const std::string& colladaText)
 {

@@ -1,4 +1,4 @@
-#include "resources/ColladaIndexCheck.h"
+#include "resources/ColladaPreCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Collada text checked before the importer sees it, for constructs on which the importer fails
+// worse than with a message.
+
+// The importer loops without end, asking for ever more memory, on a Collada index list (<p>,
+// <vcount>, <v>, <h>, <int_array>) that holds anything but whole numbers between spaces, tabs
+// and line ends. Collada text is checked here first; text that is not Collada passes. Returns an
+// empty string when every index list holds only whole numbers, otherwise the reason, naming the
+// first offending element.
+std::string findMalformedColladaIndexList(const std::string& colladaText);
+
+// The name an empty image reference is given, which the import then drops.
+inline constexpr const char* emptyImageReferenceStandIn = "(empty image reference)";
+
+// The importer aborts on an <image> whose <init_from> (or the <ref> inside it) holds nothing but
+// white space. Gives each such reference the stand-in name, so that the model loads without that
+// image; returns whether the text changed. Text that is not Collada is left as it is.
+bool nameEmptyImageReferences(std::string& colladaText);

@@ -1,0 +1,252 @@
+#include "resources/TargaFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+constexpr size_t headerSize = 18;
+
+// Where the header's fields lie.
+constexpr size_t idLengthAt = 0;
+constexpr size_t colourMapTypeAt = 1;
+constexpr size_t imageTypeAt = 2;
+constexpr size_t colourMapFirstAt = 3;
+constexpr size_t colourMapLengthAt = 5;
+constexpr size_t colourMapEntryBitsAt = 7;
+constexpr size_t widthAt = 12;
+constexpr size_t heightAt = 14;
+constexpr size_t pixelBitsAt = 16;
+constexpr size_t descriptorAt = 17;
+
+// The image types, without the run-length bit.
+constexpr unsigned colourMapped = 1;
+constexpr unsigned trueColour = 2;
+constexpr unsigned grey = 3;
+constexpr unsigned runLengthBit = 8;
+
+// A run-length packet's header byte: the top bit marks a run of one value, the rest is the count
+// less one, so a packet holds at most 128 pixels.
+constexpr unsigned runBit = 0x80;
+constexpr unsigned long long mostPixelsInPacket = 128;
+
+// The descriptor's low four bits give the alpha bits of a pixel; bits 4 and 5 its row and column
+// order, which a rewrite keeps.
+constexpr unsigned alphaBitsMask = 0x0f;
+constexpr unsigned pixelOrderMask = 0x30;
+
+constexpr unsigned largestEightBitIndex = 255;
+
+struct TargaHeader {
+    unsigned idLength = 0;
+    unsigned colourMapType = 0;
+    unsigned imageType = 0;
+    unsigned colourMapFirst = 0;
+    unsigned colourMapLength = 0;
+    unsigned colourMapEntryBits = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned pixelBits = 0;
+    unsigned descriptor = 0;
+
+    unsigned kind() const { return imageType & ~runLengthBit; }
+    bool runLength() const { return (imageType & runLengthBit) != 0; }
+    size_t pixelBytes() const { return (pixelBits + 7) / 8; }
+    size_t colourMapBytes() const
+    {
+        return colourMapType == 1 ? size_t(colourMapLength) * ((colourMapEntryBits + 7) / 8) : 0;
+    }
+    size_t colourMapStart() const { return headerSize + idLength; }
+    size_t pixelStart() const { return colourMapStart() + colourMapBytes(); }
+    unsigned long long pixels() const { return static_cast<unsigned long long>(width) * height; }
+};
+
+unsigned byteAt(const std::string& bytes, size_t at)
+{
+    return static_cast<unsigned char>(bytes[at]);
+}
+
+unsigned littleEndian16(const std::string& bytes, size_t at)
+{
+    return byteAt(bytes, at) | (byteAt(bytes, at + 1) << 8);
+}
+
+void setLittleEndian16(std::string& bytes, size_t at, unsigned value)
+{
+    bytes[at] = static_cast<char>(value & 0xff);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xff);
+}
+
+// A header of an image type this file knows (colour-mapped, true colour or grey, plain or
+// run-length) with pixels; nothing otherwise, and such a file goes to the library as it is.
+std::optional<TargaHeader> readHeader(const std::string& bytes)
+{
+    if (bytes.size() < headerSize)
+        return std::nullopt;
+    TargaHeader header;
+    header.idLength = byteAt(bytes, idLengthAt);
+    header.colourMapType = byteAt(bytes, colourMapTypeAt);
+    header.imageType = byteAt(bytes, imageTypeAt);
+    header.colourMapFirst = littleEndian16(bytes, colourMapFirstAt);
+    header.colourMapLength = littleEndian16(bytes, colourMapLengthAt);
+    header.colourMapEntryBits = byteAt(bytes, colourMapEntryBitsAt);
+    header.width = littleEndian16(bytes, widthAt);
+    header.height = littleEndian16(bytes, heightAt);
+    header.pixelBits = byteAt(bytes, pixelBitsAt);
+    header.descriptor = byteAt(bytes, descriptorAt);
+    const unsigned kind = header.kind();
+    const bool knownType =
+        (header.imageType & ~(runLengthBit | 3u)) == 0 && (kind == colourMapped || kind == trueColour || kind == grey);
+    if (!knownType || header.colourMapType > 1 || header.pixels() == 0 || header.pixelBits == 0 ||
+        header.pixelBits > 32 || (kind == colourMapped && header.colourMapType != 1))
+        return std::nullopt;
+    return header;
+}
+
+// The pixels in file order, as far as the file holds them, each `pixelBytes` long and run-length
+// packets unpacked, into `pixels` when it is given; returns how many the file holds.
+unsigned long long readPixels(const std::string& bytes, const TargaHeader& header, std::string* pixels)
+{
+    const size_t pixelBytes = header.pixelBytes();
+    const unsigned long long wanted = header.pixels();
+    size_t at = header.pixelStart();
+    if (at >= bytes.size())
+        return 0;
+    if (!header.runLength()) {
+        const unsigned long long held = std::min<unsigned long long>(wanted, (bytes.size() - at) / pixelBytes);
+        if (pixels)
+            pixels->append(bytes, at, held * pixelBytes);
+        return held;
+    }
+    unsigned long long held = 0;
+    while (held < wanted && at < bytes.size()) {
+        const unsigned packet = byteAt(bytes, at++);
+        const unsigned long long inPacket = (packet & ~runBit) + 1;
+        const unsigned long long counted = std::min(inPacket, wanted - held);
+        if (packet & runBit) {
+            if (bytes.size() - at < pixelBytes)
+                break;
+            if (pixels)
+                for (unsigned long long i = 0; i < counted; ++i)
+                    pixels->append(bytes, at, pixelBytes);
+            at += pixelBytes;
+            held += counted;
+            continue;
+        }
+        const unsigned long long whole = std::min<unsigned long long>(counted, (bytes.size() - at) / pixelBytes);
+        if (pixels)
+            pixels->append(bytes, at, whole * pixelBytes);
+        held += whole;
+        if (whole < counted || bytes.size() - at < inPacket * pixelBytes)
+            break;
+        at += inPacket * pixelBytes;
+    }
+    return held;
+}
+
+// Grey and alpha, a byte each, as 32-bit B, G, R, A pixels; opaque where the header gives the
+// pixels no alpha bits.
+std::string greyWithAlphaAsColour(const std::string& pixels, bool withAlpha)
+{
+    std::string colour;
+    colour.reserve(pixels.size() * 2);
+    for (size_t at = 0; at + 1 < pixels.size(); at += 2) {
+        colour.append(3, pixels[at]);
+        colour += withAlpha ? pixels[at + 1] : '\xff';
+    }
+    return colour;
+}
+
+// The colour map as the library reads it right: entries from index 0 on (the library places a
+// map that starts past 0 wrongly), 15-bit entries marked 16-bit (the library reads the 16-bit
+// ones right and takes nothing from their top bit, and makes greys of the 15-bit ones).
+std::string rewrittenColourMap(const std::string& bytes, TargaHeader& header)
+{
+    const size_t entryBytes = (header.colourMapEntryBits + 7) / 8;
+    std::string map = bytes.substr(std::min(bytes.size(), header.colourMapStart()), header.colourMapBytes());
+    map.resize(header.colourMapBytes(), '\0');
+    if (header.kind() != colourMapped || header.pixelBits != 8)
+        return map;
+    map.insert(0, header.colourMapFirst * entryBytes, '\0');
+    const unsigned entries = std::min(header.colourMapFirst + header.colourMapLength, largestEightBitIndex + 1);
+    map.resize(entries * entryBytes, '\0');
+    header.colourMapFirst = 0;
+    header.colourMapLength = entries;
+    if (header.colourMapEntryBits == 15)
+        header.colourMapEntryBits = 16;
+    return map;
+}
+
+// A whole uncompressed file of the header, its identification field, the colour map and pixels.
+std::string uncompressedFile(const std::string& bytes, const TargaHeader& header, const std::string& colourMap,
+                             const std::string& pixels)
+{
+    std::string file = bytes.substr(0, std::min(bytes.size(), header.colourMapStart()));
+    file.resize(header.colourMapStart(), '\0');
+    file[colourMapTypeAt] = static_cast<char>(header.colourMapType);
+    file[imageTypeAt] = static_cast<char>(header.imageType & ~runLengthBit);
+    setLittleEndian16(file, colourMapFirstAt, header.colourMapFirst);
+    setLittleEndian16(file, colourMapLengthAt, header.colourMapLength);
+    file[colourMapEntryBitsAt] = static_cast<char>(header.colourMapEntryBits);
+    file[pixelBitsAt] = static_cast<char>(header.pixelBits);
+    file[descriptorAt] = static_cast<char>(header.descriptor);
+    return file + colourMap + pixels;
+}
+
+std::string dimensions(const TargaHeader& header)
+{
+    return std::to_string(header.width) + " x " + std::to_string(header.height);
+}
+
+} // namespace
+
+TargaForDecoding prepareTargaForDecoding(std::string fileBytes, bool strictHeader)
+{
+    TargaForDecoding result;
+    const std::optional<TargaHeader> read = readHeader(fileBytes);
+    const bool mapNeedsRewrite = read && read->kind() == colourMapped && read->pixelBits == 8 &&
+                                 (read->colourMapEntryBits == 15 || read->colourMapFirst != 0);
+    if (!read || (strictHeader && !mapNeedsRewrite)) {
+        if (!strictHeader)
+            result.bytes = std::move(fileBytes);
+        return result;
+    }
+    TargaHeader header = *read;
+    const size_t pixelBytes = header.pixelBytes();
+    const size_t available = fileBytes.size() > header.pixelStart() ? fileBytes.size() - header.pixelStart() : 0;
+    // Even at the best run-length compression the format allows, every 1 + pixelBytes bytes
+    // hold 128 pixels.
+    const unsigned long long mostHeld =
+        header.runLength() ? (available + pixelBytes) / (1 + pixelBytes) * mostPixelsInPacket : available / pixelBytes;
+    if (header.pixels() > mostHeld + mostMissingTargaPixels) {
+        result.refusal = "its header claims " + dimensions(header) + " pixels; the file can hold at most " +
+                         std::to_string(mostHeld) + " of them";
+        result.bytes = std::move(fileBytes);
+        return result;
+    }
+
+    const unsigned long long held = readPixels(fileBytes, header, nullptr);
+    const bool greyWithAlpha = header.kind() == grey && header.pixelBits == 16;
+    if (held < header.pixels())
+        result.damage =
+            "the file holds " + std::to_string(held) + " of its " + dimensions(header) + " pixels; the rest are zeros";
+    if (held == header.pixels() && !greyWithAlpha && !mapNeedsRewrite) {
+        result.bytes = std::move(fileBytes);
+        return result;
+    }
+
+    std::string pixels;
+    pixels.reserve(header.pixels() * pixelBytes);
+    readPixels(fileBytes, header, &pixels);
+    pixels.resize(header.pixels() * pixelBytes, '\0');
+    const std::string colourMap = rewrittenColourMap(fileBytes, header);
+    if (greyWithAlpha) {
+        pixels = greyWithAlphaAsColour(pixels, (header.descriptor & alphaBitsMask) != 0);
+        header.imageType = trueColour;
+        header.pixelBits = 32;
+        header.descriptor = (header.descriptor & pixelOrderMask) | 8;
+    }
+    result.bytes = uncompressedFile(fileBytes, header, colourMap, pixels);
+    return result;
+}

@@ -126,32 +126,28 @@ bool isWhiteSpace(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
-// Gives the element whose start tag begins at `open` the stand-in as its text when it holds only
-// white space, or, for an <init_from> holding only a <ref>, the <ref> the same way. Returns where
-// the scan goes on; sets `named` when it gave one.
+// Gives the <init_from> whose start tag begins at `open` the stand-in as its text when its text
+// before any child element is white space only: the importer takes that text alone, so a name in
+// a child (the later form's <ref>) does not help it either. Text in character data, or after a
+// comment, is left to the importer. Returns where the scan goes on; sets `named` when it named one.
 size_t nameIfEmpty(std::string& text, size_t open, bool& named)
 {
     const Tag tag = tagAt(text, open);
     if (tag.end == std::string_view::npos)
         return text.size();
-    const std::string name(tag.name);
     if (tag.empty) {
         const size_t slash = tag.end - 2;
-        text.replace(slash, tag.end - slash, std::string(">") + emptyImageReferenceStandIn + "</" + name + ">");
+        text.replace(slash, tag.end - slash, std::string(">") + emptyImageReferenceStandIn + "</init_from>");
         named = true;
         return open + 1;
     }
     const size_t next = text.find('<', tag.end);
-    if (next == std::string::npos || !isWhiteSpace(std::string_view(text).substr(tag.end, next - tag.end)))
+    const bool childOrEnd =
+        next != std::string::npos && next + 1 < text.size() && text[next + 1] != '!' && text[next + 1] != '?';
+    if (!childOrEnd || !isWhiteSpace(std::string_view(text).substr(tag.end, next - tag.end)))
         return tag.end;
-    const Tag inner = tagAt(text, next);
-    if (inner.closing && inner.name == name) {
-        text.replace(tag.end, next - tag.end, emptyImageReferenceStandIn);
-        named = true;
-        return tag.end;
-    }
-    if (name == "init_from" && !inner.closing && inner.name == "ref")
-        return nameIfEmpty(text, next, named);
+    text.replace(tag.end, next - tag.end, emptyImageReferenceStandIn);
+    named = true;
     return tag.end;
 }
 

@@ -15,7 +15,7 @@ std::string findMalformedColladaIndexList(const std::string& colladaText);
 // The name an empty image reference is given, which the import then drops.
 inline constexpr const char* emptyImageReferenceStandIn = "(empty image reference)";
 
-// The importer aborts on an <image> whose <init_from> (or the <ref> inside it) holds nothing but
-// white space. Gives each such reference the stand-in name, so that the model loads without that
-// image; returns whether the text changed. Text that is not Collada is left as it is.
+// The importer aborts on an <image> whose <init_from> holds no text of its own but white space
+// (an empty element, a space, or only the later form's <ref>). Gives each such reference the stand-in name, so that the
+// model loads without that image; returns whether the text changed. Text that is not Collada is left as it is.
 bool nameEmptyImageReferences(std::string& colladaText);

@@ -348,7 +348,9 @@ TEST(BadInputTest, MissingModelsLeaveEmptyModelsAndTheSceneRunsOn)
     const ProcessResult result = files.runScene();
     expectFramesKeptComing(result);
     for (const std::string& model : modelFiles)
-        EXPECT_NE(result.standardError.find("ERROR ASSIMP: Unable to open file \"" + model + "\"."), std::string::npos)
+        EXPECT_NE(
+            result.standardError.find("ERROR ASSIMP: Unable to open file \"" + model + "\". (model '" + model + "')\n"),
+            std::string::npos)
             << result.standardError;
 }
 
@@ -366,9 +368,11 @@ TEST(BadInputTest, ImporterCrashAndHangAreRefusedAndTheSceneRunsOn)
     const ProcessResult result = files.runScene();
 
     expectFramesKeptComing(result);
-    EXPECT_EQ(result.standardError, "ERROR ASSIMP: the importer ended on signal 11 (Segmentation fault)\n"
+    EXPECT_EQ(result.standardError, "ERROR ASSIMP: the importer ended on signal 11 (Segmentation fault) (model "
+                                    "'data/models/island/island.dae')\n"
                                     "ERROR ASSIMP: the importer gave no answer within " +
-                                        std::to_string(importTimeLimitSeconds) + " s\n");
+                                        std::to_string(importTimeLimitSeconds) +
+                                        " s (model 'data/models/campfire/campfire.dae')\n");
     for (const char* loaded :
          {"LOADING MODEL data/models/water/water.dae\nloaded 1 surfaces.\n",
           "LOADING MODEL data/models/eagle/eagle.dae\n", "LOADING MODEL data/models/sphere.dae\nloaded 1 surfaces.\n"})

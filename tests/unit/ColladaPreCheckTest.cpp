@@ -12,7 +12,7 @@ std::string collada(const std::string& body)
     return "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\">\n" + body + "\n</COLLADA>\n";
 }
 
-TEST(ColladaIndexCheckTest, RefusesIndexListsThatHoldAnythingButWholeNumbers)
+TEST(ColladaPreCheckTest, RefusesIndexListsThatHoldAnythingButWholeNumbers)
 {
     struct Case {
         const char* name;
@@ -58,6 +58,44 @@ TEST(ColladaIndexCheckTest, RefusesIndexListsThatHoldAnythingButWholeNumbers)
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(findMalformedColladaIndexList(entry.text), entry.expected);
+    }
+}
+
+TEST(ColladaPreCheckTest, EmptyImageReferencesAreGivenTheStandIn)
+{
+    const std::string standIn = emptyImageReferenceStandIn;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected; // empty: the text stays as it is
+    };
+    const std::vector<Case> cases = {
+        {"an empty element", collada("<image id=\"a\"><init_from/></image>"),
+         collada("<image id=\"a\"><init_from>" + standIn + "</init_from></image>")},
+        {"an empty element with a space", collada("<image><init_from /></image>"),
+         collada("<image><init_from >" + standIn + "</init_from></image>")},
+        {"white space only", collada("<image>\n <init_from> \t\n</init_from></image>"),
+         collada("<image>\n <init_from>" + standIn + "</init_from></image>")},
+        // The importer reads no <ref>: it takes the text of <init_from> alone.
+        {"an empty reference in the later form", collada("<image><init_from><ref/></init_from></image>"),
+         collada("<image><init_from>" + standIn + "<ref/></init_from></image>")},
+        {"a name in the later form", collada("<image><init_from> <ref>a.png</ref> </init_from></image>"),
+         collada("<image><init_from>" + standIn + "<ref>a.png</ref> </init_from></image>")},
+        {"a name in character data", collada("<image><init_from><![CDATA[a.png]]></init_from></image>"), ""},
+        {"two images, one empty", collada("<image><init_from>a.png</init_from></image><image><init_from/></image>"),
+         collada("<image><init_from>a.png</init_from></image><image><init_from>" + standIn + "</init_from></image>")},
+        {"a named image", collada("<image><init_from> a.png </init_from></image>"), ""},
+        {"an empty surface source outside any image", collada("<surface><init_from/></surface>"), ""},
+        {"an empty image inside a comment", collada("<!-- <image><init_from/></image> -->"), ""},
+        {"an element whose name only starts alike", collada("<image_source><init_from/></image_source>"), ""},
+        {"text that is not Collada", "<image><init_from/></image>", ""},
+        {"an image never closed", "<COLLADA><image><init_from/", ""},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::string text = entry.text;
+        EXPECT_EQ(nameEmptyImageReferences(text), !entry.expected.empty());
+        EXPECT_EQ(text, entry.expected.empty() ? entry.text : entry.expected);
     }
 }
 

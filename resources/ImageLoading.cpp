@@ -107,6 +107,35 @@ void keyTheExpandedGreyLevel(fipImage& image, const PngLayout& png)
     image.setTransparencyTable(transparency.data(), static_cast<int>(transparency.size()));
 }
 
+// A JPEG header claiming far more pixels than the file holds (300 bytes claiming 16384 x 16384)
+// decodes into a grey image of gigabytes. With Huffman coding every 8 x 8 block of every
+// component costs at least a bit, and no component is sampled at less than a quarter of the
+// image's width and height: a byte holds at most 8 blocks of 32 x 32 pixels. Arithmetic coding
+// has no such floor, and such files are not checked.
+bool jpegCanHoldItsPixels(const std::string& path, const fipImage& header)
+{
+    const std::string bytes = wholeFile(path);
+    const auto byteAt = [&bytes](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    constexpr unsigned startOfScan = 0xda;
+    constexpr unsigned fill = 0xff;
+    for (size_t at = 2; at + 4 <= bytes.size() && byteAt(at) == 0xff;) {
+        const unsigned marker = byteAt(at + 1);
+        if (marker == fill) {
+            ++at;
+            continue;
+        }
+        if (marker == startOfScan)
+            break;
+        // The frame markers of arithmetic coding; 0xcc defines its conditioning.
+        if (marker >= 0xc9 && marker <= 0xcf && marker != 0xcc)
+            return true;
+        at += 2 + ((byteAt(at + 2) << 8) | byteAt(at + 3));
+    }
+    constexpr unsigned long long mostPixelsInByte = 8 * 32 * 32;
+    const unsigned long long pixels = static_cast<unsigned long long>(header.getWidth()) * header.getHeight();
+    return pixels <= bytes.size() * mostPixelsInByte + mostMissingPixels;
+}
+
 // What the image library reports while it reads a file. Its message handler is one for the
 // whole process; images are loaded on the GL thread only.
 std::vector<std::string> libraryMessages;
@@ -147,13 +176,17 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
     // format from the file name, and its TGA reader then takes an empty or foreign file's
     // missing header from uninitialised memory (seen as runs that hang or allocate at random).
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    // The driver refuses larger levels with an error and leaves the texture undefined.
+    GLint largestSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSize);
+    const auto largest = static_cast<unsigned>(largestSize);
     // TGA files are checked, rewritten where the library would decode them wrong, and decoded
     // from memory. The library takes a TGA whose colour map starts past its length for no
     // image at all; the rewrite mends that too.
     std::optional<TargaForDecoding> targa;
     std::optional<fipMemoryIO> targaMemory;
     if (format == FIF_TARGA || format == FIF_UNKNOWN) {
-        targa = prepareTargaForDecoding(wholeFile(path), format == FIF_UNKNOWN);
+        targa = prepareTargaForDecoding(wholeFile(path), format == FIF_UNKNOWN, largest);
         targaMemory.emplace(reinterpret_cast<BYTE*>(targa->bytes.data()), static_cast<DWORD>(targa->bytes.size()));
         if (format == FIF_UNKNOWN && !targa->bytes.empty() && targaMemory->getFileType() == FIF_TARGA)
             format = FIF_TARGA;
@@ -178,10 +211,6 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
     // header alone decode in full here.
     if (!load(FIF_LOAD_NOPIXELS))
         return refuse("its header cannot be read");
-    // The driver refuses larger levels with an error and leaves the texture undefined.
-    GLint largestSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSize);
-    const auto largest = static_cast<unsigned>(largestSize);
     if (image.getWidth() > largest || image.getHeight() > largest) {
         std::cerr << "ERROR: image file '" << path << "' is " << image.getWidth() << " x " << image.getHeight()
                   << "; the largest texture is " << largestSize << " x " << largestSize << "." << std::endl;
@@ -190,6 +219,9 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
     }
     if (targa && !targa->refusal.empty())
         return refuse(targa->refusal);
+    if (format == FIF_JPEG && !jpegCanHoldItsPixels(path, image))
+        return refuse("its header claims " + std::to_string(image.getWidth()) + " x " +
+                      std::to_string(image.getHeight()) + " pixels, far more than the file can hold");
     // Phones and cameras store a photo as the sensor saw it and name the turn in its EXIF data.
     const int decodingFlags = format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
     if (!FreeImage_HasPixels(image) && !load(decodingFlags))

@@ -201,10 +201,12 @@ std::string dimensions(const TargaHeader& header)
 
 } // namespace
 
-TargaForDecoding prepareTargaForDecoding(std::string fileBytes, bool strictHeader)
+TargaForDecoding prepareTargaForDecoding(std::string fileBytes, bool strictHeader, unsigned largestSide)
 {
     TargaForDecoding result;
-    const std::optional<TargaHeader> read = readHeader(fileBytes);
+    std::optional<TargaHeader> read = readHeader(fileBytes);
+    if (read && (read->width > largestSide || read->height > largestSide))
+        read.reset();
     const bool mapNeedsRewrite = read && read->kind() == colourMapped && read->pixelBits == 8 &&
                                  (read->colourMapEntryBits == 15 || read->colourMapFirst != 0);
     if (!read || (strictHeader && !mapNeedsRewrite)) {
@@ -219,7 +221,7 @@ TargaForDecoding prepareTargaForDecoding(std::string fileBytes, bool strictHeade
     // hold 128 pixels.
     const unsigned long long mostHeld =
         header.runLength() ? (available + pixelBytes) / (1 + pixelBytes) * mostPixelsInPacket : available / pixelBytes;
-    if (header.pixels() > mostHeld + mostMissingTargaPixels) {
+    if (header.pixels() > mostHeld + mostMissingPixels) {
         result.refusal = "its header claims " + dimensions(header) + " pixels; the file can hold at most " +
                          std::to_string(mostHeld) + " of them";
         result.bytes = std::move(fileBytes);

@@ -15,12 +15,13 @@ struct TargaForDecoding {
     std::string bytes;
 };
 
-// The most pixels a damaged file may lack and still be decoded, the lacking ones as zeros: a
-// 1024 x 1024 image's worth. Decoding them costs little; a header claiming more than the file
+// The most pixels a damaged image file may lack and still be decoded, the lacking ones filled:
+// a 1024 x 1024 image's worth. Decoding them costs little; a header claiming more than the file
 // can hold by more than this is refused before any decoding.
-constexpr unsigned long long mostMissingTargaPixels = 1ull << 20;
+constexpr unsigned long long mostMissingPixels = 1ull << 20;
 
 // Checks and, where needed, rewrites the bytes of a file that the image library takes for a TGA.
 // With `strictHeader` (a file the library did not recognise) it only accepts a colour-mapped
-// header that it rewrites, and otherwise gives the bytes back empty.
-TargaForDecoding prepareTargaForDecoding(std::string fileBytes, bool strictHeader);
+// header that it rewrites, and otherwise gives the bytes back empty. An image with a side longer
+// than `largestSide` is given back as it is, for the caller to refuse by its size.
+TargaForDecoding prepareTargaForDecoding(std::string fileBytes, bool strictHeader, unsigned largestSide);

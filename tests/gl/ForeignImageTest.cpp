@@ -211,6 +211,17 @@ std::string orientedJpeg(const TemporaryDirectory& files, unsigned orientation)
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
+// The 16 x 8 JPEG with its frame header claiming 16000 x 16000 pixels.
+std::string forgedJpeg(const TemporaryDirectory& files)
+{
+    std::string jpeg = orientedJpeg(files, 1);
+    const size_t frame = jpeg.find("\xff\xc0");
+    const std::string size = "\x3e\x80"; // 16000
+    jpeg.replace(frame + 5, 2, size);
+    jpeg.replace(frame + 7, 2, size);
+    return jpeg;
+}
+
 // The colours of a black picture, white where `white` holds for the column and row (from the bottom).
 std::vector<unsigned> whiteWhere(unsigned width, unsigned height, const std::function<bool(unsigned, unsigned)>& white)
 {
@@ -287,6 +298,8 @@ TEST_P(ForeignImageTest, LoadsWhatTheFileHoldsAndSaysWhy)
     std::vector<GLubyte> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     if (!entry.expectedAlphas.empty()) {
+        ASSERT_GE(texels.size(), static_cast<size_t>(entry.expectedWidth) * 4)
+            << "a texture of " << width << " x " << height;
         std::vector<int> alphas;
         for (size_t x = 0; x < entry.expectedWidth; ++x)
             alphas.push_back(texels[x * 4 + 3]);
@@ -371,6 +384,11 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignImage{"forged plain TGA header",
                      fixed(targa(trueColourTarga, 4096, 4096, 24, "\x01\x02\x03\x04")),
                      refusal("its header claims 4096 x 4096 pixels; the file can hold at most 1 of them"),
+                     0,
+                     {}},
+        ForeignImage{"forged JPEG header",
+                     [](const TemporaryDirectory& files) { return std::optional<std::string>(forgedJpeg(files)); },
+                     refusal("its header claims 16000 x 16000 pixels, far more than the file can hold"),
                      0,
                      {}},
         ForeignImage{"TGA header alone",

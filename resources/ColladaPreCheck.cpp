@@ -151,7 +151,58 @@ size_t nameIfEmpty(std::string& text, size_t open, bool& named)
     return tag.end;
 }
 
+// The count attribute of the tag from `open` to `end` as the importer reads it: the digits it
+// begins with after white space, 0 when there are none or it is missing.
+unsigned long long countAttribute(std::string_view text, size_t open, size_t end)
+{
+    const std::string_view tag = text.substr(open, end - open);
+    for (size_t at = tag.find("count"); at != std::string_view::npos; at = tag.find("count", at + 1)) {
+        if (!std::isspace(static_cast<unsigned char>(tag[at - 1])))
+            continue;
+        size_t value = tag.find_first_not_of(" \t\r\n", at + 5);
+        if (value == std::string_view::npos || tag[value] != '=')
+            continue;
+        value = tag.find_first_not_of(" \t\r\n", value + 1);
+        if (value == std::string_view::npos || (tag[value] != '"' && tag[value] != '\''))
+            continue;
+        size_t digit = tag.find_first_not_of(" \t\r\n", value + 1);
+        unsigned long long count = 0;
+        for (; digit < tag.size() && std::isdigit(static_cast<unsigned char>(tag[digit])); ++digit)
+            count = std::min<unsigned long long>(count * 10 + static_cast<unsigned>(tag[digit] - '0'), 1ull << 40);
+        return count;
+    }
+    return 0;
+}
+
 } // namespace
+
+std::string findColladaArrayWithoutCount(const std::string& colladaText)
+{
+    if (colladaText.find("<COLLADA") == std::string::npos)
+        return "";
+    const std::string_view text = colladaText;
+    const std::string_view arraySuffix = "_array";
+    for (size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', open)) {
+        const auto markup = std::find_if(markupThatIsNoElement.begin(), markupThatIsNoElement.end(),
+                                         [&](const Markup& candidate) { return startsAt(text, open, candidate); });
+        if (markup != markupThatIsNoElement.end()) {
+            open = spanOf(text, open, *markup).end;
+            continue;
+        }
+        const Tag tag = tagAt(text, open);
+        if (tag.end == std::string_view::npos)
+            break;
+        const bool isArray = !tag.closing && tag.name.size() > arraySuffix.size() &&
+                             tag.name.substr(tag.name.size() - arraySuffix.size()) == arraySuffix;
+        if (isArray && countAttribute(text, open, tag.end) == 0) {
+            const size_t contentEnd = text.find('<', tag.end);
+            if (tag.empty || !isWhiteSpace(text.substr(tag.end, contentEnd - tag.end)))
+                return "<" + std::string(tag.name) + "> element holds values but its count is not a number above 0.";
+        }
+        open = tag.end;
+    }
+    return "";
+}
 
 bool nameEmptyImageReferences(std::string& colladaText)
 {

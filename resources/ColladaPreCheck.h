@@ -12,6 +12,12 @@
 // first offending element.
 std::string findMalformedColladaIndexList(const std::string& colladaText);
 
+// The importer reads through a null pointer when an array (<float_array>, <Name_array>, ...)
+// holds values, or is one empty tag, while its count reads as 0 (missing, 0, or not beginning
+// with a number). Returns an empty string when no array is such, otherwise the reason, naming
+// the first. Text that is not Collada passes.
+std::string findColladaArrayWithoutCount(const std::string& colladaText);
+
 // The name an empty image reference is given, which the import then drops.
 inline constexpr const char* emptyImageReferenceStandIn = "(empty image reference)";
 

@@ -162,6 +162,8 @@ ImportedModel importModel(const std::string& path)
     ImportedModel model;
     std::string text = wholeFile(path);
     model.error = findMalformedColladaIndexList(text);
+    if (model.error.empty())
+        model.error = findColladaArrayWithoutCount(text);
     if (!model.error.empty())
         return model;
     const bool textChanged = nameEmptyImageReferences(text);

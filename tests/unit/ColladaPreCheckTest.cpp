@@ -61,6 +61,39 @@ TEST(ColladaPreCheckTest, RefusesIndexListsThatHoldAnythingButWholeNumbers)
     }
 }
 
+TEST(ColladaPreCheckTest, RefusesArraysOfValuesWhoseCountReadsAsZero)
+{
+    const std::string refusal = "<float_array> element holds values but its count is not a number above 0.";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a count", collada("<float_array id=\"a\" count=\"3\">0 1 2</float_array>"), ""},
+        {"a count after white space", collada("<float_array count=' 3'>0 1 2</float_array>"), ""},
+        {"a count followed by other text", collada("<float_array count=\"3]\">0 1 2</float_array>"), ""},
+        {"no values and a count of 0", collada("<float_array count=\"0\"></float_array>"), ""},
+        {"values and a count of 0", collada("<float_array count=\"0\">0 1 2</float_array>"), refusal},
+        {"a count that does not begin with a number", collada("<float_array count=\"]9\">0 1 2</float_array>"),
+         refusal},
+        {"a negative count", collada("<float_array count=\"-9\">0 1 2</float_array>"), refusal},
+        {"no count", collada("<float_array id=\"a\">0 1 2</float_array>"), refusal},
+        {"one empty tag", collada("<float_array count=\"0\"/>"), refusal},
+        {"one empty tag with a count", collada("<float_array count=\"9\"/>"), ""},
+        {"another array", collada("<Name_array count=\"x\">Bone</Name_array>"),
+         "<Name_array> element holds values but its count is not a number above 0."},
+        {"another attribute ending in count", collada("<float_array vcount=\"3\" count=\"3\">0 1 2</float_array>"), ""},
+        {"an accessor's count is not an array's", collada("<accessor count=\"x\"><param/></accessor>"), ""},
+        {"inside a comment", collada("<!-- <float_array>0 1 2</float_array> -->"), ""},
+        {"text that is not Collada", "<float_array>0 1 2</float_array>", ""},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(findColladaArrayWithoutCount(entry.text), entry.expected);
+    }
+}
+
 TEST(ColladaPreCheckTest, EmptyImageReferencesAreGivenTheStandIn)
 {
     const std::string standIn = emptyImageReferenceStandIn;

@@ -206,6 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
             colladaWithPrimitives(
                 R"(<triangles count="1"><input semantic="VERTEX" source="#shape-vertices" offset="0"/><p><![CDATA[0 1 x 2]]></p></triangles>)"),
             "refused: <p> element holds something other than whole numbers."},
+        // The importer read through a null pointer (found by the fuzzer).
+        ForeignModel{"a float array whose count is not a number",
+                     [] {
+                         std::string collada = colladaWithPrimitives(trianglePrimitives);
+                         return collada.replace(collada.find("count=\"9\""), 9, "count=\"]9\"");
+                     }(),
+                     "refused: <float_array> element holds values but its count is not a number above 0."},
         // The importer aborted on an image reference of nothing but white space: the model loads
         // without that image.
         ForeignModel{"an empty image reference", colladaWithImage("<init_from/>"), oneTriangle},

@@ -131,7 +131,7 @@ bool jpegCanHoldItsPixels(const std::string& path, const fipImage& header)
             return true;
         at += 2 + ((byteAt(at + 2) << 8) | byteAt(at + 3));
     }
-    constexpr unsigned long long mostPixelsInByte = 8 * 32 * 32;
+    constexpr unsigned long long mostPixelsInByte = 8ull * 32 * 32;
     const unsigned long long pixels = static_cast<unsigned long long>(header.getWidth()) * header.getHeight();
     return pixels <= bytes.size() * mostPixelsInByte + mostMissingPixels;
 }

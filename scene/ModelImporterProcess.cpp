@@ -142,6 +142,9 @@ public:
     // False when the helper no longer reads.
     bool send(const std::string& path)
     {
+        // A line the helper wrote during an earlier import says nothing of this one.
+        readErrors();
+        errorText.clear();
         // Writing to a helper that has ended raises SIGPIPE, which would end the program: the
         // signal is held back while writing and taken off again.
         sigset_t pipeSignal;

@@ -126,6 +126,29 @@ bool isWhiteSpace(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
+// Calls `visit` with the position and the tag of each element tag (start, end or empty) in order,
+// passing over comments, processing instructions and character data. `visit` may change the
+// text; it returns where the scan goes on, npos to stop. The scan also stops at a tag never closed.
+template <typename Visit>
+void forEachElementTag(const std::string& text, Visit visit)
+{
+    for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open)) {
+        const std::string_view view = text;
+        const auto markup = std::find_if(markupThatIsNoElement.begin(), markupThatIsNoElement.end(),
+                                         [&](const Markup& candidate) { return startsAt(view, open, candidate); });
+        if (markup != markupThatIsNoElement.end()) {
+            open = spanOf(view, open, *markup).end;
+            continue;
+        }
+        const Tag tag = tagAt(view, open);
+        if (tag.end == std::string_view::npos)
+            return;
+        open = visit(open, tag);
+        if (open == std::string::npos)
+            return;
+    }
+}
+
 // Gives the <init_from> whose start tag begins at `open` the stand-in as its text when its text
 // before any child element is white space only: the importer takes that text alone, so a name in
 // a child (the later form's <ref>) does not help it either. Text in character data, or after a
@@ -182,26 +205,19 @@ std::string findColladaArrayWithoutCount(const std::string& colladaText)
         return "";
     const std::string_view text = colladaText;
     const std::string_view arraySuffix = "_array";
-    for (size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', open)) {
-        const auto markup = std::find_if(markupThatIsNoElement.begin(), markupThatIsNoElement.end(),
-                                         [&](const Markup& candidate) { return startsAt(text, open, candidate); });
-        if (markup != markupThatIsNoElement.end()) {
-            open = spanOf(text, open, *markup).end;
-            continue;
-        }
-        const Tag tag = tagAt(text, open);
-        if (tag.end == std::string_view::npos)
-            break;
+    std::string reason;
+    forEachElementTag(colladaText, [&](size_t open, const Tag& tag) {
         const bool isArray = !tag.closing && tag.name.size() > arraySuffix.size() &&
                              tag.name.substr(tag.name.size() - arraySuffix.size()) == arraySuffix;
-        if (isArray && countAttribute(text, open, tag.end) == 0) {
-            const size_t contentEnd = text.find('<', tag.end);
-            if (tag.empty || !isWhiteSpace(text.substr(tag.end, contentEnd - tag.end)))
-                return "<" + std::string(tag.name) + "> element holds values but its count is not a number above 0.";
-        }
-        open = tag.end;
-    }
-    return "";
+        if (!isArray || countAttribute(text, open, tag.end) != 0)
+            return tag.end;
+        const size_t contentEnd = text.find('<', tag.end);
+        if (!tag.empty && isWhiteSpace(text.substr(tag.end, contentEnd - tag.end)))
+            return tag.end;
+        reason = "<" + std::string(tag.name) + "> element holds values but its count is not a number above 0.";
+        return std::string::npos;
+    });
+    return reason;
 }
 
 bool nameEmptyImageReferences(std::string& colladaText)
@@ -210,25 +226,13 @@ bool nameEmptyImageReferences(std::string& colladaText)
         return false;
     bool named = false;
     bool insideImage = false;
-    for (size_t open = colladaText.find('<'); open != std::string::npos; open = colladaText.find('<', open)) {
-        const std::string_view text = colladaText;
-        const auto markup = std::find_if(markupThatIsNoElement.begin(), markupThatIsNoElement.end(),
-                                         [&](const Markup& candidate) { return startsAt(text, open, candidate); });
-        if (markup != markupThatIsNoElement.end()) {
-            open = spanOf(text, open, *markup).end;
-            continue;
-        }
-        const Tag tag = tagAt(text, open);
-        if (tag.end == std::string_view::npos)
-            break;
+    forEachElementTag(colladaText, [&](size_t open, const Tag& tag) {
         if (tag.name == "image" && !tag.empty)
             insideImage = !tag.closing;
-        if (insideImage && !tag.closing && tag.name == "init_from") {
-            open = nameIfEmpty(colladaText, open, named);
-            continue;
-        }
-        open = tag.end;
-    }
+        if (insideImage && !tag.closing && tag.name == "init_from")
+            return nameIfEmpty(colladaText, open, named);
+        return tag.end;
+    });
     return named;
 }
 
@@ -238,29 +242,14 @@ std::string findMalformedColladaIndexList(const std::string& colladaText)
     if (colladaText.find("<COLLADA") == std::string::npos)
         return "";
     const std::string_view text = colladaText;
-    for (size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', open)) {
-        const auto markup = std::find_if(markupThatIsNoElement.begin(), markupThatIsNoElement.end(),
-                                         [&](const Markup& candidate) { return startsAt(text, open, candidate); });
-        if (markup != markupThatIsNoElement.end()) {
-            open = spanOf(text, open, *markup).end;
-            continue;
-        }
-        size_t nameEnd = open + 1;
-        while (nameEnd < text.size() &&
-               (std::isalnum(static_cast<unsigned char>(text[nameEnd])) || text[nameEnd] == '_'))
-            ++nameEnd;
-        const std::string_view name = text.substr(open + 1, nameEnd - open - 1);
-        const size_t tagEnd = text.find('>', nameEnd);
-        if (tagEnd == std::string_view::npos)
-            break;
-        open = tagEnd + 1;
-        // Another character after the name makes it a different element (<polylist>, <visual_scene>).
-        const auto next = static_cast<unsigned char>(text[nameEnd]);
-        if (!isIndexListElement(name) || (next != '>' && !std::isspace(next)) || text[tagEnd - 1] == '/')
-            continue;
-        open = pastWholeNumberContent(text, open);
-        if (open == std::string_view::npos)
-            return "<" + std::string(name) + "> element holds something other than whole numbers.";
-    }
-    return "";
+    std::string reason;
+    forEachElementTag(colladaText, [&](size_t, const Tag& tag) {
+        if (tag.closing || tag.empty || !isIndexListElement(tag.name))
+            return tag.end;
+        const size_t contentEnd = pastWholeNumberContent(text, tag.end);
+        if (contentEnd == std::string_view::npos)
+            reason = "<" + std::string(tag.name) + "> element holds something other than whole numbers.";
+        return contentEnd;
+    });
+    return reason;
 }

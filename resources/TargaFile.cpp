@@ -2,28 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
 
-constexpr size_t headerSize = 18;
-
-// Where the header's fields lie.
-constexpr size_t idLengthAt = 0;
-constexpr size_t colourMapTypeAt = 1;
-constexpr size_t imageTypeAt = 2;
-constexpr size_t colourMapFirstAt = 3;
-constexpr size_t colourMapLengthAt = 5;
-constexpr size_t colourMapEntryBitsAt = 7;
-constexpr size_t widthAt = 12;
-constexpr size_t heightAt = 14;
-constexpr size_t pixelBitsAt = 16;
-constexpr size_t descriptorAt = 17;
-
-// The image types, without the run-length bit.
-constexpr unsigned colourMapped = 1;
-constexpr unsigned trueColour = 2;
-constexpr unsigned grey = 3;
+// The image types, without the run-length bit, which is 8.
+enum ImageKind : unsigned { colourMapped = 1, trueColour = 2, grey = 3 };
 constexpr unsigned runLengthBit = 8;
 
 // A run-length packet's header byte: the top bit marks a run of one value, the rest is the count
@@ -38,63 +23,49 @@ constexpr unsigned pixelOrderMask = 0x30;
 
 constexpr unsigned largestEightBitIndex = 255;
 
+// The header as it lies at the start of the file: little-endian, as this machine is (the image
+// library's pixel layout assumes so too).
+#pragma pack(push, 1)
 struct TargaHeader {
-    unsigned idLength = 0;
-    unsigned colourMapType = 0;
-    unsigned imageType = 0;
-    unsigned colourMapFirst = 0;
-    unsigned colourMapLength = 0;
-    unsigned colourMapEntryBits = 0;
-    unsigned width = 0;
-    unsigned height = 0;
-    unsigned pixelBits = 0;
-    unsigned descriptor = 0;
+    uint8_t idLength;
+    uint8_t colourMapType;
+    uint8_t imageType;
+    uint16_t colourMapFirst;
+    uint16_t colourMapLength;
+    uint8_t colourMapEntryBits;
+    uint16_t origin[2];
+    uint16_t width;
+    uint16_t height;
+    uint8_t pixelBits;
+    uint8_t descriptor;
 
     unsigned kind() const { return imageType & ~runLengthBit; }
     bool runLength() const { return (imageType & runLengthBit) != 0; }
-    size_t pixelBytes() const { return (pixelBits + 7) / 8; }
+    size_t pixelBytes() const { return (pixelBits + 7u) / 8; }
     size_t colourMapBytes() const
     {
-        return colourMapType == 1 ? size_t(colourMapLength) * ((colourMapEntryBits + 7) / 8) : 0;
+        return colourMapType == 1 ? size_t(colourMapLength) * ((colourMapEntryBits + 7u) / 8) : 0;
     }
-    size_t colourMapStart() const { return headerSize + idLength; }
+    size_t colourMapStart() const { return sizeof(TargaHeader) + idLength; }
     size_t pixelStart() const { return colourMapStart() + colourMapBytes(); }
     unsigned long long pixels() const { return static_cast<unsigned long long>(width) * height; }
 };
+#pragma pack(pop)
+static_assert(sizeof(TargaHeader) == 18, "a TGA header is 18 bytes");
 
 unsigned byteAt(const std::string& bytes, size_t at)
 {
     return static_cast<unsigned char>(bytes[at]);
 }
 
-unsigned littleEndian16(const std::string& bytes, size_t at)
-{
-    return byteAt(bytes, at) | (byteAt(bytes, at + 1) << 8);
-}
-
-void setLittleEndian16(std::string& bytes, size_t at, unsigned value)
-{
-    bytes[at] = static_cast<char>(value & 0xff);
-    bytes[at + 1] = static_cast<char>((value >> 8) & 0xff);
-}
-
 // A header of an image type this file knows (colour-mapped, true colour or grey, plain or
 // run-length) with pixels; nothing otherwise, and such a file goes to the library as it is.
 std::optional<TargaHeader> readHeader(const std::string& bytes)
 {
-    if (bytes.size() < headerSize)
+    if (bytes.size() < sizeof(TargaHeader))
         return std::nullopt;
-    TargaHeader header;
-    header.idLength = byteAt(bytes, idLengthAt);
-    header.colourMapType = byteAt(bytes, colourMapTypeAt);
-    header.imageType = byteAt(bytes, imageTypeAt);
-    header.colourMapFirst = littleEndian16(bytes, colourMapFirstAt);
-    header.colourMapLength = littleEndian16(bytes, colourMapLengthAt);
-    header.colourMapEntryBits = byteAt(bytes, colourMapEntryBitsAt);
-    header.width = littleEndian16(bytes, widthAt);
-    header.height = littleEndian16(bytes, heightAt);
-    header.pixelBits = byteAt(bytes, pixelBitsAt);
-    header.descriptor = byteAt(bytes, descriptorAt);
+    TargaHeader header{};
+    std::memcpy(&header, bytes.data(), sizeof(header));
     const unsigned kind = header.kind();
     const bool knownType =
         (header.imageType & ~(runLengthBit | 3u)) == 0 && (kind == colourMapped || kind == trueColour || kind == grey);
@@ -169,28 +140,24 @@ std::string rewrittenColourMap(const std::string& bytes, TargaHeader& header)
     if (header.kind() != colourMapped || header.pixelBits != 8)
         return map;
     map.insert(0, header.colourMapFirst * entryBytes, '\0');
-    const unsigned entries = std::min(header.colourMapFirst + header.colourMapLength, largestEightBitIndex + 1);
+    const unsigned entries =
+        std::min<unsigned>(header.colourMapFirst + header.colourMapLength, largestEightBitIndex + 1);
     map.resize(entries * entryBytes, '\0');
     header.colourMapFirst = 0;
-    header.colourMapLength = entries;
+    header.colourMapLength = static_cast<uint16_t>(entries);
     if (header.colourMapEntryBits == 15)
         header.colourMapEntryBits = 16;
     return map;
 }
 
 // A whole uncompressed file of the header, its identification field, the colour map and pixels.
-std::string uncompressedFile(const std::string& bytes, const TargaHeader& header, const std::string& colourMap,
+std::string uncompressedFile(const std::string& bytes, TargaHeader header, const std::string& colourMap,
                              const std::string& pixels)
 {
+    header.imageType = static_cast<uint8_t>(header.kind());
     std::string file = bytes.substr(0, std::min(bytes.size(), header.colourMapStart()));
     file.resize(header.colourMapStart(), '\0');
-    file[colourMapTypeAt] = static_cast<char>(header.colourMapType);
-    file[imageTypeAt] = static_cast<char>(header.imageType & ~runLengthBit);
-    setLittleEndian16(file, colourMapFirstAt, header.colourMapFirst);
-    setLittleEndian16(file, colourMapLengthAt, header.colourMapLength);
-    file[colourMapEntryBitsAt] = static_cast<char>(header.colourMapEntryBits);
-    file[pixelBitsAt] = static_cast<char>(header.pixelBits);
-    file[descriptorAt] = static_cast<char>(header.descriptor);
+    std::memcpy(file.data(), &header, sizeof(header));
     return file + colourMap + pixels;
 }
 
@@ -247,7 +214,7 @@ TargaForDecoding prepareTargaForDecoding(std::string fileBytes, bool strictHeade
         pixels = greyWithAlphaAsColour(pixels, (header.descriptor & alphaBitsMask) != 0);
         header.imageType = trueColour;
         header.pixelBits = 32;
-        header.descriptor = (header.descriptor & pixelOrderMask) | 8;
+        header.descriptor = static_cast<uint8_t>((header.descriptor & pixelOrderMask) | 8);
     }
     result.bytes = uncompressedFile(fileBytes, header, colourMap, pixels);
     return result;

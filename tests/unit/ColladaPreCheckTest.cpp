@@ -12,13 +12,23 @@ std::string collada(const std::string& body)
     return "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\">\n" + body + "\n</COLLADA>\n";
 }
 
+// A text and what a check makes of it.
+struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+};
+
+void expectReasons(const std::vector<Case>& cases, std::string (*check)(const std::string&))
+{
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(check(entry.text), entry.expected);
+    }
+}
+
 TEST(ColladaPreCheckTest, RefusesIndexListsThatHoldAnythingButWholeNumbers)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string expected;
-    };
     const std::vector<Case> cases = {
         {"whole numbers", collada("<triangles count=\"1\"><p>0 1 2\n 2 1 0</p></triangles>"), ""},
         {"signs", collada("<int_array count=\"2\">-1 +2</int_array>"), ""},
@@ -55,20 +65,12 @@ TEST(ColladaPreCheckTest, RefusesIndexListsThatHoldAnythingButWholeNumbers)
         {"character data outside index lists", collada("<extra><![CDATA[<p>x</p>]]></extra><p>0</p>"), ""},
         {"a comment never closed", collada("<p>0</p><!-- <p>x</p>"), ""},
     };
-    for (const Case& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        EXPECT_EQ(findMalformedColladaIndexList(entry.text), entry.expected);
-    }
+    expectReasons(cases, findMalformedColladaIndexList);
 }
 
 TEST(ColladaPreCheckTest, RefusesArraysOfValuesWhoseCountReadsAsZero)
 {
     const std::string refusal = "<float_array> element holds values but its count is not a number above 0.";
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string expected;
-    };
     const std::vector<Case> cases = {
         {"a count", collada("<float_array id=\"a\" count=\"3\">0 1 2</float_array>"), ""},
         {"a count after white space", collada("<float_array count=' 3'>0 1 2</float_array>"), ""},
@@ -88,20 +90,13 @@ TEST(ColladaPreCheckTest, RefusesArraysOfValuesWhoseCountReadsAsZero)
         {"inside a comment", collada("<!-- <float_array>0 1 2</float_array> -->"), ""},
         {"text that is not Collada", "<float_array>0 1 2</float_array>", ""},
     };
-    for (const Case& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        EXPECT_EQ(findColladaArrayWithoutCount(entry.text), entry.expected);
-    }
+    expectReasons(cases, findColladaArrayWithoutCount);
 }
 
 TEST(ColladaPreCheckTest, EmptyImageReferencesAreGivenTheStandIn)
 {
     const std::string standIn = emptyImageReferenceStandIn;
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string expected; // empty: the text stays as it is
-    };
+    // The expected text; empty where the text stays as it is.
     const std::vector<Case> cases = {
         {"an empty element", collada("<image id=\"a\"><init_from/></image>"),
          collada("<image id=\"a\"><init_from>" + standIn + "</init_from></image>")},

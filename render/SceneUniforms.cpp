@@ -35,6 +35,11 @@ void writeMatrix(GLintptr offset, const glm::mat4& value)
     glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof value, glm::value_ptr(value));
 }
 
+void writeVector(GLintptr offset, const glm::vec4& value)
+{
+    glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof value, glm::value_ptr(value));
+}
+
 } // namespace
 
 LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor, const glm::vec3& eyePosition)
@@ -62,7 +67,13 @@ void writeSceneUniforms(const Camera& camera, const Light& sun)
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
     writeMatrix(viewMatrix, camera.getViewMatrix());
     writeMatrix(projectionMatrix, camera.getProjectionMatrix());
-    glBufferSubData(GL_UNIFORM_BUFFER, lightPosition, sizeof light, &light);
+    writeVector(lightPosition, light.lightPosition);
+    writeVector(lightAmbient, light.lightAmbient);
+    writeVector(lightDiffuse, light.lightDiffuse);
+    writeVector(lightSpecular, light.lightSpecular);
+    writeVector(cameraPosition, light.cameraPosition);
+    // The sky's light at this hour, everything after the eye's position, in one piece.
+    glBufferSubData(GL_UNIFORM_BUFFER, skyLight, sizeof light - offsetof(LightBlock, skyTint), &light.skyTint);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 

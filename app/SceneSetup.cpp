@@ -14,6 +14,7 @@
 #include "render/DebugOverlay.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
@@ -104,6 +105,7 @@ void initScene()
     glUseProgram(sceneShader->programHandle);
 
     createSceneUniforms();
+    createTunableUniforms();
 
     sun = createSun();
     // A time of day set from the settings shows the sun at that time in the next frame, a
@@ -138,6 +140,7 @@ void cleanupScene()
     destroy(flatColorShader);
     releaseShadowMapping();
     releaseSceneUniforms();
+    releaseTunableUniforms();
     releaseScreenQuad();
 
     destroy(textRenderer);

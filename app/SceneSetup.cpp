@@ -15,6 +15,7 @@
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
+#include "render/ViewModes.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
@@ -136,6 +137,7 @@ void initScene()
 
 void cleanupScene()
 {
+    releaseViewModePrograms();
     destroy(sceneShader);
     destroy(flatColorShader);
     releaseShadowMapping();

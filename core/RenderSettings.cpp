@@ -17,6 +17,7 @@ bool debugShadowMap = false;  // F11
 bool ssaoEnabled = false;     // F1
 bool ssaoBlurEnabled = false; // F1
 bool paused = false;          // P
+int viewMode = finalViewMode;
 
 namespace {
 
@@ -29,7 +30,8 @@ struct StartValue {
 
 // Copied as the program loads: the definitions above are constants, set before any code runs,
 // and nothing writes a switch before main().
-const StartValue<int> wholeStartValues[] = {{&freeCameraMode, freeCameraMode}, {&textureFilterMode, textureFilterMode}};
+const StartValue<int> wholeStartValues[] = {
+    {&freeCameraMode, freeCameraMode}, {&textureFilterMode, textureFilterMode}, {&viewMode, viewMode}};
 const StartValue<bool> switchStartValues[] = {
     {&showDebugInfo, showDebugInfo},
     {&drawWireframe, drawWireframe},

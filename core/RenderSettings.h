@@ -20,6 +20,10 @@ extern bool ssaoEnabled;    // screen-space ambient occlusion pre-pass and its u
 // occlusion pass asks before it blurs, so the blur remains a step that can be left out.
 extern bool ssaoBlurEnabled;
 extern bool paused; // nothing moves while set
+// What the window shows: the final frame, or one term of it (the choices of the debug.view row,
+// in their order).
+extern int viewMode;
+constexpr int finalViewMode = 0;
 
 // The value a switch above had as the program started: the one its definition gives it. (Any
 // other variable is answered with its value now.)

@@ -222,6 +222,13 @@ std::vector<SettingRow> makeSettingsTable()
             [](double mipmap) {
                 textureFilterMode = textureFilterMode / mipmapChoices * mipmapChoices + static_cast<int>(mipmap);
             }),
+        // Stable names: bookmarks and batches keep them.
+        choiceRow(
+            "debug.view", "Debug", "View",
+            {"final", "albedo", "lighting", "normals", "shadow", "occlusion", "specular", "water_reflection",
+             "water_refraction", "water_fresnel", "smoke_overdraw", "depth"},
+            startValue(viewMode), nullptr, {}, [] { return static_cast<double>(viewMode); },
+            [](double mode) { viewMode = static_cast<int>(mode); }),
         // The passes that own the images reallocate them at the start of the next frame.
         choiceRow(
             "quality.shadow_map_size", "Quality", "Shadow map size", shadowMapSizes,

@@ -13,6 +13,7 @@
 #include "render/MainPass.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
+#include "render/ViewModes.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
@@ -77,9 +78,9 @@ void composeFrame()
     // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
     // views.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    clearToSunColor();
+    clearWindowForView();
 
-    if (drawSkybox) {
+    if (drawSkybox && showsFinalView()) {
         const FramePassScope scope(FramePass::Sky);
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
     }
@@ -91,6 +92,7 @@ void composeFrame()
     {
         const FramePassScope scope(FramePass::WaterSurface);
         Shader* waterShader = waterEffect->prepareDraw();
+        const ViewModeProgramScope viewProgram(waterShader);
         const glm::mat4 volume = cameraViewProjection();
         waterModel->draw(waterShader, frustumCulling ? &volume : nullptr, textureFilterMode);
     }
@@ -100,7 +102,8 @@ void composeFrame()
     }
     {
         const FramePassScope scope(FramePass::BeamComposite);
-        composeLightbeams();
+        if (showsFinalView())
+            composeLightbeams();
     }
     if (useShadows && debugShadowMap) {
         const FramePassScope scope(FramePass::ShadowDebug);

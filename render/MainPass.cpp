@@ -5,6 +5,7 @@
 #include "core/SceneGlobals.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
+#include "render/ViewModes.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
@@ -23,6 +24,7 @@ glm::vec4 mainPassClippingPlane()
 
 void drawMainPass()
 {
+    const ViewModeProgramScope viewProgram(sceneShader);
     useSceneShader(userSceneShaderModes(ssaoEnabled));
     sceneShader->setVec4("clippingPlane", mainPassClippingPlane());
 
@@ -38,10 +40,12 @@ void drawMainPass()
     currentShader = flatColorShader;
     glUseProgram(flatColorShader->programHandle);
     flatColorShader->setVec3("color", glm::vec3(1.0f));
-    drawModel(*sun, volume);
+    if (showsFinalView())
+        drawModel(*sun, volume);
 }
 
 void drawSmoke()
 {
+    const ViewModeProgramScope viewProgram(smokeParticles->shader);
     smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
 }

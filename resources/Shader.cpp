@@ -221,7 +221,30 @@ std::variant<std::string, BuildFailure> expandIncludes(const std::string& path, 
     return expanded;
 }
 
-std::optional<BuildFailure> loadShader(const std::string& path, GLenum stageType, GLuint& handle)
+// The source with the defines right after its #version line, and a line directive after them
+// that keeps the driver's line numbers those of the file.
+std::string withDefines(std::string source, const std::string& defines)
+{
+    if (defines.empty())
+        return source;
+    size_t lineStart = 0;
+    size_t lineNumber = 1;
+    while (lineStart < source.size() && source.compare(lineStart, 8, "#version") != 0) {
+        const size_t lineEnd = source.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            return source;
+        lineStart = lineEnd + 1;
+        ++lineNumber;
+    }
+    const size_t versionEnd = source.find('\n', lineStart);
+    if (versionEnd == std::string::npos)
+        return source;
+    source.insert(versionEnd + 1, defines + "\n#line " + std::to_string(lineNumber + 1) + "\n");
+    return source;
+}
+
+std::optional<BuildFailure> loadShader(const std::string& path, const std::string& defines, GLenum stageType,
+                                       GLuint& handle)
 {
     const std::optional<std::string> text = fileText(path);
     if (!text)
@@ -229,7 +252,7 @@ std::optional<BuildFailure> loadShader(const std::string& path, GLenum stageType
     std::variant<std::string, BuildFailure> expanded = expandIncludes(path, *text);
     if (auto* failure = std::get_if<BuildFailure>(&expanded))
         return std::move(*failure);
-    const std::string source = std::get<std::string>(std::move(expanded));
+    const std::string source = withDefines(std::get<std::string>(std::move(expanded)), defines);
 
     handle = glCreateShader(stageType);
     if (handle == 0)
@@ -259,16 +282,16 @@ std::optional<BuildFailure> link(const ProgramObjects& objects, const std::strin
 // Creates the program, then reads and compiles the vertex stage, then the fragment stage, and
 // links them; stops at the first failure with what it made so far in `built`.
 std::optional<BuildFailure> buildProgram(const std::string& vertexPath, const std::string& fragmentPath,
-                                         ProgramObjects& built)
+                                         const std::string& defines, ProgramObjects& built)
 {
     const std::string files = vertexPath + " + " + fragmentPath;
     built.program = glCreateProgram();
     if (built.program == 0)
         return BuildFailure{"ERROR in Shader::Shader: Could not create glsl shader program",
                             ShaderReloadFailure{files, "could not create a program object"}};
-    if (auto failure = loadShader(vertexPath, GL_VERTEX_SHADER, built.vertex))
+    if (auto failure = loadShader(vertexPath, defines, GL_VERTEX_SHADER, built.vertex))
         return failure;
-    if (auto failure = loadShader(fragmentPath, GL_FRAGMENT_SHADER, built.fragment))
+    if (auto failure = loadShader(fragmentPath, defines, GL_FRAGMENT_SHADER, built.fragment))
         return failure;
     if (auto failure = link(built, files))
         return failure;
@@ -283,13 +306,38 @@ Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
       fragmentPath(fragmentPath)
 {
     ProgramObjects built;
-    const std::optional<BuildFailure> failure = buildProgram(vertexPath, fragmentPath, built);
+    const std::optional<BuildFailure> failure = buildProgram(vertexPath, fragmentPath, defines, built);
     if (failure)
         failShader(failure->startupLine);
-    programHandle = built.program;
-    vertexHandle = built.vertex;
-    fragmentHandle = built.fragment;
+    adopt(built.program, built.vertex, built.fragment);
+}
+
+Shader::Shader(std::string vertexPath, std::string fragmentPath, std::string defines)
+    : vertexPath(std::move(vertexPath)),
+      fragmentPath(std::move(fragmentPath)),
+      defines(std::move(defines))
+{
+}
+
+void Shader::adopt(GLuint program, GLuint vertex, GLuint fragment)
+{
+    programHandle = program;
+    vertexHandle = vertex;
+    fragmentHandle = fragment;
     liveShaders().push_back(this);
+}
+
+std::variant<std::unique_ptr<Shader>, ShaderReloadFailure> Shader::variantOf(const Shader& base,
+                                                                             const std::string& defines)
+{
+    ProgramObjects built;
+    if (const std::optional<BuildFailure> failure = buildProgram(base.vertexPath, base.fragmentPath, defines, built)) {
+        deleteProgramObjects(built);
+        return failure->report;
+    }
+    std::unique_ptr<Shader> variant(new Shader(base.vertexPath, base.fragmentPath, defines));
+    variant->adopt(built.program, built.vertex, built.fragment);
+    return variant;
 }
 
 Shader::~Shader()
@@ -307,7 +355,7 @@ const std::vector<Shader*>& Shader::livePrograms()
 std::optional<ShaderReloadFailure> Shader::rebuild()
 {
     ProgramObjects built;
-    if (const std::optional<BuildFailure> failure = buildProgram(vertexPath, fragmentPath, built)) {
+    if (const std::optional<BuildFailure> failure = buildProgram(vertexPath, fragmentPath, defines, built)) {
         deleteProgramObjects(built);
         return failure->report;
     }

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // Why a program could not be built anew: the stage file at fault (both files, joined by " + ",
@@ -29,6 +31,12 @@ public:
     ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
+
+    // The same two files built as a program of its own with `defines` (preprocessor lines) right
+    // after each stage's #version line, which its rebuilds keep. Unlike the constructor it ends
+    // nothing when the build fails: the failure is returned and nothing is made.
+    static std::variant<std::unique_ptr<Shader>, ShaderReloadFailure> variantOf(const Shader& base,
+                                                                                const std::string& defines);
 
     // Every Shader alive, in the order they were made.
     static const std::vector<Shader*>& livePrograms();
@@ -58,7 +66,12 @@ public:
     GLuint fragmentHandle = 0;
 
 private:
+    Shader(std::string vertexPath, std::string fragmentPath, std::string defines);
+    // Takes the built objects and joins the live programs.
+    void adopt(GLuint program, GLuint vertex, GLuint fragment);
+
     std::string vertexPath;
     std::string fragmentPath;
+    std::string defines;
     std::function<void()> oneTimeSetUp;
 };

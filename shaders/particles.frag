@@ -18,8 +18,17 @@ const float invisibleAlpha = 0.01;
 // The sun's brightest channel at noon: the smoke shows its own tint in that light.
 const float noonBrightness = 0.7;
 
+#include "view_modes.glsl"
+
 void main()
 {
+#ifdef VIEW_MODES
+    // Every fragment a sprite covers counts, those the margins drop too: each costs its shading.
+    if (viewMode != viewSmokeOverdraw)
+        discard;
+    fragColor = vec4(overdrawPerLayer, 1.0);
+    return;
+#endif
     vec4 sprite = texture(particleTexture, spriteCoord);
     float alpha = sprite.a * fade;
     if (alpha < invisibleAlpha)

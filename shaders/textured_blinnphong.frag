@@ -177,6 +177,8 @@ float ambientVisibility()
     return texelFetch(ssaoTexture, ivec2(gl_FragCoord.xy), 0).r;
 }
 
+#include "view_modes.glsl"
+
 void main()
 {
     vec3 albedo = texture(material.diffuse, vertexIn.texCoords).rgb;
@@ -194,12 +196,21 @@ void main()
     float specularTerm = diffuseTerm > 0.0 ? pow(max(dot(normal, halfway), 0.0), material.shininess) : 0.0;
 
     float visibility = sunVisibility(normal, toLight);
+#ifdef VIEW_MODES
+    vec3 surfaceAlbedo = albedo;
+    albedo = viewedAlbedo(albedo);
+#endif
     // Occlusion scales the whole lit colour: a hemmed-in point also catches less of the light
     // scattered around it than the direct term alone would say.
     vec3 color = (hemisphereLight(normal) * albedo
                   + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
                                   + lightSpecular.rgb * specularTerm * material.specular))
                * ambientVisibility();
+#ifdef VIEW_MODES
+    fragColor = vec4(sceneViewColor(surfaceAlbedo, color, normal, visibility, ambientVisibility()), 1.0);
+    viewPositionOut = vertexIn.viewPosition;
+    return;
+#endif
     color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
 
     fragColor = vec4(color, 1.0 - drawTransparent);

@@ -110,6 +110,8 @@ float shoreOpacity(float distanceThroughWater, vec3 toEye)
 }
 // --- end of shoreline ---
 
+#include "view_modes.glsl"
+
 void main()
 {
     vec3 fromEye = vertexIn.worldPosition - cameraPosition.xyz;
@@ -146,6 +148,12 @@ void main()
     // place in the other.
     vec3 shoreColor = texture(refractionTexture, seabed).rgb;
     color = mix(shoreColor, color, opacity);
+#ifdef VIEW_MODES
+    fragColor = vec4(waterViewColor(reflection, refraction, 1.0 - refractiveShare, normal, lightSpecular.rgb * highlight,
+                                    waterTint, sunHue.rgb),
+                     1.0);
+    return;
+#endif
     color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
     fragColor = vec4(color, 1.0);
 }

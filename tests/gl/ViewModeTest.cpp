@@ -1,0 +1,332 @@
+#include "app/SceneSetup.h"
+#include "app/SceneUpdate.h"
+#include "core/RenderSettings.h"
+#include "core/SceneGlobals.h"
+#include "core/Settings.h"
+#include "effects/ParticleSystem.h"
+#include "render/FrameComposition.h"
+#include "render/SceneUniforms.h"
+#include "resources/Shader.h"
+#include "resources/Texture.h"
+#include "scene/Camera.h"
+#include "scene/Geometry.h"
+#include "scene/Light.h"
+#include "support/GlContext.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// The view modes on the whole scene: each view against what its term must be.
+class ViewModeTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { buildSceneOnTestWindow(); }
+    static void TearDownTestSuite() { cleanupScene(); }
+
+    void SetUp() override
+    {
+        resetRenderSettings();
+        change("day.time", "25");
+        lookFrom(glm::vec3(-30.0f, 14.0f, 30.0f), glm::vec3(0.0f, 7.0f, 0.0f));
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStdout();
+        resetSettingsToDefaults();
+        testing::internal::GetCapturedStdout();
+    }
+
+    static void change(const char* name, const char* value)
+    {
+        SettingChange setting;
+        std::string reason;
+        ASSERT_TRUE(parseSettingAssignment(std::string(name) + "=" + value, setting, reason)) << reason;
+        testing::internal::CaptureStdout();
+        changeSetting(*setting.row, setting.value);
+        testing::internal::GetCapturedStdout();
+    }
+
+    // The free camera turns with the test window's cursor: placed after any update.
+    static void lookFrom(const glm::vec3& eye, const glm::vec3& target)
+    {
+        camera->setModelMatrix(glm::inverse(glm::lookAt(eye, target, glm::vec3(0.0f, 1.0f, 0.0f))));
+        writeSceneUniforms(*camera, *sun);
+    }
+
+    // One frame in a view, read back as RGBA bytes (the test window has one sample).
+    static std::vector<unsigned char> frameIn(const char* view)
+    {
+        change("debug.view", view);
+        composeFrame();
+        std::vector<unsigned char> rgba(pixelCount() * 4);
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    static size_t pixelCount() { return static_cast<size_t>(windowWidth) * static_cast<size_t>(windowHeight); }
+
+    static bool black(const std::vector<unsigned char>& rgba, size_t pixel)
+    {
+        return rgba[pixel * 4] == 0 && rgba[pixel * 4 + 1] == 0 && rgba[pixel * 4 + 2] == 0;
+    }
+
+    // A stored number of a view that shows numbers as they are.
+    static float stored(const std::vector<unsigned char>& rgba, size_t pixel, int channel)
+    {
+        return static_cast<float>(rgba[pixel * 4 + static_cast<size_t>(channel)]) / 255.0f;
+    }
+
+    static float linearFromSrgb(unsigned char byte)
+    {
+        const float encoded = static_cast<float>(byte) / 255.0f;
+        return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
+    }
+};
+
+TEST_F(ViewModeTest, FinalViewDrawsWithTheProgramsAsTheyAreBeforeAndAfterAnotherView)
+{
+    paused = true;
+    const size_t programs = Shader::livePrograms().size();
+    const std::vector<unsigned char> before = frameIn("final");
+    EXPECT_EQ(Shader::livePrograms().size(), programs) << "the final view builds no variant";
+    const std::vector<unsigned char> normals = frameIn("normals");
+    EXPECT_EQ(Shader::livePrograms().size(), programs + 3) << "the scene's, the water's and the smoke's variants";
+    EXPECT_FALSE(normals == before);
+    EXPECT_TRUE(frameIn("final") == before) << "the final view changed";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// A term switched off is 1 on every surface, which its view shows white; switched on, it darkens
+// some of them partly.
+TEST_F(ViewModeTest, TermSwitchedOffReadsOneOnEverySurface)
+{
+    struct Case {
+        const char* view;
+        const char* setting;
+        const char* off;
+        const char* on;
+    };
+    for (const Case& term :
+         {Case{"shadow", "shadows.mode", "off", "pcf"}, Case{"occlusion", "ssao.enabled", "off", "on"}}) {
+        SCOPED_TRACE(term.view);
+        change(term.setting, term.off);
+        const std::vector<unsigned char> off = frameIn(term.view);
+        change(term.setting, term.on);
+        const std::vector<unsigned char> on = frameIn(term.view);
+        size_t whiteWhenOff = 0;
+        size_t otherWhenOff = 0;
+        size_t partlyWhenOn = 0;
+        for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
+            const unsigned char* offPixel = &off[pixel * 4];
+            whiteWhenOff += offPixel[0] == 255 && offPixel[1] == 255 && offPixel[2] == 255 ? 1 : 0;
+            otherWhenOff +=
+                !black(off, pixel) && !(offPixel[0] == 255 && offPixel[1] == 255 && offPixel[2] == 255) ? 1 : 0;
+            partlyWhenOn += on[pixel * 4] > 10 && on[pixel * 4] < 245 ? 1 : 0;
+        }
+        EXPECT_GT(whiteWhenOff, pixelCount() / 2);
+        EXPECT_EQ(otherWhenOff, 0u);
+        EXPECT_GT(partlyWhenOn, pixelCount() / 500);
+    }
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// With texels taken one each (no filter, no mipmaps), the albedo view of the models is made of
+// their texels' colours, and no light changes it: it is the same at noon and at night.
+TEST_F(ViewModeTest, AlbedoViewShowsTheTexelsOfTheSurfacesInAnyLight)
+{
+    change("textures.filter", "nearest");
+    change("textures.mipmap", "off");
+    lookFrom(glm::vec3(6.0f, 16.0f, 8.0f), glm::vec3(0.0f, 7.0f, 0.0f));
+    std::unordered_set<uint32_t> texels;
+    for (const std::shared_ptr<Texture>& texture : loadedTextures) {
+        GLint width = 0;
+        GLint height = 0;
+        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_HEIGHT, &height);
+        std::vector<unsigned char> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glGetTextureImage(texture->handle, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgba.size()),
+                          rgba.data());
+        for (size_t texel = 0; texel < rgba.size(); texel += 4)
+            texels.insert(uint32_t{rgba[texel]} | uint32_t{rgba[texel + 1]} << 8 | uint32_t{rgba[texel + 2]} << 16);
+    }
+    // The water has no texels: its pixels are those its fresnel view shows.
+    const std::vector<unsigned char> water = frameIn("water_fresnel");
+    const std::vector<unsigned char> noon = frameIn("albedo");
+    const std::vector<unsigned char> finalAtNoon = frameIn("final");
+    change("day.time", "2");
+    EXPECT_TRUE(frameIn("albedo") == noon) << "the albedo view changed with the light";
+    EXPECT_FALSE(frameIn("final") == finalAtNoon);
+    size_t models = 0;
+    size_t texelColours = 0;
+    for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
+        if (black(noon, pixel) || !black(water, pixel))
+            continue;
+        ++models;
+        const unsigned char* colour = &noon[pixel * 4];
+        texelColours += texels.count(uint32_t{colour[0]} | uint32_t{colour[1]} << 8 | uint32_t{colour[2]} << 16);
+    }
+    EXPECT_GT(models, pixelCount() / 2);
+    EXPECT_GT(texelColours, models * 99 / 100);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Close by, where no haze lies, the frame is its parts put together: the albedo times the light
+// a white surface catches without its specular part, plus that part. (The beams and the smoke,
+// which no view of a term shows, are left out of the frame.)
+TEST_F(ViewModeTest, FrameIsTheAlbedoTimesTheLightingPlusTheSpecular)
+{
+    change("ssao.enabled", "on");
+    change("beams.exposure", "0");
+    const auto particles = smokeParticles->particles;
+    smokeParticles->particles.clear();
+    lookFrom(glm::vec3(6.0f, 12.0f, 8.0f), glm::vec3(0.0f, 7.0f, 0.0f));
+    // The first frame after the occlusion is switched on comes out darker than the next ones.
+    frameIn("final");
+    const std::vector<unsigned char> final = frameIn("final");
+    const std::vector<unsigned char> albedo = frameIn("albedo");
+    const std::vector<unsigned char> lighting = frameIn("lighting");
+    const std::vector<unsigned char> specular = frameIn("specular");
+    const std::vector<unsigned char> water = frameIn("water_fresnel");
+    size_t models = 0;
+    size_t highlights = 0;
+    size_t wrong = 0;
+    for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
+        if (black(albedo, pixel) || !black(water, pixel))
+            continue;
+        ++models;
+        highlights += specular[pixel * 4] > 8 ? 1 : 0;
+        for (size_t channel = pixel * 4; channel < pixel * 4 + 3; ++channel) {
+            const float specularPart = linearFromSrgb(specular[channel]);
+            const float composed =
+                linearFromSrgb(albedo[channel]) * (linearFromSrgb(lighting[channel]) - specularPart) + specularPart;
+            // Three levels of the sRGB bytes in the brightest parts, where they are coarsest.
+            wrong += std::abs(linearFromSrgb(final[channel]) - composed) > 0.01f + 0.02f * composed ? 1 : 0;
+        }
+    }
+    smokeParticles->particles = particles;
+    EXPECT_GT(models, pixelCount() / 2);
+    EXPECT_GT(highlights, models / 1000);
+    EXPECT_LT(wrong, models / 1000);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Over the water: its normals, made nearly straight by the flattest ripples, point up, and its
+// fresnel view is the reflected share of each pixel's view angle.
+TEST_F(ViewModeTest, WaterViewsShowItsNormalAndItsFresnelWeight)
+{
+    change("water.ripple_flatness", "16");
+    const glm::vec3 eye(-30.0f, 3.0f, 45.0f);
+    lookFrom(eye, glm::vec3(-10.0f, 0.0f, 0.0f));
+    const std::vector<unsigned char> fresnel = frameIn("water_fresnel");
+    const std::vector<unsigned char> normals = frameIn("normals");
+    const glm::mat4 toWorld = glm::inverse(camera->getProjectionMatrix() * camera->getViewMatrix());
+    size_t water = 0;
+    float worstNormal = 0.0f;
+    float worstFresnel = 0.0f;
+    size_t notUnit = 0;
+    for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
+        if (black(normals, pixel))
+            continue;
+        const glm::vec3 normal =
+            glm::vec3(stored(normals, pixel, 0), stored(normals, pixel, 1), stored(normals, pixel, 2)) * 2.0f - 1.0f;
+        notUnit += std::abs(glm::length(normal) - 1.0f) > 0.03f ? 1 : 0;
+        if (black(fresnel, pixel))
+            continue;
+        ++water;
+        worstNormal = std::max(worstNormal, 1.0f - normal.y);
+        const float x =
+            (static_cast<float>(pixel % static_cast<size_t>(windowWidth)) + 0.5f) / windowWidth * 2.0f - 1.0f;
+        const float y =
+            (static_cast<float>(pixel / static_cast<size_t>(windowWidth)) + 0.5f) / windowHeight * 2.0f - 1.0f;
+        const glm::vec4 far = toWorld * glm::vec4(x, y, 1.0f, 1.0f);
+        const glm::vec3 ray = glm::normalize(glm::vec3(far) / far.w - eye);
+        const float reflectedShare = 1.0f - std::pow(std::abs(ray.y), 1.0f / 1.5f);
+        worstFresnel = std::max(worstFresnel, std::abs(stored(fresnel, pixel, 0) - reflectedShare));
+    }
+    EXPECT_GT(water, pixelCount() / 5);
+    EXPECT_EQ(notUnit, 0u);
+    EXPECT_LT(worstNormal, 0.01f);
+    EXPECT_LT(worstFresnel, 2.5f / 255.0f);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Each pixel's depth view against the depth buffer under it, made linear with the camera's near
+// and far; nothing drawn is black.
+TEST_F(ViewModeTest, DepthViewIsTheLinearViewDepth)
+{
+    const std::vector<unsigned char> depthView = frameIn("depth");
+    std::vector<float> depths(pixelCount());
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    const float near = camera->nearPlane;
+    const float far = camera->farPlane;
+    size_t surfaces = 0;
+    size_t wrong = 0;
+    for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
+        if (depths[pixel] >= 1.0f) {
+            wrong += black(depthView, pixel) ? 0 : 1;
+            continue;
+        }
+        ++surfaces;
+        const float distance = near * far / (far - depths[pixel] * (far - near));
+        const float expected = (distance - near) / (far - near);
+        wrong += std::abs(stored(depthView, pixel, 0) - expected) > 1.5f / 255.0f ? 1 : 0;
+    }
+    EXPECT_GT(surfaces, pixelCount() / 2);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// The overdraw view counts sprite fragments: every pixel reads as one whole count on the ramp,
+// and the same smoke drawn twice over counts twice as much in every pixel.
+TEST_F(ViewModeTest, OverdrawViewCountsEverySpriteFragment)
+{
+    for (int frame = 0; frame < 60; ++frame)
+        updateScene(1.0f / 30.0f);
+    ASSERT_GT(smokeParticles->particles.size(), 20u);
+    lookFrom(glm::vec3(-12.0f, 9.6f, 1.5f), glm::vec3(0.0f, 8.9f, 0.0f));
+    const auto countsOf = [](const std::vector<unsigned char>& rgba) {
+        std::vector<int> counts(pixelCount());
+        for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
+            const glm::vec3 heat(linearFromSrgb(rgba[pixel * 4]), linearFromSrgb(rgba[pixel * 4 + 1]),
+                                 linearFromSrgb(rgba[pixel * 4 + 2]));
+            // Green reads a count up to 16, blue beyond.
+            int count = static_cast<int>(std::lround(heat.g * 16.0f));
+            if (count >= 16)
+                count = static_cast<int>(std::lround(heat.b * 64.0f));
+            const glm::vec3 ramp(std::min(count / 4.0f, 1.0f), std::min(count / 16.0f, 1.0f), count / 64.0f);
+            counts[pixel] = glm::all(glm::lessThan(glm::abs(heat - ramp), glm::vec3(0.02f))) ? count : -1;
+        }
+        return counts;
+    };
+    smokeParticles->update(0.0f, camera->getViewMatrix());
+    const std::vector<int> once = countsOf(frameIn("smoke_overdraw"));
+    const auto particles = smokeParticles->particles;
+    smokeParticles->particles.insert(smokeParticles->particles.end(), particles.begin(), particles.end());
+    smokeParticles->update(0.0f, camera->getViewMatrix());
+    const std::vector<int> twice = countsOf(frameIn("smoke_overdraw"));
+    smokeParticles->particles = particles;
+    smokeParticles->update(0.0f, camera->getViewMatrix());
+
+    size_t unreadable = 0;
+    size_t layered = 0;
+    size_t notDoubled = 0;
+    for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
+        unreadable += once[pixel] < 0 || twice[pixel] < 0 ? 1 : 0;
+        layered += once[pixel] >= 2 ? 1 : 0;
+        if (once[pixel] >= 0 && once[pixel] <= 7)
+            notDoubled += twice[pixel] == 2 * once[pixel] ? 0 : 1;
+    }
+    EXPECT_EQ(unreadable, 0u);
+    EXPECT_GT(layered, pixelCount() / 100);
+    EXPECT_EQ(notDoubled, 0u);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+} // namespace

@@ -9,7 +9,8 @@ class Camera;
 class Light;
 
 // One 512-byte uniform buffer shared by the scene shaders: the camera matrices on binding
-// point 0 (bytes 0-255) and the sun and camera position on binding point 1 (bytes 256-511).
+// point 0 (bytes 0-255) and the light block (the sun, the eye and the sky's light at this hour)
+// on binding point 1 (bytes 256-511).
 extern GLuint sceneUniformBuffer;
 
 namespace SceneUniformLayout {

@@ -16,6 +16,10 @@ Light* createSun();
 // run and the matrices infinite.
 glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize);
 
+// The two programs that draw the scene's models: the lit scene program, made current and in
+// use, and the flat-colour program (the sun sphere, the beams' occluders).
+void createSceneShaders();
+
 // Builds the whole scene in its fixed order; ends with the GLFW timer at 0.
 void initScene();
 // Releases what initScene built, skipping what is missing, and empties the model texture

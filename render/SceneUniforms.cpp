@@ -57,12 +57,16 @@ LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor
 
 void writeSceneUniforms(const Camera& camera, const Light& sun)
 {
-    using namespace SceneUniformLayout;
-    const LightBlock light = lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition());
+    writeSceneUniforms(camera.getViewMatrix(), camera.getProjectionMatrix(),
+                       lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition()));
+}
+
+void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light)
+{
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
-    writeMatrix(viewMatrix, camera.getViewMatrix());
-    writeMatrix(projectionMatrix, camera.getProjectionMatrix());
-    glBufferSubData(GL_UNIFORM_BUFFER, lightPosition, sizeof light, &light);
+    writeMatrix(SceneUniformLayout::viewMatrix, viewMatrix);
+    writeMatrix(SceneUniformLayout::projectionMatrix, projectionMatrix);
+    glBufferSubData(GL_UNIFORM_BUFFER, SceneUniformLayout::lightPosition, sizeof light, &light);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 

@@ -54,6 +54,8 @@ void releaseSceneUniforms();
 
 // Writes this frame's camera matrices and light block with three sub-range updates.
 void writeSceneUniforms(const Camera& camera, const Light& sun);
+// The same for matrices and a light block of the caller's.
+void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light);
 // Writes only the camera's projection: a new window shape must reach the scene shaders even
 // while a pause skips the frame's update.
 void writeSceneProjection(const Camera& camera);

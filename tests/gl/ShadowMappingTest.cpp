@@ -5,6 +5,7 @@
 #include "effects/FramebufferAttachments.h"
 #include "render/SceneUniforms.h"
 #include "resources/Shader.h"
+#include "resources/Texture.h"
 #include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
 
@@ -324,12 +325,7 @@ protected:
         light.lightSpecular = glm::vec4(0.0f);
         writeSceneUniforms(cameraView, cameraProjection, light);
 
-        const unsigned char white[4] = {255, 255, 255, 255};
-        glGenTextures(1, &whiteTexture);
-        glBindTexture(GL_TEXTURE_2D, whiteTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-
+        whiteTexture = std::make_unique<Texture>(glm::vec3(1.0f));
         target = std::make_unique<RenderbufferTarget>(imageSize, imageSize);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -337,7 +333,7 @@ protected:
     void TearDown() override
     {
         target.reset();
-        glDeleteTextures(1, &whiteTexture);
+        whiteTexture.reset();
         releaseSceneUniforms();
         ShadowMappingTest::TearDown();
     }
@@ -372,7 +368,7 @@ protected:
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture->handle);
 
         const RectangleMesh mesh(rectangles);
         mesh.draw();
@@ -403,7 +399,7 @@ protected:
     }
 
     static Shader* sceneProgram;
-    GLuint whiteTexture = 0;
+    std::unique_ptr<Texture> whiteTexture;
     std::unique_ptr<RenderbufferTarget> target;
 };
 

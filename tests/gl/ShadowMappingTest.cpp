@@ -20,7 +20,7 @@
 
 namespace {
 
-// A flat rectangle: its centre and half its two edges; the normal is edgeA x edgeB.
+// A flat rectangle: its centre and half its two edges; the normal is halfEdgeA x halfEdgeB.
 struct Rectangle {
     glm::vec3 centre;
     glm::vec3 halfEdgeA;

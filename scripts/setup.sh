@@ -21,8 +21,9 @@ program_packages=(
   libimgui-dev libstb-dev
   fonts-dejavu-core
   libgl1-mesa-dri
-  # the tools' settings and batch files (header-only; every configure of the build looks for it)
-  nlohmann-json3-dev
+  # the tools' settings and batch files, and their command lines (header-only; every configure
+  # of the build looks for them)
+  nlohmann-json3-dev libcli11-dev
   # the private virtual display and the preview's screenshot (scripts/run.sh)
   xvfb xauth x11-utils xdotool imagemagick
 )

@@ -3,7 +3,9 @@
 //   veldrane_benchmark [--size WxH] [--warmup N] [--frames N] [--dt SECONDS] [--time SECONDS]
 //                      [--key KEY]... [--set NAME=VALUE]... [--settings FILE.json] [--list-settings]
 //                      [--particles N] [--floors] [--memory-frames N] [--row LABEL] [--import-in-process]
+//                      [--help]
 //
+// --help lists the options; a command line it refuses ends the tool with status 2 and one line.
 // Start-up, update and frame are the capture tool's: a fixed frame time from the start of the
 // day (or --time seconds into it), with every switch as at start except the settings (--set and
 // --settings, read as the capture tool reads them; --list-settings prints the names) and then the
@@ -53,7 +55,6 @@ struct BenchmarkOptions {
     double startTime = 0.0;
     std::vector<int> keys;
     std::vector<SettingChange> settings;
-    std::string settingsRefusal; // a refused setting's line, printed instead of the usage line
     bool listSettings = false;
     int particles = 0;
     bool floors = false;
@@ -62,28 +63,31 @@ struct BenchmarkOptions {
     bool importInProcess = false;
 };
 
-bool parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser& parser)
+OptionParser::Result parseOptions(int argc, char** argv, BenchmarkOptions& options, OptionParser& parser)
 {
-    parser.addSize("--size", options.width, options.height);
-    parser.addInteger("--warmup", "N", options.warmupFrames);
-    parser.addInteger("--frames", "N", options.measuredFrames);
-    parser.addNumber("--dt", "SECONDS", options.frameTime);
-    parser.addNumber("--time", "SECONDS", options.startTime);
-    parser.addList<int>("--key", "KEY", options.keys, [](const std::string& value, int& key) {
-        key = boundKeyNamed(value);
-        return key >= 0;
-    });
-    addSettingOptions(parser, options.settings, options.settingsRefusal, options.listSettings);
-    parser.addInteger("--particles", "N", options.particles);
-    parser.addFlag("--floors", options.floors);
-    parser.addInteger("--memory-frames", "N", options.memoryFrames);
-    parser.add("--row", "LABEL", [&options](const std::string& value) {
-        options.rowLabel = value;
-        return true;
-    });
-    parser.addFlag("--import-in-process", options.importInProcess);
-    return parser.parse(argc, argv) && options.width > 0 && options.height > 0 && options.measuredFrames > 0 &&
-           options.warmupFrames >= 0 && options.frameTime > 0.0 && options.particles >= 0 && options.memoryFrames >= 0;
+    parser.addSize("--size", "the window's size", options.width, options.height);
+    parser.addInteger("--warmup", "N", "frames run before the measured ones", options.warmupFrames, 0);
+    parser.addInteger("--frames", "N", "frames measured", options.measuredFrames, 1);
+    // Above 0: the smoke's emission rate is worked out per second of frame time.
+    parser.addNumber("--dt", "SECONDS", "the fixed frame time", options.frameTime, NumberRange{0.0, false});
+    parser.addNumber("--time", "SECONDS", "start that far into the day", options.startTime, NumberRange{0.0});
+    parser.addList<int>(
+        "--key", "KEY", "apply a key of the key table (any case) before the first frame", options.keys,
+        [](const std::string& value, int& key, std::string& reason) { return readKeyName(value, key, reason); });
+    addSettingOptions(parser, options.settings, options.listSettings);
+    parser.addInteger("--particles", "N", "fill the smoke with that many lasting particles", options.particles, 0);
+    parser.addFlag("--floors", "time the cheapest program that writes each pass's target", options.floors);
+    parser.addInteger("--memory-frames", "N", "run that many further frames and report resident memory",
+                      options.memoryFrames, 0);
+    parser.add("--row", "LABEL", "print one table row (size, particles, frame time) in place of the report",
+               [&options](const std::string& value, std::string&) {
+                   options.rowLabel = value;
+                   return true;
+               });
+    parser.addFlag("--import-in-process", "import the models in this process, not through the importer helper",
+                   options.importInProcess);
+    parser.setFooter("KEY: " + keyNames() + ".");
+    return parser.parse(argc, argv);
 }
 
 // Keeps that many particles, up to the system's capacity, alive for the whole run: all are
@@ -188,11 +192,11 @@ void printRow(const BenchmarkOptions& options, const FrameTimes& times)
 int main(int argc, char** argv)
 {
     BenchmarkOptions options;
-    OptionParser parser("veldrane_benchmark");
-    if (!parseOptions(argc, argv, options, parser)) {
-        std::cerr << (options.settingsRefusal.empty() ? parser.usage() : options.settingsRefusal) << std::endl;
-        return 2;
-    }
+    OptionParser parser("veldrane_benchmark", "Measures the real scene frame by frame and prints the figures as "
+                                              "Markdown.");
+    const OptionParser::Result commandLineRead = parseOptions(argc, argv, options, parser);
+    if (commandLineRead.outcome != OptionParser::Outcome::run)
+        return endStatusOf(commandLineRead);
     if (options.listSettings) {
         listSettings();
         return 0;

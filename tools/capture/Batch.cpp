@@ -32,22 +32,24 @@ struct CasePart {
     std::vector<SettingChange> settings;
 };
 
-// The value as the command line would give it; false with what was expected.
-bool optionTexts(const Json& value, ValueType type, std::vector<std::string>& texts, std::string& reason)
+// The value as the command line would give it, each text with its place in the file (an element
+// of a list has a place of its own); false with what was expected.
+bool optionTexts(const Json& value, ValueType type, const std::string& place,
+                 std::vector<std::pair<std::string, std::string>>& texts, std::string& reason)
 {
     switch (type) {
     case ValueType::number:
     case ValueType::wholeNumber:
         if (value.is_number_integer() || (type == ValueType::number && value.is_number())) {
-            texts.push_back(value.dump());
+            texts.emplace_back(place, value.dump());
             return true;
         }
         reason = type == ValueType::number ? "expected a number" : "expected a whole number";
         return false;
     case ValueType::texts:
         if (value.is_array()) {
-            for (const Json& element : value) {
-                if (!optionTexts(element, ValueType::text, texts, reason))
+            for (size_t index = 0; index < value.size(); ++index) {
+                if (!optionTexts(value[index], ValueType::text, (Pointer(place) / index).to_string(), texts, reason))
                     return false;
             }
             return true;
@@ -55,7 +57,7 @@ bool optionTexts(const Json& value, ValueType type, std::vector<std::string>& te
         [[fallthrough]];
     case ValueType::text:
         if (value.is_string()) {
-            texts.push_back(value.get<std::string>());
+            texts.emplace_back(place, value.get<std::string>());
             return true;
         }
         reason = type == ValueType::text ? "expected a string" : "expected a string or a list of strings";
@@ -64,25 +66,29 @@ bool optionTexts(const Json& value, ValueType type, std::vector<std::string>& te
     return false;
 }
 
-bool readOptionMember(const std::string& key, const Json& value, CasePart& part, std::string& reason)
+// False with "<place>: <reason>" in `problem`, the place being the member or its list's element.
+bool readOptionMember(const std::string& key, const Json& value, const std::string& place, CasePart& part,
+                      std::string& problem)
 {
     const auto option = std::find_if(std::begin(caseOptions), std::end(caseOptions),
                                      [&](const CaseOption& candidate) { return key == candidate.key; });
-    if (option == std::end(caseOptions)) {
-        reason = "unknown key; a case takes name, settings, size, frames, dt, time, view and key";
+    std::string reason = "unknown key; a case takes name, settings, size, frames, dt, time, view and key";
+    std::vector<std::pair<std::string, std::string>> texts;
+    if (option == std::end(caseOptions) || !optionTexts(value, option->type, place, texts, reason)) {
+        problem = place + ": ";
+        problem += reason;
         return false;
     }
-    std::vector<std::string> texts;
-    if (!optionTexts(value, option->type, texts, reason))
-        return false;
-    // Each value is tried on options of its own here, so that a case only meets values that read.
+    // Each value is read by the command line's reader on options of its own here, so that a
+    // case only meets values that read.
     CaptureOptions scratch;
-    OptionParser parser("batch");
+    OptionParser parser("batch", "");
     addCaseOptions(parser, scratch);
     const std::string optionName = "--" + key;
-    for (const std::string& text : texts) {
-        if (!parser.readOption(optionName, text)) {
-            reason = "\"" + text + "\" is not " + parser.valueNameOf(optionName);
+    for (const auto& [textPlace, text] : texts) {
+        if (!parser.readOption(optionName, text, reason)) {
+            problem = textPlace + ": ";
+            problem += reason;
             return false;
         }
         part.options.emplace_back(optionName, text);
@@ -118,10 +124,13 @@ bool readPart(const Json& object, const std::string& place, bool named, CasePart
                 return false;
             continue;
         }
+        if (key != "name") {
+            if (!readOptionMember(key, value, memberPlace, part, problem))
+                return false;
+            continue;
+        }
         std::string reason = "the base takes no name";
-        const bool read =
-            key == "name" ? named && readName(value, part.name, reason) : readOptionMember(key, value, part, reason);
-        if (!read) {
+        if (!named || !readName(value, part.name, reason)) {
             problem = memberPlace + ": ";
             problem += reason;
             return false;
@@ -185,10 +194,11 @@ bool readCaseParts(const Json& document, std::vector<std::vector<CasePart>>& com
 
 void applyPart(const CasePart& part, CaptureOptions& options)
 {
-    OptionParser parser("batch");
+    OptionParser parser("batch", "");
     addCaseOptions(parser, options);
+    std::string ignored; // every value was read once already
     for (const auto& [option, text] : part.options)
-        parser.readOption(option, text);
+        parser.readOption(option, text, ignored);
     options.settings.insert(options.settings.end(), part.settings.begin(), part.settings.end());
 }
 
@@ -235,7 +245,7 @@ bool readBatch(const std::string& path, const CaptureOptions& start, std::vector
         }
         std::string reason = names.insert(batchCase.name).second ? "" : "a second case of this name";
         if (reason.empty())
-            checkCaptureOptions(batchCase.options, reason);
+            checkFramesReached(batchCase.options, reason);
         if (!reason.empty()) {
             problem = "case \"" + batchCase.name + "\": " + reason;
             return false;

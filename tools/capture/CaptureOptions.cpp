@@ -4,79 +4,142 @@
 #include "tools/common/OptionParser.h"
 
 #include <cstdio>
-#include <stdexcept>
+#include <limits>
+#include <utility>
 
 namespace {
 
-bool splitFrameValue(const std::string& text, int& frame, std::string& value)
+std::vector<std::string> splitAt(const std::string& text, char separator, size_t maximumParts)
 {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos)
-        return false;
-    try {
-        frame = std::stoi(text.substr(0, colon));
-    } catch (const std::exception&) {
-        return false;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() + 1 < maximumParts) {
+        const size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            break;
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    value = text.substr(colon + 1);
-    return frame >= 0 && !value.empty();
+    parts.push_back(text.substr(start));
+    return parts;
 }
 
-bool parseShotRange(const std::string& text, ShotRange& range)
+bool readView(const std::string& text, glm::vec3& eye, glm::vec3& target, std::string& reason)
 {
-    int prefixStart = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%d:%n", &range.first, &range.last, &range.step, &prefixStart) != 3 ||
-        prefixStart == 0)
+    const std::vector<std::string> parts = splitAt(text, ',', 7);
+    const NumberRange floats{-std::numeric_limits<float>::max(), true, std::numeric_limits<float>::max()};
+    double numbers[6] = {};
+    std::string ignored;
+    bool allRead = parts.size() == 6;
+    for (size_t index = 0; allRead && index < parts.size(); ++index)
+        allRead = readNumber(parts[index], floats, numbers[index], ignored);
+    if (!allRead) {
+        reason = "expected six numbers EX,EY,EZ,TX,TY,TZ";
         return false;
-    range.prefix = text.substr(static_cast<size_t>(prefixStart));
-    return range.first >= 0 && range.last >= range.first && range.step > 0 && !range.prefix.empty();
+    }
+    const glm::vec3 readEye(numbers[0], numbers[1], numbers[2]);
+    const glm::vec3 readTarget(numbers[3], numbers[4], numbers[5]);
+    // The camera's up is +Y: a view straight up or down has no sideways direction.
+    if (readEye.x == readTarget.x && readEye.z == readTarget.z) {
+        reason = "the eye must not stand straight above or below the target, nor at it";
+        return false;
+    }
+    eye = readEye;
+    target = readTarget;
+    return true;
+}
+
+bool readShotRange(const std::string& text, ShotRange& range, std::string& reason)
+{
+    const std::vector<std::string> parts = splitAt(text, ':', 4);
+    int numbers[3] = {};
+    std::string ignored;
+    bool wellFormed = parts.size() == 4 && !parts[3].empty();
+    for (size_t index = 0; wellFormed && index < 3; ++index)
+        wellFormed = readWholeNumber(parts[index], 0, std::numeric_limits<int>::max(), numbers[index], ignored);
+    if (!wellFormed)
+        reason = "expected FIRST:LAST:STEP:PREFIX, three whole numbers from 0 and a prefix";
+    else if (numbers[1] < numbers[0])
+        reason = "LAST is before FIRST";
+    else if (numbers[2] < 1)
+        reason = "STEP must be at least 1";
+    else {
+        range = {numbers[0], numbers[1], numbers[2], parts[3]};
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
 void addCaseOptions(OptionParser& parser, CaptureOptions& options)
 {
-    parser.addSize("--size", options.width, options.height);
-    parser.addInteger("--frames", "N", options.frames);
-    parser.addNumber("--dt", "SECONDS", options.frameTime);
-    parser.addNumber("--time", "SECONDS", options.startTime);
-    parser.add("--view", "EX,EY,EZ,TX,TY,TZ", [&options](const std::string& value) {
-        glm::vec3& eye = options.viewEye;
-        glm::vec3& target = options.viewTarget;
-        options.hasView = std::sscanf(value.c_str(), "%f,%f,%f,%f,%f,%f", &eye.x, &eye.y, &eye.z, &target.x, &target.y,
-                                      &target.z) == 6;
-        return options.hasView;
-    });
-    parser.addList<ScheduledKey>("--key", "FRAME:KEY", options.keys, [](const std::string& value, ScheduledKey& key) {
-        std::string keyName;
-        if (!splitFrameValue(value, key.frame, keyName))
-            return false;
-        key.key = boundKeyNamed(keyName);
-        return key.key >= 0;
-    });
+    parser.addSize("--size", "the window's size", options.width, options.height);
+    parser.addInteger("--frames", "N", "frames to run", options.frames, 1);
+    parser.addNumber("--dt", "SECONDS", "the fixed frame time", options.frameTime, NumberRange{0.0});
+    parser.addNumber("--time", "SECONDS", "start that far into the day", options.startTime, NumberRange{0.0});
+    parser.add("--view", "EX,EY,EZ,TX,TY,TZ", "the free camera at E looking at T",
+               [&options](const std::string& value, std::string& reason) {
+                   if (!readView(value, options.viewEye, options.viewTarget, reason))
+                       return false;
+                   options.hasView = true;
+                   return true;
+               });
+    parser.addList<ScheduledKey>("--key", "FRAME:KEY",
+                                 "apply a key of the key table (any case) before that frame's update", options.keys,
+                                 [](const std::string& value, ScheduledKey& key, std::string& reason) {
+                                     std::string keyName;
+                                     return readFrameAndValue(value, "FRAME:KEY", key.frame, keyName, reason) &&
+                                            readKeyName(keyName, key.key, reason);
+                                 });
 }
 
 void addSavingOptions(OptionParser& parser, CaptureOptions& options)
 {
-    parser.addList<Shot>("--shot", "FRAME:FILE.png", options.shots, [](const std::string& value, Shot& shot) {
-        return splitFrameValue(value, shot.frame, shot.path);
-    });
-    parser.addList<ShotRange>("--shot-range", "FIRST:LAST:STEP:PREFIX", options.shotRanges, parseShotRange);
-    parser.addList<ScheduledResize>("--resize", "FRAME:WxH", options.resizes,
-                                    [](const std::string& value, ScheduledResize& resize) {
+    parser.addList<Shot>("--shot", "FRAME:FILE.png", "save that frame", options.shots,
+                         [](const std::string& value, Shot& shot, std::string& reason) {
+                             return readFrameAndValue(value, "FRAME:FILE.png", shot.frame, shot.path, reason);
+                         });
+    parser.addList<ShotRange>("--shot-range", "FIRST:LAST:STEP:PREFIX",
+                              "save every STEP-th frame from FIRST to LAST as PREFIX, the frame number in five "
+                              "digits and .png",
+                              options.shotRanges, readShotRange);
+    parser.addList<ScheduledResize>("--resize", "FRAME:WxH", "ask for a new window size before that frame",
+                                    options.resizes,
+                                    [](const std::string& value, ScheduledResize& resize, std::string& reason) {
                                         std::string size;
-                                        return splitFrameValue(value, resize.frame, size) &&
-                                               std::sscanf(size.c_str(), "%dx%d", &resize.width, &resize.height) == 2 &&
-                                               resize.width > 0 && resize.height > 0;
+                                        return readFrameAndValue(value, "FRAME:WxH", resize.frame, size, reason) &&
+                                               readSize(size, resize.width, resize.height, reason);
                                     });
-    parser.addFlag("--debug-output", options.debugOutput);
+    parser.addFlag("--debug-output", "a GL debug context: print its errors and, at the end, the count of messages",
+                   options.debugOutput);
 }
 
-bool addRangeShots(CaptureOptions& options)
+bool checkFramesReached(const CaptureOptions& options, std::string& reason)
+{
+    std::vector<std::pair<const char*, int>> scheduled;
+    for (const ScheduledKey& key : options.keys)
+        scheduled.emplace_back("--key", key.frame);
+    for (const Shot& shot : options.shots)
+        scheduled.emplace_back("--shot", shot.frame);
+    for (const ShotRange& range : options.shotRanges)
+        scheduled.emplace_back("--shot-range", range.last);
+    for (const ScheduledResize& resize : options.resizes)
+        scheduled.emplace_back("--resize", resize.frame);
+    for (const auto& [option, frame] : scheduled) {
+        if (frame >= options.frames) {
+            reason = std::string(option) + ": frame " + std::to_string(frame) + " is past the last frame, " +
+                     std::to_string(options.frames - 1) + " (--frames " + std::to_string(options.frames) +
+                     "; frames count from 0)";
+            return false;
+        }
+    }
+    return true;
+}
+
+void addRangeShots(CaptureOptions& options)
 {
     for (const ShotRange& range : options.shotRanges) {
-        if (range.last >= options.frames)
-            return false;
         for (int frame = range.first;; frame += range.step) {
             char number[16];
             std::snprintf(number, sizeof number, "%05d", frame);
@@ -85,18 +148,4 @@ bool addRangeShots(CaptureOptions& options)
                 break;
         }
     }
-    return true;
-}
-
-bool checkCaptureOptions(const CaptureOptions& options, std::string& reason)
-{
-    if (options.width <= 0 || options.height <= 0)
-        reason = "the size must be positive";
-    else if (options.frames <= 0)
-        reason = "frames must be at least 1";
-    else if (options.frameTime < 0.0)
-        reason = "dt must not be negative";
-    else
-        return true;
-    return false;
 }

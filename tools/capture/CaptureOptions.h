@@ -57,10 +57,9 @@ void addCaseOptions(OptionParser& parser, CaptureOptions& options);
 // The options of the command line alone: --shot, --shot-range, --resize and --debug-output.
 void addSavingOptions(OptionParser& parser, CaptureOptions& options);
 
-// The files of the ranges become single shots once the frame count is known; a range reaching
-// past the last frame is refused rather than cut short.
-bool addRangeShots(CaptureOptions& options);
+// False with the reason when a key, a shot, a range's last frame or a resize falls on a frame
+// that the run does not reach ("--shot: frame 1 is past the last frame, ...").
+bool checkFramesReached(const CaptureOptions& options, std::string& reason);
 
-// False with the reason when the options cannot make a run (a size, frame count or frame time
-// out of range).
-bool checkCaptureOptions(const CaptureOptions& options, std::string& reason);
+// The files of the ranges become single shots (once the frame count is known and checked).
+void addRangeShots(CaptureOptions& options);

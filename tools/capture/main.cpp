@@ -5,16 +5,18 @@
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--set NAME=VALUE]...
 //                    [--settings FILE.json] [--list-settings] [--shot FRAME:FILE.png]... [--shot-range
 //                    FIRST:LAST:STEP:PREFIX]...
-//                    [--resize FRAME:WxH]... [--debug-output] [--batch FILE.json] [--out FOLDER]
+//                    [--resize FRAME:WxH]... [--debug-output] [--batch FILE.json] [--out FOLDER] [--help]
 //
-// KEY is one of the key table's names (TAB BACKSPACE F1..F12 P CTRL+R). A key is applied before the
-// update of its frame, as if pressed between frames. The day's clock (the overlay's countdown)
+// --help lists the options (tools/common/OptionParser reads them). KEY is one of the key table's
+// names (TAB BACKSPACE F1..F12 P CTRL+R) in any case. A key is applied before the update of its
+// frame, as if pressed between frames. The day's clock (the overlay's countdown)
 // counts the frames at their fixed time, however long each takes to draw; --time advances the
 // scene and its clock by whole frames to that far into the day.
 // --view puts the free camera at the eye point E looking at T. --set and --settings (a JSON
 // object of setting names and values) change rows of the settings table, in their order on the
-// command line, after the scene has started and before --time advances it; a name the table
-// does not know or a value it refuses ends the tool with status 2 before anything is drawn.
+// command line, after the scene has started and before --time advances it. A value that does not
+// read, a name the table does not know, a value it refuses, or a key, shot or resize on a frame
+// the run does not reach ends the tool with status 2 and one line before anything is drawn.
 // --shot-range saves every STEP-th frame from FIRST to LAST (below --frames) as PREFIX followed
 // by the frame number in five digits and ".png", for the frames of an animation. --resize asks
 // the window system for a new window size before that frame and waits until the program has
@@ -77,30 +79,41 @@ struct CommandLine {
     CaptureOptions options;
     std::string batchPath;
     std::string pictureFolder = "out";
-    std::string refusal; // a refused setting's line, printed instead of the usage line
     bool listSettings = false;
 };
 
-bool parseCommandLine(int argc, char** argv, CommandLine& commandLine, OptionParser& parser)
+OptionParser::Result parseCommandLine(int argc, char** argv, CommandLine& commandLine, OptionParser& parser)
 {
     CaptureOptions& options = commandLine.options;
     addCaseOptions(parser, options);
-    addSettingOptions(parser, options.settings, commandLine.refusal, commandLine.listSettings);
+    addSettingOptions(parser, options.settings, commandLine.listSettings);
     addSavingOptions(parser, options);
-    parser.add("--batch", "FILE.json", [&commandLine](const std::string& value) {
-        commandLine.batchPath = value;
-        return true;
-    });
-    parser.add("--out", "FOLDER", [&commandLine](const std::string& value) {
-        commandLine.pictureFolder = value;
-        return true;
-    });
-    if (!parser.parse(argc, argv))
-        return false;
-    // A batch saves each case's last frame, and nothing else.
-    const bool savesOnlyBatch = commandLine.batchPath.empty() || (options.shots.empty() && options.shotRanges.empty());
+    const auto readPath = [](std::string& path) {
+        return [&path](const std::string& value, std::string& reason) {
+            reason = "expected a path, not an empty text";
+            path = value.empty() ? path : value;
+            return !value.empty();
+        };
+    };
+    parser.add("--batch", "FILE.json", "run every case of a batch file, each saving its last frame",
+               readPath(commandLine.batchPath));
+    parser.add("--out", "FOLDER", "where --batch saves its pictures, as FOLDER/NAME.png",
+               readPath(commandLine.pictureFolder), commandLine.pictureFolder);
+    parser.setFooter("KEY: " + keyNames() + ".\n" + batchUsage);
+    OptionParser::Result result = parser.parse(argc, argv);
+    if (result.outcome != OptionParser::Outcome::run)
+        return result;
     std::string reason;
-    return savesOnlyBatch && checkCaptureOptions(options, reason) && addRangeShots(options);
+    // A batch saves each case's last frame, and nothing else.
+    if (!commandLine.batchPath.empty() && !(options.shots.empty() && options.shotRanges.empty()))
+        reason = std::string(options.shots.empty() ? "--shot-range" : "--shot") +
+                 ": a batch saves each case's last frame and nothing else";
+    else
+        checkFramesReached(options, reason);
+    if (!reason.empty())
+        return {OptionParser::Outcome::refused, reason};
+    addRangeShots(options);
+    return result;
 }
 
 // The window system answers a size request with an event; the resize callback runs when it
@@ -229,14 +242,11 @@ int runBatch(const std::vector<BatchCase>& cases, const std::string& pictureFold
 int main(int argc, char** argv)
 {
     CommandLine commandLine;
-    OptionParser parser("veldrane_capture");
-    if (!parseCommandLine(argc, argv, commandLine, parser)) {
-        if (commandLine.refusal.empty())
-            std::cerr << parser.usage() << "\n" << batchUsage << std::endl;
-        else
-            std::cerr << commandLine.refusal << std::endl;
-        return 2;
-    }
+    OptionParser parser("veldrane_capture",
+                        "Runs the real scene at a fixed frame time and saves chosen frames as PNG files.");
+    const OptionParser::Result commandLineRead = parseCommandLine(argc, argv, commandLine, parser);
+    if (commandLineRead.outcome != OptionParser::Outcome::run)
+        return endStatusOf(commandLineRead);
     if (commandLine.listSettings) {
         listSettings();
         return 0;
@@ -246,9 +256,7 @@ int main(int argc, char** argv)
         return runCapture(commandLine.options);
     std::vector<BatchCase> cases;
     std::string problem;
-    if (!readBatch(commandLine.batchPath, commandLine.options, cases, problem)) {
-        std::cerr << commandLine.batchPath << ": " << problem << std::endl;
-        return 2;
-    }
+    if (!readBatch(commandLine.batchPath, commandLine.options, cases, problem))
+        return endStatusOf({OptionParser::Outcome::refused, refusalLine("--batch", commandLine.batchPath, problem)});
     return runBatch(cases, commandLine.pictureFolder);
 }

@@ -1,64 +1,84 @@
 #pragma once
 
+#include "tools/common/OptionReaders.h"
+
 #include <functional>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-// The command line of a tool: options that take the next argument as their value, flags that
-// take none, and the usage line, which lists them in the order they were added. An unknown
-// option, a missing value or a value its reader refuses makes the whole line invalid.
+namespace CLI {
+class App;
+}
+
+// "<option> <value>: <reason>", or "<option>: <reason>" without a value: the one line a tool
+// prints on standard error for a command line it refuses, before it ends with status 2.
+std::string refusalLine(const std::string& option, const std::string& value, const std::string& reason);
+
+// The command line of a tool, read with CLI11: options that take the next argument (or the text
+// after "=") as their value, flags that take none, and --help (-h). Each value goes through its
+// reader as it is met, in command-line order; a single option given twice keeps the later value.
+// The first unknown option, missing value or value a reader refuses makes one refusal line.
 class OptionParser {
 public:
-    // Reads the value into the caller's options; false when it does not parse.
-    using ValueReader = std::function<bool(const std::string& value)>;
+    // Reads the value into the caller's options; false with the reason when it does not fit.
+    using ValueReader = std::function<bool(const std::string& value, std::string& reason)>;
 
-    explicit OptionParser(std::string program) : program(std::move(program)) {}
+    OptionParser(const std::string& program, const std::string& description);
+    ~OptionParser();
+    OptionParser(const OptionParser&) = delete;
+    OptionParser& operator=(const OptionParser&) = delete;
 
-    void add(const std::string& name, const std::string& valueName, ValueReader read);
-    // A repeatable option, shown with "..." in the usage line: each occurrence that `parse`
-    // reads adds one element to `list`.
+    // `shownDefault` is the value the help names as the default; empty for none.
+    void add(const std::string& name, const std::string& valueName, const std::string& description,
+             const ValueReader& read, const std::string& shownDefault = "");
+    // A repeatable option: each occurrence that `parse` reads adds one element to `list`.
     template <typename Element>
-    void addList(const std::string& name, const std::string& valueName, std::vector<Element>& list,
-                 std::function<bool(const std::string& value, Element& element)> parse)
+    void addList(const std::string& name, const std::string& valueName, const std::string& description,
+                 std::vector<Element>& list,
+                 std::function<bool(const std::string& value, Element& element, std::string& reason)> parse)
     {
-        addOption(name, valueName, true, [&list, parse = std::move(parse)](const std::string& value) {
-            Element element{};
-            if (!parse(value, element))
-                return false;
-            list.push_back(element);
-            return true;
-        });
+        add(name, valueName, description + " (repeatable)",
+            [&list, parse = std::move(parse)](const std::string& value, std::string& reason) {
+                Element element{};
+                if (!parse(value, element, reason))
+                    return false;
+                list.push_back(element);
+                return true;
+            });
     }
-    void addFlag(const std::string& name, bool& flag);
-    // "WxH"; the caller checks the range.
-    void addSize(const std::string& name, int& width, int& height);
-    // The value's leading number, 0 when it has none ("12x" is 12).
-    void addInteger(const std::string& name, const std::string& valueName, int& target);
-    void addNumber(const std::string& name, const std::string& valueName, double& target);
+    void addFlag(const std::string& name, const std::string& description, bool& flag);
+    // "WxH", both at least 1; the targets' values are the default.
+    void addSize(const std::string& name, const std::string& description, int& width, int& height);
+    void addInteger(const std::string& name, const std::string& valueName, const std::string& description, int& target,
+                    int minimum);
+    void addNumber(const std::string& name, const std::string& valueName, const std::string& description,
+                   double& target, const NumberRange& range);
+    // Text the help shows after the options.
+    void setFooter(const std::string& text);
 
-    bool parse(int argc, const char* const* argv) const;
-    // Reads one value as if it followed the option on the command line: false when no option
-    // of that name takes a value, or the value does not parse.
-    bool readOption(const std::string& name, const std::string& value) const;
-    // What the option's value looks like ("WxH"), empty for an unknown option or a flag.
-    std::string valueNameOf(const std::string& name) const;
-    // "usage: <program> [--name VALUE] [--flag] [--repeated VALUE]..."
-    std::string usage() const;
+    enum class Outcome { run, help, refused };
+    struct Result {
+        Outcome outcome;
+        std::string text; // the help, or the refusal line; empty for `run`
+    };
+    Result parse(int argc, const char* const* argv);
+    // Reads one value as if it followed the option on the command line: false with the reason
+    // when no option of that name takes a value, or the value does not fit.
+    bool readOption(const std::string& name, const std::string& value, std::string& reason) const;
+    std::string help() const;
 
 private:
-    void addOption(const std::string& name, const std::string& valueName, bool repeatable, ValueReader read);
-
-    struct Option {
+    struct ValueOption {
         std::string name;
-        std::string valueName; // empty for a flag
+        std::string valueName;
         ValueReader read;
-        bool repeatable = false;
-        bool* flag = nullptr;
     };
 
-    const Option* find(const std::string& name) const;
-
-    std::string program;
-    std::vector<Option> options;
+    std::unique_ptr<CLI::App> app;
+    std::vector<ValueOption> valueOptions;
 };
+
+// What a tool does with a result that is not `run`: the help on standard output, status 0, or
+// the refusal line on standard error, status 2.
+int endStatusOf(const OptionParser::Result& result);

@@ -98,26 +98,19 @@ bool readJsonFile(const std::string& path, Json& document, std::string& problem)
     return false;
 }
 
-void addSettingOptions(OptionParser& parser, std::vector<SettingChange>& changes, std::string& refusal,
-                       bool& listWanted)
+void addSettingOptions(OptionParser& parser, std::vector<SettingChange>& changes, bool& listWanted)
 {
-    parser.addList<SettingChange>("--set", "NAME=VALUE", changes,
-                                  [&refusal](const std::string& value, SettingChange& change) {
-                                      std::string reason;
-                                      if (parseSettingAssignment(value, change, reason))
-                                          return true;
-                                      refusal = "--set " + value + ": " + reason;
-                                      return false;
+    parser.addList<SettingChange>("--set", "NAME=VALUE",
+                                  "change a row of the settings table after the scene has started", changes,
+                                  [](const std::string& value, SettingChange& change, std::string& reason) {
+                                      return parseSettingAssignment(value, change, reason);
                                   });
-    parser.add("--settings", "FILE.json", [&changes, &refusal](const std::string& path) {
-        Json document;
-        std::string problem;
-        if (readJsonFile(path, document, problem) && readSettingsObject(document, "", changes, problem))
-            return true;
-        refusal = path + ": " + problem;
-        return false;
-    });
-    parser.addFlag("--list-settings", listWanted);
+    parser.add("--settings", "FILE.json", "the same for each member of a JSON object of names and values",
+               [&changes](const std::string& path, std::string& problem) {
+                   Json document;
+                   return readJsonFile(path, document, problem) && readSettingsObject(document, "", changes, problem);
+               });
+    parser.addFlag("--list-settings", "print every row of the settings table and end", listWanted);
 }
 
 void listSettings()

@@ -22,10 +22,8 @@ bool readSettingsObject(const nlohmann::ordered_json& object, const std::string&
 bool readJsonFile(const std::string& path, nlohmann::ordered_json& document, std::string& problem);
 
 // --set NAME=VALUE (repeatable) and --settings FILE.json, read in their command-line order into
-// `changes`, and --list-settings, which sets `listWanted`. A refused value leaves its line in `refusal`, which the tool
-// prints instead of the usage line.
-void addSettingOptions(OptionParser& parser, std::vector<SettingChange>& changes, std::string& refusal,
-                       bool& listWanted);
+// `changes`, and --list-settings, which sets `listWanted`.
+void addSettingOptions(OptionParser& parser, std::vector<SettingChange>& changes, bool& listWanted);
 
 // Every row of the table on standard output, one a line: its name, what it takes, its default,
 // its group and label ("shadows.mode: off, pcf or vsm; vsm (Shadows: Shadows)").

@@ -12,19 +12,26 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <stb_truetype.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 namespace {
 
-// The font the overlay uses; Dear ImGui's own is taken when it is missing.
+// The font the overlay uses; Dear ImGui's own is taken when it is missing or unreadable.
 const char* const panelFontPath = "data/fonts/cliff.ttf";
 constexpr float panelFontPixels = 16.0f;
 // The debug group's id: past the frame passes' ids.
@@ -39,6 +46,9 @@ bool reloadedFromPanel = false;
 bool shown = false;
 std::unique_ptr<LivePassTimings> timings;
 bool windowPassesTimed = true;
+// When the panel's last frame began, on a clock that only runs forward (a restart sets GLFW's
+// timer back to 0).
+std::optional<std::chrono::steady_clock::time_point> lastPanelFrame;
 
 // The program's callbacks, which the panel's pass every event on to.
 struct ProgramCallbacks {
@@ -99,6 +109,41 @@ void panelFocusCallback(GLFWwindow* eventWindow, int focused)
         program.focus(eventWindow, focused);
 }
 
+// Dear ImGui reads fonts with stb_truetype, which takes fewer formats than the overlay's FreeType
+// (no bitmap fonts, no colour bitmaps) and stops the program when it builds the panel's first
+// frame from a file it cannot read. Its two checks are made here first, on a file whose table
+// directory and tables lie inside it (stb_truetype reads them unchecked).
+bool panelReadsFont(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto bigEndian = [&bytes](size_t at, size_t count) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < count; ++i)
+            value = value << 8 | bytes[at + i];
+        return value;
+    };
+    // A font collection's header names its fonts' offsets after its first 12 bytes.
+    constexpr size_t directoryHeaderSize = 12;
+    constexpr size_t tableRecordSize = 16;
+    if (bytes.size() < directoryHeaderSize + 4)
+        return false;
+    const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    if (offset < 0 || bytes.size() < static_cast<size_t>(offset) + directoryHeaderSize)
+        return false;
+    const size_t directory = static_cast<size_t>(offset);
+    const size_t tableCount = bigEndian(directory + 4, 2);
+    if (bytes.size() < directory + directoryHeaderSize + tableCount * tableRecordSize)
+        return false;
+    for (size_t table = 0; table < tableCount; ++table) {
+        const size_t record = directory + directoryHeaderSize + table * tableRecordSize;
+        if (bigEndian(record + 8, 4) + bigEndian(record + 12, 4) > bytes.size())
+            return false;
+    }
+    stbtt_fontinfo font;
+    return stbtt_InitFont(&font, bytes.data(), offset) != 0;
+}
+
 void releasePointer()
 {
     glfwSetInputMode(panelWindow, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
@@ -134,6 +179,16 @@ void stopTimings()
     if (framePassObserver == timings.get())
         framePassObserver = nullptr;
     timings.reset();
+}
+
+// Seconds since the panel's last frame; a sixtieth for its first.
+float panelFrameSeconds()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const float seconds = lastPanelFrame ? std::chrono::duration<float>(now - *lastPanelFrame).count() : 1.0f / 60.0f;
+    lastPanelFrame = now;
+    // Dear ImGui refuses a frame of no time at all.
+    return std::max(seconds, std::numeric_limits<float>::min());
 }
 
 void showFrameTimes()
@@ -307,8 +362,13 @@ void initSettingsPanel(GLFWwindow* windowToDrawOn)
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     std::error_code missing;
-    if (std::filesystem::is_regular_file(panelFontPath, missing))
-        io.Fonts->AddFontFromFileTTF(panelFontPath, panelFontPixels);
+    if (std::filesystem::is_regular_file(panelFontPath, missing)) {
+        if (panelReadsFont(panelFontPath))
+            io.Fonts->AddFontFromFileTTF(panelFontPath, panelFontPixels);
+        else
+            std::cerr << "ERROR: the settings panel cannot read font '" << panelFontPath
+                      << "'; it draws in Dear ImGui's own font" << std::endl;
+    }
     ImGui::StyleColorsDark();
 
     // The panel passes events on itself, and only while shown.
@@ -348,6 +408,7 @@ void shutdownSettingsPanel()
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     panelWindow = nullptr;
+    lastPanelFrame.reset();
 }
 
 void toggleSettingsPanel()
@@ -381,6 +442,9 @@ void drawSettingsPanel()
     timings->endFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // The GLFW back end measures the frame on GLFW's timer, which goes back to 0 at a restart:
+    // its step would then be negative.
+    ImGui::GetIO().DeltaTime = panelFrameSeconds();
     ImGui::NewFrame();
     buildPanel();
     ImGui::Render();

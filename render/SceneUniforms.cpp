@@ -35,6 +35,11 @@ void writeMatrix(GLintptr offset, const glm::mat4& value)
     glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof value, glm::value_ptr(value));
 }
 
+void writeVector(GLintptr offset, const glm::vec4& value)
+{
+    glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof value, glm::value_ptr(value));
+}
+
 } // namespace
 
 LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor, const glm::vec3& eyePosition)
@@ -66,7 +71,14 @@ void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projection
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
     writeMatrix(SceneUniformLayout::viewMatrix, viewMatrix);
     writeMatrix(SceneUniformLayout::projectionMatrix, projectionMatrix);
-    glBufferSubData(GL_UNIFORM_BUFFER, SceneUniformLayout::lightPosition, sizeof light, &light);
+    writeVector(SceneUniformLayout::lightPosition, light.lightPosition);
+    writeVector(SceneUniformLayout::lightAmbient, light.lightAmbient);
+    writeVector(SceneUniformLayout::lightDiffuse, light.lightDiffuse);
+    writeVector(SceneUniformLayout::lightSpecular, light.lightSpecular);
+    writeVector(SceneUniformLayout::cameraPosition, light.cameraPosition);
+    // The sky's light at this hour, everything after the eye's position, in one piece.
+    glBufferSubData(GL_UNIFORM_BUFFER, SceneUniformLayout::skyLight, sizeof light - offsetof(LightBlock, skyTint),
+                    &light.skyTint);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 

@@ -21,6 +21,8 @@ constexpr GLintptr lightAmbient = 272;
 constexpr GLintptr lightDiffuse = 288;
 constexpr GLintptr lightSpecular = 304;
 constexpr GLintptr cameraPosition = 320;
+// The sky's light at this hour (the rest of LightBlock).
+constexpr GLintptr skyLight = 336;
 constexpr GLsizeiptr bufferSize = 512;
 constexpr GLsizeiptr rangeSize = 256;
 } // namespace SceneUniformLayout
@@ -42,6 +44,7 @@ struct LightBlock {
 };
 static_assert(offsetof(LightBlock, cameraPosition) ==
               SceneUniformLayout::cameraPosition - SceneUniformLayout::rangeSize);
+static_assert(offsetof(LightBlock, skyTint) == SceneUniformLayout::skyLight - SceneUniformLayout::rangeSize);
 static_assert(sizeof(LightBlock) <= SceneUniformLayout::rangeSize);
 
 // The light block for a sun of this place and colour seen from this eye.
@@ -52,7 +55,8 @@ void createSceneUniforms();
 // Deletes the buffer; its handle goes back to 0.
 void releaseSceneUniforms();
 
-// Writes this frame's camera matrices and light block with three sub-range updates.
+// Writes this frame's camera matrices and light block: the two matrices and the five light vectors
+// one by one, in the block's order, then the sky's light after them.
 void writeSceneUniforms(const Camera& camera, const Light& sun);
 // The same for matrices and a light block of the caller's.
 void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light);

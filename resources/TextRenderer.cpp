@@ -34,6 +34,27 @@ void reportGlyphFailure(char character)
     std::cerr << "ERROR FREETYPE: Failed to load glyph for character '" << character << "'." << std::endl;
 }
 
+// A font for other scripts or for pictures maps most of ASCII to no glyph (a colour emoji font
+// has the digits and hardly anything else), and the overlay then shows figures without words:
+// counts the printable characters, space to tilde, with no glyph in the table, and says so once
+// a letter is among them.
+void reportMissingPrintableGlyphs(FT_Face face, const std::map<char, Glyph>& glyphs, const std::string& fontPath)
+{
+    constexpr int firstPrintable = ' ';
+    constexpr int lastPrintable = '~';
+    int missing = 0;
+    bool letterMissing = false;
+    for (int code = firstPrintable; code <= lastPrintable; ++code) {
+        if (FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) != 0 && glyphs.count(static_cast<char>(code)) != 0)
+            continue;
+        ++missing;
+        letterMissing = letterMissing || std::isalpha(code);
+    }
+    if (letterMissing)
+        std::cerr << "ERROR FREETYPE: font '" << fontPath << "' has no glyph for " << missing << " of the "
+                  << lastPrintable - firstPrintable + 1 << " printable ASCII characters." << std::endl;
+}
+
 // A font of bitmap strikes only has no glyphs at the text's pixel height: its strike nearest to
 // that height is chosen. Returns the scale from the strike to the text's height, or nothing
 // when no strike can be chosen.
@@ -319,6 +340,7 @@ void TextRenderer::loadFont(const std::string& fontPath)
     // would leave the overlay blank without a word.
     if (!printableGlyphHasPixels)
         std::cerr << "ERROR FREETYPE: no printable character of font '" << fontPath << "' has pixels." << std::endl;
+    reportMissingPrintableGlyphs(face, glyphs, fontPath);
 
     FT_Done_Face(face);
     FT_Done_FreeType(library);

@@ -564,6 +564,8 @@ struct FontFile {
 };
 
 const std::string fontError = "ERROR FREETYPE: Failed to load font 'data/fonts/cliff.ttf'.\n";
+const std::string panelFontError =
+    "ERROR: the settings panel cannot read font 'data/fonts/cliff.ttf'; it draws in Dear ImGui's own font\n";
 
 void PrintTo(const FontFile& row, std::ostream* stream)
 {
@@ -582,7 +584,10 @@ TEST_P(FontFileTest, TheSceneRunsOnWithWhatTheFontGives)
     else
         files.remove(font);
 
-    const ProcessResult result = files.runScene(entry.keys);
+    // The settings panel is shown too: it draws with the same font file.
+    std::vector<std::string> keys = entry.keys;
+    keys.push_back("0:F12");
+    const ProcessResult result = files.runScene(keys);
 
     expectFramesKeptComing(result);
     EXPECT_EQ(result.standardError, entry.expectedError);
@@ -590,28 +595,39 @@ TEST_P(FontFileTest, TheSceneRunsOnWithWhatTheFontGives)
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, FontFileTest,
-    testing::Values(FontFile{"missing", [] { return std::optional<std::string>(); }, {}, fontError},
-                    FontFile{"not a font", [] { return std::optional<std::string>(randomBytes(2048)); }, {}, fontError},
-                    // A real font without Latin letters, digits or punctuation (a CJK fallback font):
-                    // the overlay draws with whatever glyphs the font gives in their place and
-                    // nothing is reported.
-                    FontFile{"without most characters",
-                             [] {
-                                 return std::optional<std::string>(
-                                     readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
-                             },
-                             {"0:F2"},
-                             ""},
-                    // A bitmap-only font (an X11 PCF font: one 10 x 20 strike of monochrome glyphs,
-                    // rows padded to four bytes): no 48-pixel size exists, the glyphs come from
-                    // the strike and are converted to coverage, and nothing is read past their rows.
-                    FontFile{"bitmap only",
-                             [] {
-                                 return std::optional<std::string>(
-                                     readFile("/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz"));
-                             },
-                             {"0:F2"},
-                             ""}),
+    testing::Values(
+        FontFile{"missing", [] { return std::optional<std::string>(); }, {}, fontError},
+        FontFile{
+            "not a font", [] { return std::optional<std::string>(randomBytes(2048)); }, {}, fontError + panelFontError},
+        // A real font without Latin letters, digits or punctuation (a CJK fallback font,
+        // whose only ASCII character is the space): the overlay draws with whatever
+        // glyphs the font gives in their place, and the missing ones are counted.
+        FontFile{"without most characters",
+                 [] {
+                     return std::optional<std::string>(
+                         readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
+                 },
+                 {"0:F2"},
+                 "ERROR FREETYPE: font 'data/fonts/cliff.ttf' has no glyph for 94 of the 95 printable "
+                 "ASCII characters.\n"},
+        // Colour emoji: keycap pictures for the digits, no letter.
+        FontFile{
+            "colour emoji",
+            [] { return std::optional<std::string>(readFile("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")); },
+            {"0:F2"},
+            "ERROR FREETYPE: font 'data/fonts/cliff.ttf' has no glyph for 82 of the 95 printable "
+            "ASCII characters.\n" +
+                panelFontError},
+        // A bitmap-only font (an X11 PCF font: one 10 x 20 strike of monochrome glyphs,
+        // rows padded to four bytes): no 48-pixel size exists, the glyphs come from
+        // the strike and are converted to coverage, and nothing is read past their rows. The
+        // settings panel's font reader takes outlines only: the panel says so and draws in
+        // Dear ImGui's own font.
+        FontFile{
+            "bitmap only",
+            [] { return std::optional<std::string>(readFile("/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz")); },
+            {"0:F2"},
+            panelFontError}),
     nameOfRow<FontFile>);
 
 } // namespace

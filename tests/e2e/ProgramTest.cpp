@@ -58,7 +58,7 @@ void quitWithEscape(ChildProcess& child, const std::string& windowId)
 {
     sendKey(windowId, "Escape");
     ASSERT_TRUE(child.waitForExit(30.0));
-    EXPECT_EQ(child.exitStatus(), 0);
+    EXPECT_EQ(child.exitStatus(), 0) << child.standardError();
     EXPECT_EQ(child.standardError().find("ERROR: OpenGL Error"), std::string::npos) << child.standardError();
 }
 
@@ -196,8 +196,8 @@ TEST(ProgramTest, StormOfResizesEndsAtTheLastSize)
     quitWithEscape(child, windowId);
 }
 
-// Keys as a restless user presses them: every key of the table held down at once, F9 and
-// Backspace repeated as fast as the keyboard sends them, Tab right after a restart.
+// Keys as a restless user presses them: F9 and Backspace repeated as fast as the keyboard sends
+// them, Tab right after a restart, every key of the table held down at once.
 TEST(ProgramTest, HeldAndRepeatedKeysKeepTheProgramRunning)
 {
     ChildProcess child({program, "640", "400", "0"});
@@ -228,8 +228,11 @@ TEST(ProgramTest, HeldAndRepeatedKeysKeepTheProgramRunning)
         EXPECT_TRUE(answersKeys(child, windowId));
     }
     {
-        SCOPED_TRACE("every key of the table held at once");
-        const std::string keys = "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 Tab BackSpace p";
+        // Held together, the keys pressed before F12 act with the panel shown (restarts among
+        // them), those after it with the panel shown and hidden by turns.
+        SCOPED_TRACE("every key of the table held at once, the settings panel shown");
+        sendKey(windowId, "F12");
+        const std::string keys = "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 Tab BackSpace p Control_L r F12";
         xdotool("keydown --delay 20 " + keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         xdotool("keyup --delay 20 " + keys);

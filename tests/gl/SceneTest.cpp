@@ -31,7 +31,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -144,6 +146,65 @@ TEST_F(SceneTest, UniformBlockCarriesThisFramesCameraAndLight)
     glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 1, &offset);
     EXPECT_EQ(static_cast<GLuint>(buffer), sceneUniformBuffer);
     EXPECT_EQ(offset, 256);
+}
+
+// The uniform-buffer writes GL receives, with the buffer bound at each and the bytes it was given.
+struct UniformBufferWrite {
+    GLint buffer;
+    GLintptr offset;
+    GLsizeiptr size;
+    std::vector<unsigned char> bytes;
+};
+std::vector<UniformBufferWrite> uniformBufferWrites;
+PFNGLBUFFERSUBDATAPROC realBufferSubData = nullptr;
+void GLAPIENTRY recordingBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    if (target == GL_UNIFORM_BUFFER) {
+        GLint buffer = 0;
+        glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &buffer);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        uniformBufferWrites.push_back({buffer, offset, size, std::vector<unsigned char>(bytes, bytes + size)});
+    }
+    realBufferSubData(target, offset, size, data);
+}
+
+// One frame's update and drawing write the block in the order of its members: the two matrices,
+// the five light vectors one by one, then the sky's light in one piece; the buffer then holds
+// what each write gave it.
+TEST_F(SceneTest, OneFrameWritesTheBlockMemberByMemberInOrder)
+{
+    uniformBufferWrites.clear();
+    realBufferSubData = __glewBufferSubData;
+    __glewBufferSubData = recordingBufferSubData;
+    updateScene(1.0f / 60.0f);
+    composeFrame();
+    __glewBufferSubData = realBufferSubData;
+
+    using namespace SceneUniformLayout;
+    const std::vector<std::pair<GLintptr, GLsizeiptr>> expected = {
+        {viewMatrix, 64},     {projectionMatrix, 64},
+        {lightPosition, 16},  {lightAmbient, 16},
+        {lightDiffuse, 16},   {lightSpecular, 16},
+        {cameraPosition, 16}, {skyLight, static_cast<GLsizeiptr>(sizeof(LightBlock) - offsetof(LightBlock, skyTint))}};
+    std::vector<std::pair<GLintptr, GLsizeiptr>> written;
+    for (const UniformBufferWrite& write : uniformBufferWrites) {
+        written.emplace_back(write.offset, write.size);
+        EXPECT_EQ(static_cast<GLuint>(write.buffer), sceneUniformBuffer) << "at " << write.offset;
+    }
+    EXPECT_EQ(written, expected);
+
+    std::vector<unsigned char> contents(bufferSize);
+    glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
+    glGetBufferSubData(GL_UNIFORM_BUFFER, 0, bufferSize, contents.data());
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    for (const UniformBufferWrite& write : uniformBufferWrites)
+        EXPECT_TRUE(std::equal(write.bytes.begin(), write.bytes.end(), contents.begin() + write.offset))
+            << "at " << write.offset;
+    const glm::mat4 view = camera->getViewMatrix();
+    EXPECT_EQ(std::memcmp(contents.data() + viewMatrix, glm::value_ptr(view), sizeof view), 0);
+    const glm::vec4 eye(camera->worldPosition(), 1.0f);
+    EXPECT_EQ(std::memcmp(contents.data() + cameraPosition, glm::value_ptr(eye), sizeof eye), 0);
+    EXPECT_EQ(takeGlError(), 0u);
 }
 
 TEST_F(SceneTest, SceneDrawingLeavesItsStateAndCountsSurfaces)

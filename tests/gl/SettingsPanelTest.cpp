@@ -2,14 +2,18 @@
 #include "app/Controls.h"
 #include "app/LivePassTimings.h"
 #include "app/SceneSetup.h"
+#include "app/ShaderReload.h"
 #include "core/RenderSettings.h"
+#include "core/Settings.h"
 #include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "support/GlContext.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +62,61 @@ TEST_F(SettingsPanelTest, NeverShownOrHiddenAgainTheFrameIsBitIdentical)
     applyKeyAction(GLFW_KEY_F12);
     // The panel puts back every state it changed: the next frame is the old one.
     EXPECT_EQ(differingBytes(frame(), withoutPanel), 0u) << "panel shown once, hidden again";
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Backspace sets GLFW's timer back to 0 while the panel is shown: the panel's next frames still
+// see time go forward, and it goes on drawing.
+TEST_F(SettingsPanelTest, ARestartWhileShownKeepsThePanelsTimeGoingForward)
+{
+    const std::vector<unsigned char> withoutPanel = frame();
+    initSettingsPanel(window);
+    applyKeyAction(GLFW_KEY_F12);
+    ASSERT_TRUE(settingsPanelShown());
+    // Far from 0, so that the timer surely goes back.
+    glfwSetTime(1000.0);
+    frame();
+    testing::internal::CaptureStdout();
+    applyKeyAction(GLFW_KEY_BACKSPACE);
+    const std::string restartOutput = testing::internal::GetCapturedStdout();
+    EXPECT_NE(restartOutput.find("GAME RESTARTED\n"), std::string::npos) << restartOutput;
+    ASSERT_LT(glfwGetTime(), 1000.0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i) + " after the restart");
+        EXPECT_GT(differingBytes(frame(), withoutPanel), 10000u);
+        EXPECT_GT(ImGui::GetIO().DeltaTime, 0.0f);
+        EXPECT_LT(ImGui::GetIO().DeltaTime, 60.0f);
+    }
+    applyKeyAction(GLFW_KEY_F12);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// What each control of the shown panel does, at either end of its range, then its buttons: the
+// panel draws a frame after each (its widgets show the values as they now stand) and the scene
+// draws with them, without a GL error.
+TEST_F(SettingsPanelTest, EveryControlAtEitherEndKeepsThePanelDrawing)
+{
+    const std::vector<unsigned char> withoutPanel = frame();
+    initSettingsPanel(window);
+    applyKeyAction(GLFW_KEY_F12);
+    testing::internal::CaptureStdout();
+    for (const bool toMaximum : {false, true}) {
+        SCOPED_TRACE(toMaximum ? "every row at its maximum" : "every row at its minimum");
+        for (const SettingRow& row : settingsTable()) {
+            changeSetting(row, toMaximum ? row.maximum : row.minimum);
+            drawSettingsPanel();
+        }
+        EXPECT_GT(differingBytes(frame(), withoutPanel), 10000u);
+        EXPECT_EQ(takeGlError(), 0u);
+    }
+    resetSettingsToDefaults();
+    drawSettingsPanel();
+    EXPECT_TRUE(reloadSceneShaders().empty());
+    drawSettingsPanel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(differingBytes(frame(), withoutPanel), 10000u);
+    EXPECT_TRUE(settingsPanelShown());
+    applyKeyAction(GLFW_KEY_F12);
     EXPECT_EQ(takeGlError(), 0u);
 }
 

@@ -286,15 +286,21 @@ TEST(TextRendererFontFailure, PrintsOneLineAndDrawsNothing)
     }
 }
 
-// A 12-pixel bitmap font in BDF text (at 72 dots an inch, 12 pixels a line) with one glyph, a
-// capital A of 9 rows above the baseline.
-std::string twelvePixelBitmapFont()
+// A 12-pixel bitmap font in BDF text (at 72 dots an inch, 12 pixels a line) with a glyph for
+// each of the characters, every one the same capital A of 9 rows above the baseline.
+std::string twelvePixelBitmapFont(const std::string& characters)
 {
-    return "STARTFONT 2.1\nFONT -misc-test-medium-r-normal--12-120-72-72-c-80-iso10646-1\nSIZE 12 72 72\n"
-           "FONTBOUNDINGBOX 8 12 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\n"
-           "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 9 0 0\nBITMAP\n"
-           "18\n24\n42\n42\n7E\n42\n42\n42\n42\nENDCHAR\nENDFONT\n";
+    std::string font = "STARTFONT 2.1\nFONT -misc-test-medium-r-normal--12-120-72-72-c-80-iso10646-1\nSIZE 12 72 72\n"
+                       "FONTBOUNDINGBOX 8 12 0 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\n"
+                       "CHARS " +
+                       std::to_string(characters.size()) + "\n";
+    for (const char character : characters)
+        font += "STARTCHAR c" + std::to_string(character) + "\nENCODING " + std::to_string(character) +
+                "\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 9 0 0\nBITMAP\n18\n24\n42\n42\n7E\n42\n42\n42\n42\nENDCHAR\n";
+    return font + "ENDFONT\n";
 }
+
+const std::string everyLetter = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 std::string fileContent(const std::string& path)
 {
@@ -368,15 +374,26 @@ TEST_P(ForeignFontTest, DrawsAtTheTextHeightOrSaysWhyNot)
 
 INSTANTIATE_TEST_SUITE_P(
     OtherTools, ForeignFontTest,
-    testing::Values(ForeignFont{"the shipped font", [] { return fileContent(fontPath); }, "", 'H', 35},
-                    // Its one strike scaled from 12 to 48 pixels: four times as high.
-                    ForeignFont{"a bitmap font of one strike", twelvePixelBitmapFont, "", 'A', 36},
-                    // Bitmaps of 128 rows in a strike of 109 pixels a line: 128 x 48 / 109.
-                    ForeignFont{"colour bitmaps",
-                                [] { return fileContent("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"); }, "",
-                                '1', 56},
-                    ForeignFont{"outlines gone", fontWithoutOutlines,
-                                "ERROR FREETYPE: no printable character of font '%' has pixels.\n", 0, 0}),
+    testing::Values(
+        ForeignFont{"the shipped font", [] { return fileContent(fontPath); }, "", 'H', 35},
+        // Its one strike scaled from 12 to 48 pixels: four times as high.
+        ForeignFont{"a bitmap font of one strike", [] { return twelvePixelBitmapFont("A"); },
+                    "ERROR FREETYPE: font '%' has no glyph for 94 of the 95 printable ASCII characters.\n", 'A', 36},
+        // Missing digits and punctuation alone leave the words readable.
+        ForeignFont{"every letter and nothing else", [] { return twelvePixelBitmapFont(everyLetter); }, "", 'A', 36},
+        ForeignFont{"every letter but one",
+                    [] {
+                        std::string letters = everyLetter;
+                        letters.erase(letters.find('q'), 1);
+                        return twelvePixelBitmapFont(letters + "0123456789");
+                    },
+                    "ERROR FREETYPE: font '%' has no glyph for 34 of the 95 printable ASCII characters.\n", 'A', 36},
+        // Bitmaps of 128 rows in a strike of 109 pixels a line: 128 x 48 / 109. Keycap
+        // pictures for the digits, no letter at all.
+        ForeignFont{"colour bitmaps", [] { return fileContent("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"); },
+                    "ERROR FREETYPE: font '%' has no glyph for 82 of the 95 printable ASCII characters.\n", '1', 56},
+        ForeignFont{"outlines gone", fontWithoutOutlines,
+                    "ERROR FREETYPE: no printable character of font '%' has pixels.\n", 0, 0}),
     nameOfRow<ForeignFont>);
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "app/Application.h"
 #include "app/SceneUpdate.h"
 #include "core/DayClock.h"
-#include "core/ImageQuality.h"
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
+#include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
@@ -94,15 +94,16 @@ void initScene()
     textRenderer = new TextRenderer("data/fonts/cliff.ttf", width, height);
     textRenderer->keepInWindow(debugOverlayBand());
     ssaoEffect = new SSAOEffect(width, height);
-    waterEffect = new WaterEffect(width, height, imageQuality.reflectionScale, imageQuality.refractionScale,
+    waterEffect = new WaterEffect(width, height, tunables.quality.reflectionScale, tunables.quality.refractionScale,
                                   "data/models/water/waterDistortionDuDv.png");
-    lightbeamsEffect = new LightbeamsEffect(width, height, imageQuality.beamScale);
+    lightbeamsEffect = new LightbeamsEffect(width, height, tunables.quality.beamScale);
 
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     skybox = new Skybox({"data/skybox/right.tga", "data/skybox/left.tga", "data/skybox/top.tga",
                          "data/skybox/bottom.tga", "data/skybox/front.tga", "data/skybox/back.tga"});
 
-    smokeParticles = new ParticleSystem(glm::mat4(1.0f), "data/particles/smoke.png", 30000, 20.0f, 3.0f, -0.1f);
+    smokeParticles = new ParticleSystem(glm::mat4(1.0f), "data/particles/smoke.png", 30000, tunables.smoke.emissionRate,
+                                        tunables.smoke.lifetime, -0.1f);
     smokeParticles->reset(smokeEmitterPosition);
 
     createSceneShaders();

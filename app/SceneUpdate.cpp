@@ -23,6 +23,7 @@ void updateScene(float dt)
     const glm::vec3 eagleTarget = camera->worldPosition() + glm::vec3(0.0f, 2.0f, 0.0f);
     eagle->update(dt, eagleTarget, true, false);
 
+    // The smoke follows its settings, which it was made with.
     smokeParticles->emissionRate = tunables.smoke.emissionRate;
     smokeParticles->lifetime = tunables.smoke.lifetime;
     smokeParticles->update(dt, camera->getViewMatrix());

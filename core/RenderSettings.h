@@ -1,8 +1,9 @@
 #pragma once
 
 // Run-time switches flipped by the function keys and read by the update and the passes
-// on the next frame. A restart leaves them as they are, except that it ends a pause. Their
-// rows in core/Settings.h give each its key, its lines and its start value.
+// on the next frame. A restart leaves them as they are, except that it ends a pause. Each
+// starts at the value its definition gives it (core/RenderSettings.cpp); their rows in
+// core/Settings.h give each its key and its lines, and take their defaults from here.
 extern int freeCameraMode;    // 1 = user flies the camera, 0 = camera follows its path
 extern bool showDebugInfo;    // statistics overlay
 extern bool drawWireframe;    // scene geometry as lines
@@ -20,5 +21,10 @@ extern bool ssaoEnabled;    // screen-space ambient occlusion pre-pass and its u
 extern bool ssaoBlurEnabled;
 extern bool paused; // nothing moves while set
 
-// Puts every switch back to its start value (program start, tests), printing nothing.
+// The value a switch above had as the program started: the one its definition gives it. (Any
+// other variable is answered with its value now.)
+int startValue(const int& setting);
+bool startValue(const bool& setting);
+
+// Puts every switch back to its start value (the tests), printing nothing.
 void resetRenderSettings();

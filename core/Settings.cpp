@@ -1,8 +1,6 @@
 #include "core/Settings.h"
 
-#include "core/CameraSpeeds.h"
 #include "core/DayClock.h"
-#include "core/ImageQuality.h"
 #include "core/RenderSettings.h"
 #include "core/Tunables.h"
 
@@ -25,7 +23,7 @@ SettingRow switchRow(const char* name, const char* group, const char* label, boo
         read, write};
 }
 
-// A switch stored in a bool of its own.
+// A switch stored in a bool of its own, whose default is its start value.
 template <bool* storage>
 double readSwitch()
 {
@@ -39,10 +37,10 @@ void writeSwitch(double on)
 }
 
 template <bool* storage>
-SettingRow switchRow(const char* name, const char* group, const char* label, bool defaultOn, const char* keyName,
+SettingRow switchRow(const char* name, const char* group, const char* label, const char* keyName,
                      std::vector<const char*> offAndOnLines)
 {
-    return switchRow(name, group, label, defaultOn, keyName, std::move(offAndOnLines), readSwitch<storage>,
+    return switchRow(name, group, label, startValue(*storage), keyName, std::move(offAndOnLines), readSwitch<storage>,
                      writeSwitch<storage>);
 }
 
@@ -80,11 +78,11 @@ double texelFilter()
     return filter;
 }
 
-int shadowMode()
+int shadowModeOf(bool shadows, bool variance)
 {
-    if (!useShadows)
+    if (!shadows)
         return 0;
-    return useVSM ? 2 : 1;
+    return variance ? 2 : 1;
 }
 
 // Off leaves the variance choice as it was, as the shadow key does.
@@ -95,42 +93,20 @@ void setShadowMode(int mode)
         useVSM = mode == 2;
 }
 
-// A number stored in a float field of a global struct, whose default is the field's as the
-// struct is made.
-template <class Storage, Storage* storage, float Storage::*field>
-SettingRow floatFieldRow(const char* name, const char* group, const char* label, double minimum, double maximum)
-{
-    return realRow(
-        name, group, label, minimum, maximum, Storage{}.*field, [] { return static_cast<double>(storage->*field); },
-        [](double value) { storage->*field = static_cast<float>(value); });
-}
-
-template <float CameraSpeeds::*speed>
-SettingRow cameraSpeedRow(const char* name, const char* label, double minimum, double maximum)
-{
-    return floatFieldRow<CameraSpeeds, &cameraSpeeds, speed>(name, "Camera", label, minimum, maximum);
-}
-
-// Images scaled from the window's size at start-up, down to a tenth of it.
-template <float ImageQuality::*scale>
-SettingRow imageScaleRow(const char* name, const char* label)
-{
-    return floatFieldRow<ImageQuality, &imageQuality, scale>(name, "Quality", label, 0.1, 1.0);
-}
-
 // The shadow map's sizes on offer: the smallest, doubled once per choice.
 constexpr int smallestShadowMapSize = 512;
 const std::vector<const char*> shadowMapSizes = {"512", "1024", "2048", "4096"};
 
-double shadowMapSizeChoice()
+double shadowMapSizeChoice(int size)
 {
     int choice = 0;
-    while ((smallestShadowMapSize << choice) < imageQuality.shadowMapSize)
+    while ((smallestShadowMapSize << choice) < size)
         ++choice;
     return choice;
 }
 
-// One number of the tunables (tunables.*group.*field): a whole number for an int, else real.
+// One number of the tunables (tunables.*group.*field): a whole number for an int, else real;
+// its default is the member's initializer.
 template <auto group, auto field>
 SettingRow tunableRow(const char* name, const char* heading, const char* label, double minimum, double maximum)
 {
@@ -150,11 +126,24 @@ SettingRow tunableRow(const char* name, const char* heading, const char* label, 
                       [](double value) { tunables.*group.*field = static_cast<Value>(value); }};
 }
 
+template <float CameraSpeeds::*speed>
+SettingRow cameraSpeedRow(const char* name, const char* label, double minimum, double maximum)
+{
+    return tunableRow<&Tunables::camera, speed>(name, "Camera", label, minimum, maximum);
+}
+
+// Images scaled from the window's size at start-up, down to a tenth of it.
+template <float ImageQuality::*scale>
+SettingRow imageScaleRow(const char* name, const char* label)
+{
+    return tunableRow<&Tunables::quality, scale>(name, "Quality", label, 0.1, 1.0);
+}
+
 std::vector<SettingRow> makeSettingsTable()
 {
     return {
         choiceRow(
-            "camera.mode", "Camera", "Camera", {"path", "free"}, 1, "TAB", {},
+            "camera.mode", "Camera", "Camera", {"path", "free"}, startValue(freeCameraMode), "TAB", {},
             [] { return static_cast<double>(freeCameraMode); },
             [](double mode) { freeCameraMode = static_cast<int>(mode); }),
         cameraSpeedRow<&CameraSpeeds::flight>("camera.speed", "Flight speed", 1.0, 100.0),
@@ -163,22 +152,23 @@ std::vector<SettingRow> makeSettingsTable()
         realRow(
             "day.time", "Day", "Time of day (s)", 0.0, dayLength, 0.0,
             [] { return std::fmod(dayClock(), static_cast<double>(dayLength)); }, setDayClock),
-        switchRow<&sunColorChange>("day.sun_color", "Day", "Sun colour follows the day", true, "F6",
+        switchRow<&sunColorChange>("day.sun_color", "Day", "Sun colour follows the day", "F6",
                                    {"SUN DAYTIME COLOR CHANGE DISABLED", "SUN DAYTIME COLOR CHANGE ENABLED"}),
-        switchRow<&paused>("day.paused", "Day", "Paused", false, "P", {"GAME RESUMED", "GAME PAUSED"}),
+        switchRow<&paused>("day.paused", "Day", "Paused", "P", {"GAME RESUMED", "GAME PAUSED"}),
         choiceRow(
-            "shadows.mode", "Shadows", "Shadows", {"off", "pcf", "vsm"}, 2, "F9",
+            "shadows.mode", "Shadows", "Shadows", {"off", "pcf", "vsm"},
+            shadowModeOf(startValue(useShadows), startValue(useVSM)), "F9",
             {"SHADOWS DISABLED", "PCF SHADOWS ENABLED", "VSM SHADOWS ENABLED"},
-            [] { return static_cast<double>(shadowMode()); },
+            [] { return static_cast<double>(shadowModeOf(useShadows, useVSM)); },
             [](double mode) { setShadowMode(static_cast<int>(mode)); }),
-        switchRow<&debugShadowMap>("shadows.debug", "Shadows", "Show the shadow map", false, "F11",
+        switchRow<&debugShadowMap>("shadows.debug", "Shadows", "Show the shadow map", "F11",
                                    {"DEBUG DRAW SHADOW MAP DISABLED", "DEBUG DRAW SHADOW MAP ENABLED"}),
         tunableRow<&Tunables::shadows, &ShadowTunables::depthBias>("shadows.depth_bias", "Shadows",
                                                                    "Depth bias (world units)", 0.0, 2.0),
         tunableRow<&Tunables::shadows, &ShadowTunables::bleedReduction>(
             "shadows.bleed_reduction", "Shadows", "Light-bleeding reduction (variance)", 0.0, 0.9),
         // The blur follows the occlusion: the pass asks its own switch before it blurs.
-        switchRow("ssao.enabled", "Ambient occlusion", "Ambient occlusion", false, "F1",
+        switchRow("ssao.enabled", "Ambient occlusion", "Ambient occlusion", startValue(ssaoEnabled), "F1",
                   {"SSAO DISABLED", "SSAO ENABLED"}, readSwitch<&ssaoEnabled>,
                   [](double on) {
                       ssaoEnabled = on != 0.0;
@@ -194,7 +184,7 @@ std::vector<SettingRow> makeSettingsTable()
                                                                 0.0, 0.3),
         tunableRow<&Tunables::water, &WaterTunables::rippleFlatness>("water.ripple_flatness", "Water",
                                                                      "Ripple flatness (glints)", 1.0, 16.0),
-        switchRow<&debugLightbeams>("beams.debug", "Light beams", "Show the beam image", false, "F8",
+        switchRow<&debugLightbeams>("beams.debug", "Light beams", "Show the beam image", "F8",
                                     {"DRAW LIGHTBEAMS DEBUG DISABLED", "DRAW LIGHTBEAMS DEBUG ENABLED"}),
         tunableRow<&Tunables::beams, &BeamTunables::samples>("beams.samples", "Light beams", "Samples per ray", 1.0,
                                                              200.0),
@@ -211,21 +201,22 @@ std::vector<SettingRow> makeSettingsTable()
         tunableRow<&Tunables::smoke, &SmokeTunables::birthSize>("smoke.birth_size", "Smoke", "Size at birth", 0.05,
                                                                 2.0),
         tunableRow<&Tunables::smoke, &SmokeTunables::deathSize>("smoke.death_size", "Smoke", "Size at death", 0.1, 5.0),
-        switchRow<&showDebugInfo>("display.overlay", "Display", "Statistics overlay", false, "F2",
+        switchRow<&showDebugInfo>("display.overlay", "Display", "Statistics overlay", "F2",
                                   {"DEBUG INFO DISABLED", "DEBUG INFO ENABLED"}),
-        switchRow<&drawWireframe>("display.wireframe", "Display", "Wireframe", false, "F3",
+        switchRow<&drawWireframe>("display.wireframe", "Display", "Wireframe", "F3",
                                   {"DRAW WIREFRAME DISABLED", "DRAW WIREFRAME ENABLED"}),
-        switchRow<&drawSkybox>("display.sky", "Display", "Sky", true, "F7",
-                               {"DRAW SKYBOX DISABLED", "DRAW SKYBOX ENABLED"}),
-        switchRow<&frustumCulling>("display.culling", "Display", "View frustum culling", false, "F10",
+        switchRow<&drawSkybox>("display.sky", "Display", "Sky", "F7", {"DRAW SKYBOX DISABLED", "DRAW SKYBOX ENABLED"}),
+        switchRow<&frustumCulling>("display.culling", "Display", "View frustum culling", "F10",
                                    {"VIEW FRUSTUM CULLING DISABLED", "VIEW FRUSTUM CULLING ENABLED"}),
-        choiceRow("textures.filter", "Display", "Texel filter", {"nearest", "linear"}, 1, "F4",
+        choiceRow("textures.filter", "Display", "Texel filter", {"nearest", "linear"},
+                  startValue(textureFilterMode) / mipmapChoices, "F4",
                   {"TEXTURE FILTER NEAREST", "TEXTURE FILTER LINEAR"}, texelFilter,
                   [](double filter) {
                       textureFilterMode = static_cast<int>(filter) * mipmapChoices + textureFilterMode % mipmapChoices;
                   }),
         choiceRow(
-            "textures.mipmap", "Display", "Mipmap filter", {"off", "nearest", "linear"}, 2, "F5",
+            "textures.mipmap", "Display", "Mipmap filter", {"off", "nearest", "linear"},
+            startValue(textureFilterMode) % mipmapChoices, "F5",
             {"MIPMAP OFF", "MIPMAP FILTER NEAREST", "MIPMAP FILTER LINEAR"},
             [] { return static_cast<double>(textureFilterMode % mipmapChoices); },
             [](double mipmap) {
@@ -233,9 +224,10 @@ std::vector<SettingRow> makeSettingsTable()
             }),
         // The passes that own the images reallocate them at the start of the next frame.
         choiceRow(
-            "quality.shadow_map_size", "Quality", "Shadow map size", shadowMapSizes, 2, nullptr, {},
-            shadowMapSizeChoice,
-            [](double choice) { imageQuality.shadowMapSize = smallestShadowMapSize << static_cast<int>(choice); }),
+            "quality.shadow_map_size", "Quality", "Shadow map size", shadowMapSizes,
+            static_cast<int>(shadowMapSizeChoice(ImageQuality{}.shadowMapSize)), nullptr, {},
+            [] { return shadowMapSizeChoice(tunables.quality.shadowMapSize); },
+            [](double choice) { tunables.quality.shadowMapSize = smallestShadowMapSize << static_cast<int>(choice); }),
         imageScaleRow<&ImageQuality::reflectionScale>("quality.reflection_scale", "Water reflection scale"),
         imageScaleRow<&ImageQuality::refractionScale>("quality.refraction_scale", "Water refraction scale"),
         imageScaleRow<&ImageQuality::beamScale>("quality.beam_scale", "Light-beam image scale"),
@@ -413,14 +405,3 @@ void resetSettingsToDefaults()
         row.write(row.defaultValue);
     printChangedKeyLines(before);
 }
-
-// The run-time switches are the rows with a key; setting them prints nothing here.
-void resetRenderSettings()
-{
-    for (const SettingRow& row : settingsTable())
-        if (row.keyName)
-            row.write(row.defaultValue);
-}
-
-// The switches hold their start values before main() runs.
-static const bool startValuesSet = (resetRenderSettings(), true);

@@ -5,9 +5,11 @@
 #include <vector>
 
 // The one table of everything a user can change while the scene runs: the switches of
-// RenderSettings, the time of day, the camera's speeds and the tunables. The key table, the
-// lines the keys print, the panel and the tools' options all read it; the storage stays where
-// the passes read it (the globals of RenderSettings, DayClock, CameraSpeeds, ...).
+// RenderSettings, the time of day and the tunables. The key table, the lines the keys print,
+// the panel and the tools' options all read it. It keeps no values of its own: each row reads
+// and writes the one home of its setting (a global of RenderSettings, the day clock, a member
+// of the tunables), where its readers find it, and takes its default from that home's start
+// value.
 
 enum class SettingKind {
     Switch, // off or on: 0 or 1

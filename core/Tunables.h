@@ -1,8 +1,18 @@
 #pragma once
 
-// The effects' numbers a user may want to turn, in one place: the passes read them every frame
-// when they set their uniforms, so a change shows in the next frame; the settings table has a
-// row for each. The values below are the look the scene is made for.
+// Every number of the project's own that a user may turn while the scene runs, in one place
+// (the specified switches are the globals of RenderSettings): the camera's speeds, the effects'
+// numbers and the sizes of the off-screen images. Each member's initializer is its start value,
+// the look the scene is made for, and the settings table's default for its row. Whoever uses a
+// value reads it here when it uses it (the passes when they set their uniforms, the camera when
+// it moves, the image owners at the start of a frame), so a change shows in the next frame.
+
+// How fast the free camera flies and turns.
+struct CameraSpeeds {
+    float flight = 10.0f;     // scene units per second
+    float fastFlight = 50.0f; // with Left Shift held
+    float mouseTurn = 0.01f;  // radians per screen unit of cursor movement
+};
 
 struct ShadowTunables {
     // World units the lookup is moved towards the sun, so lit surfaces do not shade themselves.
@@ -37,6 +47,7 @@ struct BeamTunables {
     float screenBlendGain = 1.8f; // what the composite's screen blend is made up for near the sun
 };
 
+// The campfire's smoke; its emission and lifetime are also what the smoke is made with.
 struct SmokeTunables {
     float emissionRate = 20.0f; // particles per second
     float lifetime = 3.0f;      // seconds
@@ -44,12 +55,24 @@ struct SmokeTunables {
     float deathSize = 1.5f;     // and at the end of its life
 };
 
+// The sizes of the off-screen images, chosen for the hardware at hand. The images' owners
+// compare them with the sizes they hold at the start of each frame and reallocate when one
+// changed; a size the driver refuses is put back here to the one still held.
+struct ImageQuality {
+    int shadowMapSize = 2048;     // texels along each side of the shadow map and of its blur image
+    float reflectionScale = 0.5f; // the water's images, as fractions of the start-up framebuffer size
+    float refractionScale = 0.8f;
+    float beamScale = 0.25f; // the light-beam image, as a fraction of the beam occlusion image
+};
+
 struct Tunables {
+    CameraSpeeds camera;
     ShadowTunables shadows;
     OcclusionTunables occlusion;
     WaterTunables water;
     BeamTunables beams;
     SmokeTunables smoke;
+    ImageQuality quality;
 };
 
 extern Tunables tunables;

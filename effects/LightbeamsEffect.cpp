@@ -2,7 +2,6 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
@@ -93,11 +92,10 @@ LightbeamsEffect::~LightbeamsEffect()
     delete upsampleShader;
 }
 
-void LightbeamsEffect::followImageQuality()
+bool LightbeamsEffect::followBeamScale(float scale)
 {
-    const float scale = imageQuality.beamScale;
     if (scale == beamScale)
-        return;
+        return true;
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     const int width = reducedSize(occlusionWidth, scale);
     const int height = reducedSize(occlusionHeight, scale);
@@ -114,9 +112,19 @@ void LightbeamsEffect::followImageQuality()
     } else {
         deleteBeamImage(framebuffer, texture);
         reportRefusedImage("light-beam image", width, height, error, beamWidth, beamHeight);
-        imageQuality.beamScale = beamScale;
     }
-    endOffscreenPass();
+    bindWindowFramebuffer();
+    return error == GL_NO_ERROR;
+}
+
+OffscreenPass LightbeamsEffect::occlusionPass() const
+{
+    return sceneViewPass("beam occlusion", occlusionFramebuffer, occlusionWidth, occlusionHeight);
+}
+
+OffscreenPass LightbeamsEffect::beamPass() const
+{
+    return offscreenPassInto("light beams", beamFramebuffer, beamWidth, beamHeight);
 }
 
 float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const
@@ -139,7 +147,7 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
     lightbeamsShader->setInt("occludedSkyTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, occlusionTexture);
-    endOffscreenPass();
+    bindWindowFramebuffer();
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     lightbeamsShader->setVec2("sunPosScreenSpace", sunOnScreen);
@@ -164,18 +172,15 @@ void renderLightbeamOcclusion()
 {
     currentShader = flatColorShader;
     glUseProgram(flatColorShader->programHandle);
-    glEnable(GL_DEPTH_TEST);
-
-    beginOffscreenPass(lightbeamsEffect->occlusionFramebuffer, lightbeamsEffect->occlusionWidth,
-                       lightbeamsEffect->occlusionHeight);
-    clearToSunColor();
+    const OffscreenPass pass = lightbeamsEffect->occlusionPass();
+    beginOffscreenPass(pass);
 
     const glm::mat4 volume = cameraViewProjection();
     flatColorShader->setVec3("color", glm::vec3(0.0f));
     drawSceneGeometry(volume);
     flatColorShader->setVec3("color", glm::vec3(1.0f));
     drawModel(*sun, volume);
-    endOffscreenPass();
+    endOffscreenPass(pass);
 }
 
 void composeLightbeams()
@@ -189,9 +194,10 @@ void composeLightbeams()
     // The blur replaces the reduced image's texels.
     glDisable(GL_BLEND);
     lightbeamsEffect->prepareDraw(sun->worldPosition(), viewProjection);
-    beginOffscreenPass(lightbeamsEffect->beamFramebuffer, lightbeamsEffect->beamWidth, lightbeamsEffect->beamHeight);
+    const OffscreenPass beams = lightbeamsEffect->beamPass();
+    beginOffscreenPass(beams);
     drawScreenQuad();
-    endOffscreenPass();
+    endOffscreenPass(beams);
 
     glUseProgram(lightbeamsEffect->upsampleShader->programHandle);
     lightbeamsEffect->upsampleShader->setInt("beamTexture", TextureUnit::singleImage);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
@@ -43,11 +45,17 @@ public:
     // returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
 
-    // Reallocates the beam image when imageQuality.beamScale differs from the scale it was made
-    // at. When the driver refuses the memory the old image stays, a line on standard error says
-    // so and its scale goes back into imageQuality. Leaves framebuffer 0 bound with the window
-    // viewport and unit 0 active.
-    void followImageQuality();
+    // The occlusion pass: the depth test on, the occlusion image bound with its viewport and
+    // cleared to the sun's colour.
+    OffscreenPass occlusionPass() const;
+    // The blur into the reduced beam image: bound with its viewport, not cleared (the quad
+    // writes every texel).
+    OffscreenPass beamPass() const;
+
+    // Reallocates the beam image when it was made at another scale. False when the driver refused
+    // the memory: the old image stays and a line on standard error says so. After a reallocation
+    // framebuffer 0 is bound with the window viewport and unit 0 is active.
+    bool followBeamScale(float scale);
 
     int occlusionWidth = 0;
     int occlusionHeight = 0;

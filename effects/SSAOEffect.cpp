@@ -166,10 +166,10 @@ void SSAOEffect::computeSSAO(const glm::mat4& projection)
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
-    beginOffscreenPass(ssaoFramebuffer, imageWidth, imageHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const OffscreenPass pass = occlusionPass();
+    beginOffscreenPass(pass);
     drawQuad();
-    endOffscreenPass();
+    endOffscreenPass(pass);
 }
 
 void SSAOEffect::blurSSAO()
@@ -179,29 +179,54 @@ void SSAOEffect::blurSSAO()
     glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurPositions));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
 
-    const struct {
-        GLuint target;
-        GLuint source;
-        GLint horizontal;
-    } passes[] = {{ssaoBlurFramebuffer, ssaoResultTexture, 1}, {ssaoFramebuffer, ssaoBlurTexture, 0}};
-    for (const auto& pass : passes) {
-        beginOffscreenPass(pass.target, imageWidth, imageHeight);
-        ssaoBlurShader->setInt("ssaoTexture", TextureUnit::occlusionBlurSource);
-        glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurSource));
-        glBindTexture(GL_TEXTURE_2D, pass.source);
-        ssaoBlurShader->setInt("filterHorizontally", pass.horizontal);
-        drawQuad();
-    }
-    endOffscreenPass();
+    const OffscreenPass pass = blurPass();
+    beginOffscreenPass(pass);
+    blurFrom(ssaoResultTexture, true);
+    bindSecondTarget(pass);
+    blurFrom(ssaoBlurTexture, false);
+    endOffscreenPass(pass);
+}
+
+void SSAOEffect::blurFrom(GLuint source, bool horizontally)
+{
+    ssaoBlurShader->setInt("ssaoTexture", TextureUnit::occlusionBlurSource);
+    glActiveTexture(textureUnitEnum(TextureUnit::occlusionBlurSource));
+    glBindTexture(GL_TEXTURE_2D, source);
+    ssaoBlurShader->setInt("filterHorizontally", horizontally ? 1 : 0);
+    drawQuad();
+}
+
+// The images follow the window, so no pass sets a viewport of its own.
+OffscreenPass SSAOEffect::scenePass() const
+{
+    // An empty pixel's position has a z of at least 0 (the sun's blue), which the occlusion
+    // shader reads as empty.
+    OffscreenPass pass = sceneViewPass("ambient occlusion scene", screenDataFramebuffer, imageWidth, imageHeight);
+    pass.viewport = PassViewport::none;
+    pass.drawBuffers = 2;
+    return pass;
+}
+
+OffscreenPass SSAOEffect::occlusionPass() const
+{
+    OffscreenPass pass = offscreenPassInto("ambient occlusion", ssaoFramebuffer, imageWidth, imageHeight);
+    pass.viewport = PassViewport::none;
+    pass.clear = PassClear::current;
+    return pass;
+}
+
+OffscreenPass SSAOEffect::blurPass() const
+{
+    OffscreenPass pass = offscreenPassInto("ambient occlusion blur", ssaoBlurFramebuffer, imageWidth, imageHeight);
+    pass.secondFramebuffer = ssaoFramebuffer;
+    pass.viewport = PassViewport::none;
+    return pass;
 }
 
 void renderSSAOPass()
 {
-    glEnable(GL_DEPTH_TEST);
-    beginOffscreenPass(ssaoEffect->screenDataFramebuffer, ssaoEffect->imageWidth, ssaoEffect->imageHeight);
-    const GLenum drawBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, drawBuffers);
-    clearToSunColor();
+    const OffscreenPass scene = ssaoEffect->scenePass();
+    beginOffscreenPass(scene);
 
     currentShader = sceneShader;
     glUseProgram(sceneShader->programHandle);
@@ -212,7 +237,7 @@ void renderSSAOPass()
     // water clip while the camera is above the water).
     sceneShader->setVec4("clippingPlane", glm::vec4(0.0f));
     drawSceneGeometry(cameraViewProjection());
-    endOffscreenPass();
+    endOffscreenPass(scene);
 
     ssaoEffect->computeSSAO(camera->getProjectionMatrix());
     if (ssaoBlurEnabled)

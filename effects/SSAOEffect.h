@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
@@ -25,11 +27,19 @@ public:
 
     // Recreates every image at the new framebuffer size.
     void resize(int width, int height);
-    // Occlusion from viewPositionTexture into ssaoResultTexture. Ends with framebuffer 0 and the
-    // window viewport, as does the blur.
+    // Occlusion from viewPositionTexture into ssaoResultTexture. Ends with framebuffer 0, as does
+    // the blur; neither sets a viewport: the images have the window's size.
     void computeSSAO(const glm::mat4& projection);
     // Smooths the sampling noise of ssaoResultTexture without blurring across depth edges.
     void blurSSAO();
+
+    // The pre-pass: the depth test on, screenDataFramebuffer with both its colour images drawn
+    // into, cleared to the sun's colour.
+    OffscreenPass scenePass() const;
+    // The occlusion image, cleared to the clear colour the pre-pass set.
+    OffscreenPass occlusionPass() const;
+    // The blur: into ssaoBlurFramebuffer, then back into ssaoFramebuffer; no clear.
+    OffscreenPass blurPass() const;
 
     // The size every image was last made at.
     int imageWidth = 0;
@@ -54,6 +64,8 @@ private:
     void bindKernel();
     void deleteImages();
     void drawQuad();
+    // One axis of the blur from the source image into the target bound.
+    void blurFrom(GLuint source, bool horizontally);
 };
 
 // The per-frame occlusion: the scene's positions from the camera, the occlusion image and,

@@ -4,7 +4,6 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
@@ -111,35 +110,30 @@ void holdImage(WaterEffect& water, WaterImageKind kind, const WaterImage& image,
     held.scale = scale;
 }
 
-// Remakes the image at the scale imageQuality asks for, when that differs from heldScale; a
-// refusal keeps the image and puts heldScale back into wantedScale.
-void followScale(WaterEffect& water, WaterImageKind kind, float& wantedScale, float heldScale)
+// Remakes the image at the scale asked for when it was made at another; false when the driver
+// refused the memory, which keeps the image and says so on standard error.
+bool followScale(WaterEffect& water, WaterImageKind kind, float scale)
 {
-    const float scale = wantedScale;
-    if (scale == heldScale)
-        return;
+    const HeldImageFields held = heldImageFields(water, kind);
+    if (scale == held.scale)
+        return true;
     const int width = scaledSize(water.scaledFromWidth, scale);
     const int height = scaledSize(water.scaledFromHeight, scale);
-    const WaterImage held = heldImage(water, kind);
+    const WaterImage kept = heldImage(water, kind);
     WaterImage made;
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     const GLenum error = allocationError([&] { made = makeWaterImage(kind, width, height); });
     if (error == GL_NO_ERROR) {
         finishWaterImage(water, kind);
-        deleteWaterImage(kind, held);
+        deleteWaterImage(kind, kept);
         holdImage(water, kind, made, scale);
     } else {
         deleteWaterImage(kind, made);
         reportRefusedImage(kind == WaterImageKind::reflection ? "water reflection" : "water refraction", width, height,
-                           error, held.width, held.height);
-        wantedScale = heldScale;
+                           error, kept.width, kept.height);
     }
-}
-
-void beginWaterImage(GLuint framebuffer, int width, int height)
-{
-    glEnable(GL_DEPTH_TEST);
-    beginOffscreenPass(framebuffer, width, height);
-    clearToSunColor();
+    bindWindowFramebuffer();
+    return error == GL_NO_ERROR;
 }
 
 void drawSkyIfEnabled()
@@ -195,14 +189,24 @@ WaterEffect::~WaterEffect()
     delete dudvTexture;
 }
 
-void WaterEffect::followImageQuality()
+bool WaterEffect::followReflectionScale(float scale)
 {
-    if (imageQuality.reflectionScale == reflectionScale && imageQuality.refractionScale == refractionScale)
-        return;
-    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
-    followScale(*this, WaterImageKind::reflection, imageQuality.reflectionScale, reflectionScale);
-    followScale(*this, WaterImageKind::refraction, imageQuality.refractionScale, refractionScale);
-    endOffscreenPass();
+    return followScale(*this, WaterImageKind::reflection, scale);
+}
+
+bool WaterEffect::followRefractionScale(float scale)
+{
+    return followScale(*this, WaterImageKind::refraction, scale);
+}
+
+OffscreenPass WaterEffect::reflectionPass() const
+{
+    return sceneViewPass("water reflection", reflectionFramebuffer, reflectionWidth, reflectionHeight);
+}
+
+OffscreenPass WaterEffect::refractionPass() const
+{
+    return sceneViewPass("water refraction", refractionFramebuffer, refractionWidth, refractionHeight);
 }
 
 Shader* WaterEffect::prepareDraw()
@@ -221,7 +225,7 @@ Shader* WaterEffect::prepareDraw()
     glBindTexture(GL_TEXTURE_2D, refractionDepthTexture);
 
     // The surface is drawn into the window, whichever pass ran last.
-    endOffscreenPass();
+    bindWindowFramebuffer();
 
     waterShader->setInt("waterDistortionDuDvMap", TextureUnit::waterDistortion);
     glActiveTexture(textureUnitEnum(TextureUnit::waterDistortion));
@@ -240,8 +244,8 @@ void renderWaterTextures()
     // Reflection: the world mirrored at the water plane, keeping what lies above the water.
     {
         const FramePassScope reflectionScope(FramePass::WaterReflection);
-        beginWaterImage(waterEffect->reflectionFramebuffer, waterEffect->reflectionWidth,
-                        waterEffect->reflectionHeight);
+        const OffscreenPass reflection = waterEffect->reflectionPass();
+        beginOffscreenPass(reflection);
         currentShader = sceneShader;
         glUseProgram(sceneShader->programHandle);
         sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, -1.0f, 0.0f, waterHeight));
@@ -252,14 +256,15 @@ void renderWaterTextures()
         drawSceneWithSceneShader(mirroredCameraViewProjection(waterHeight));
         glFrontFace(GL_CCW);
         sceneShader->setVec2("useYMirroredCamera", glm::vec2(0.0f, waterHeight));
-        endOffscreenPass();
+        endOffscreenPass(reflection);
     }
 
     // Refraction: the normal view, keeping what lies below the water.
     const FramePassScope refractionScope(FramePass::WaterRefraction);
-    beginWaterImage(waterEffect->refractionFramebuffer, waterEffect->refractionWidth, waterEffect->refractionHeight);
+    const OffscreenPass refraction = waterEffect->refractionPass();
+    beginOffscreenPass(refraction);
     sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, 1.0f, 0.0f, -waterHeight));
     drawSkyIfEnabled();
     drawSceneWithSceneShader(cameraViewProjection());
-    endOffscreenPass();
+    endOffscreenPass(refraction);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
@@ -33,11 +35,16 @@ public:
     // viewport; returns the program.
     Shader* prepareDraw();
 
-    // Reallocates an image whose scale in imageQuality differs from the one it was made at. When
-    // the driver refuses the memory the old image stays, a line on standard error says so and its
-    // scale goes back into imageQuality. Leaves framebuffer 0 bound with the window viewport and
-    // unit 0 active.
-    void followImageQuality();
+    // The reflection and the refraction pass: the depth test on, the image bound with its
+    // viewport and cleared to the sun's colour.
+    OffscreenPass reflectionPass() const;
+    OffscreenPass refractionPass() const;
+
+    // Reallocates the image when it was made at another scale. False when the driver refused the
+    // memory: the old image stays and a line on standard error says so. After a reallocation
+    // framebuffer 0 is bound with the window viewport and unit 0 is active.
+    bool followReflectionScale(float scale);
+    bool followRefractionScale(float scale);
 
     int scaledFromWidth = 0; // the framebuffer size at construction
     int scaledFromHeight = 0;

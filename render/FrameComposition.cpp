@@ -4,6 +4,7 @@
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
+#include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/SSAOEffect.h"
 #include "effects/Skybox.h"
@@ -19,12 +20,27 @@
 
 #include <GLFW/glfw3.h>
 
+namespace {
+
+// Image sizes chosen since the last frame take effect before any pass draws. An image the driver
+// refuses stays as it was (its owner says so), and its setting goes back to what it still is.
+void followImageQuality(ImageQuality& quality)
+{
+    if (!followShadowMapSize(quality.shadowMapSize))
+        quality.shadowMapSize = shadowMapSize;
+    if (!waterEffect->followReflectionScale(quality.reflectionScale))
+        quality.reflectionScale = waterEffect->reflectionScale;
+    if (!waterEffect->followRefractionScale(quality.refractionScale))
+        quality.refractionScale = waterEffect->refractionScale;
+    if (!lightbeamsEffect->followBeamScale(quality.beamScale))
+        quality.beamScale = lightbeamsEffect->beamScale;
+}
+
+} // namespace
+
 void composeFrame()
 {
-    // Image sizes chosen since the last frame take effect before any pass draws.
-    followShadowMapQuality();
-    waterEffect->followImageQuality();
-    lightbeamsEffect->followImageQuality();
+    followImageQuality(tunables.quality);
 
     // Shadow map, then the scene shader reads it on its unit until the main pass has drawn; the
     // debug draw checks hold every scene-shader draw until then to that.

@@ -2,18 +2,17 @@
 
 #include "core/Bindings.h"
 #include "core/FramePass.h"
-#include "core/ImageQuality.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "core/ScreenQuad.h"
+#include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
 
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 Shader* shadowDepthShader = nullptr;
 Shader* shadowBlurShader = nullptr;
@@ -39,9 +38,9 @@ const glm::vec4 emptyShadowTexel(1.0f, 1.0f, 0.0f, 1.0f);
 // edge repeat the edge texels.
 const RenderTextureFormat shadowImage = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE};
 
-void blurInto(GLuint targetFramebuffer, GLuint sourceTexture, bool horizontal)
+// One axis of the blur, into the target bound.
+void blurFrom(GLuint sourceTexture, bool horizontal)
 {
-    beginOffscreenPass(targetFramebuffer, shadowMapSize, shadowMapSize);
     shadowBlurShader->setInt("horizontal", horizontal ? 1 : 0);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
@@ -115,7 +114,7 @@ void initShadowMapping()
     shadowDebugShader = new Shader("shaders/quad_debug.vert", "shaders/quad_debug.frag");
     shadowDepthShader = new Shader("shaders/depth_shader_vsm.vert", "shaders/depth_shader_vsm.frag");
     shadowBlurShader = new Shader("shaders/blur_vsm.vert", "shaders/blur_vsm.frag");
-    holdImages(makeShadowImages(imageQuality.shadowMapSize), imageQuality.shadowMapSize);
+    holdImages(makeShadowImages(tunables.quality.shadowMapSize), tunables.quality.shadowMapSize);
 }
 
 void releaseShadowMapping()
@@ -128,11 +127,10 @@ void releaseShadowMapping()
     holdImages(ShadowImages{}, 0);
 }
 
-void followShadowMapQuality()
+bool followShadowMapSize(GLsizei size)
 {
-    const GLsizei size = imageQuality.shadowMapSize;
     if (size == shadowMapSize)
-        return;
+        return true;
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     ShadowImages made;
     const GLenum error = allocationError([&made, size] { made = makeShadowImages(size); });
@@ -142,9 +140,30 @@ void followShadowMapQuality()
     } else {
         deleteShadowImages(made);
         reportRefusedImage("shadow map", size, size, error, shadowMapSize, shadowMapSize);
-        imageQuality.shadowMapSize = shadowMapSize;
     }
-    endOffscreenPass();
+    bindWindowFramebuffer();
+    return error == GL_NO_ERROR;
+}
+
+OffscreenPass shadowMapPass()
+{
+    OffscreenPass pass = offscreenPassInto("shadow map", shadowFramebuffer, shadowMapSize, shadowMapSize);
+    pass.viewport = PassViewport::beforeTarget;
+    // The later passes rely on the clear colour they find (the sun's colour), so it is put back.
+    pass.clear = PassClear::toColorAndBack;
+    pass.clearColor = emptyShadowTexel;
+    return pass;
+}
+
+OffscreenPass shadowBlurPass()
+{
+    OffscreenPass pass = offscreenPassInto("shadow map blur", shadowBlurFramebuffer, shadowMapSize, shadowMapSize);
+    pass.secondFramebuffer = shadowFramebuffer;
+    pass.viewport = PassViewport::beforeTarget;
+    pass.setUp = PassSetUp::beforeTarget;
+    // The second axis writes into the framebuffer whose depth image still holds the casters.
+    pass.depthTest = PassDepthTest::disabled;
+    return pass;
 }
 
 void renderShadowMap(glm::mat4& lightVPMatrix)
@@ -157,20 +176,14 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(con
 {
     {
         const FramePassScope scope(FramePass::ShadowMap);
-        beginOffscreenPass(shadowFramebuffer, shadowMapSize, shadowMapSize);
-        currentShader = shadowDepthShader;
-        glUseProgram(shadowDepthShader->programHandle);
-        shadowDepthShader->setMat4("lightVPMat", lightVPMatrix);
-
-        // The later passes rely on the clear colour they find (the sun's colour), so it is put back.
-        glm::vec4 previousClearColor;
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, glm::value_ptr(previousClearColor));
-        glClearColor(emptyShadowTexel.r, emptyShadowTexel.g, emptyShadowTexel.b, emptyShadowTexel.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glClearColor(previousClearColor.r, previousClearColor.g, previousClearColor.b, previousClearColor.a);
-
+        const OffscreenPass pass = shadowMapPass();
+        beginOffscreenPass(pass, [&lightVPMatrix] {
+            currentShader = shadowDepthShader;
+            glUseProgram(shadowDepthShader->programHandle);
+            shadowDepthShader->setMat4("lightVPMat", lightVPMatrix);
+        });
         drawCasters(lightVPMatrix);
-        endOffscreenPass();
+        endOffscreenPass(pass);
     }
 
     if (useVSM)
@@ -180,14 +193,15 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(con
 void blurShadowMap()
 {
     const FramePassScope scope(FramePass::ShadowBlur);
-    currentShader = shadowBlurShader;
-    glUseProgram(shadowBlurShader->programHandle);
-    // The second pass writes into the framebuffer whose depth image still holds the casters.
-    glDisable(GL_DEPTH_TEST);
-    blurInto(shadowBlurFramebuffer, shadowTexture, true);
-    blurInto(shadowFramebuffer, shadowBlurTexture, false);
-    glEnable(GL_DEPTH_TEST);
-    endOffscreenPass();
+    const OffscreenPass pass = shadowBlurPass();
+    beginOffscreenPass(pass, [] {
+        currentShader = shadowBlurShader;
+        glUseProgram(shadowBlurShader->programHandle);
+    });
+    blurFrom(shadowTexture, true);
+    bindSecondTarget(pass);
+    blurFrom(shadowBlurTexture, false);
+    endOffscreenPass(pass);
 }
 
 void drawShadowMapDebug()

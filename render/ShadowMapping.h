@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
@@ -26,17 +28,24 @@ extern GLsizei shadowMapSize;
 // 500 units in front of the sun.
 glm::mat4 lightViewProjection(const glm::vec3& sunPosition);
 
-// Builds the three programs and both framebuffers with their images, of
-// imageQuality.shadowMapSize.
+// Builds the three programs and both framebuffers with their images, of the size the image
+// quality asks for.
 void initShadowMapping();
 // Deletes what initShadowMapping built and sets every handle back to null or 0.
 void releaseShadowMapping();
 
-// Reallocates both images and the depth buffer at size x size when imageQuality.shadowMapSize
-// asks for another size than they have. When the driver refuses the memory the old images stay,
-// a line on standard error says so and imageQuality.shadowMapSize is put back. Leaves
-// framebuffer 0 bound with the window viewport and unit 0 active.
-void followShadowMapQuality();
+// Reallocates both images and the depth buffer at size x size when they have another size.
+// False when the driver refused the memory: the old images stay and a line on standard error
+// says so. After a reallocation framebuffer 0 is bound with the window viewport and unit 0 is
+// active.
+bool followShadowMapSize(GLsizei size);
+
+// The shadow pass: the viewport over the map, then shadowFramebuffer, cleared to "nothing in the
+// way" with the frame's clear colour put back after.
+OffscreenPass shadowMapPass();
+// The variance blur: the viewport over the map, the program, then shadowBlurFramebuffer and
+// after it shadowFramebuffer, with the depth test off.
+OffscreenPass shadowBlurPass();
 
 // Draws the scene from the sun into shadowTexture and stores the light's view-projection of
 // this frame in lightVPMatrix. Ends with framebuffer 0 and the window viewport.

@@ -1,7 +1,7 @@
 #include "scene/Camera.h"
 
-#include "core/CameraSpeeds.h"
 #include "core/RenderSettings.h"
+#include "core/Tunables.h"
 #include "scene/SceneConstants.h"
 
 #include <GLFW/glfw3.h>
@@ -125,7 +125,7 @@ void Camera::update(float deltaTime, float pathSpeed)
 
 void Camera::flyFree(float deltaTime, const FlightInput& input)
 {
-    const float distance = deltaTime * (input.fast ? cameraSpeeds.fastFlight : cameraSpeeds.flight);
+    const float distance = deltaTime * (input.fast ? tunables.camera.fastFlight : tunables.camera.flight);
 
     // The camera looks along its -Z axis.
     const glm::vec3 backAxis(modelMatrix[2]);
@@ -141,7 +141,7 @@ void Camera::flyFree(float deltaTime, const FlightInput& input)
     }
     if (!cursorMovementDropped) {
         // Negative, so that moving the cursor right or down turns the view right or down.
-        const float turnRate = -cameraSpeeds.mouseTurn;
+        const float turnRate = -tunables.camera.mouseTurn;
         rotateLocalX(static_cast<float>(input.cursorY) * turnRate);
         // Yaw about the world Y axis through the camera keeps the horizon level.
         const glm::vec3 position = worldPosition();

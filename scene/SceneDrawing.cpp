@@ -61,8 +61,23 @@ void drawSceneGeometry(const glm::mat4& passVolume)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
+glm::vec4 sunClearColor()
+{
+    return glm::vec4(sun->color, 1.0f);
+}
+
+OffscreenPass sceneViewPass(const char* name, GLuint framebuffer, GLsizei width, GLsizei height)
+{
+    OffscreenPass pass = offscreenPassInto(name, framebuffer, width, height);
+    pass.depthTest = PassDepthTest::enabled;
+    pass.clear = PassClear::toColor;
+    pass.clearColor = sunClearColor();
+    return pass;
+}
+
 void clearToSunColor()
 {
-    glClearColor(sun->color.r, sun->color.g, sun->color.b, 1.0f);
+    const glm::vec4 color = sunClearColor();
+    glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OffscreenPass.h"
+
 #include <glm/glm.hpp>
 
 class Shader;
@@ -29,6 +31,11 @@ void drawModel(Geometry& model, const glm::mat4& passVolume);
 // whatever framebuffer is bound, with `currentShader` in use.
 void drawSceneGeometry(const glm::mat4& passVolume);
 
-// Clears colour and depth of the bound framebuffer to the sun's colour, the background of
-// every view of the scene. Leaves the sun's colour as the clear colour.
+// The sun's colour, opaque: the background of every view of the scene.
+glm::vec4 sunClearColor();
+// A view of the scene into an image of its own: the depth test on, the image cleared to the
+// sun's colour.
+OffscreenPass sceneViewPass(const char* name, GLuint framebuffer, GLsizei width, GLsizei height);
+// Clears colour and depth of the bound framebuffer to the sun's colour. Leaves the sun's
+// colour as the clear colour.
 void clearToSunColor();

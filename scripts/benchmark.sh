@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
 # Builds (as scripts/setup.sh does), measures the frame with tools/benchmark and writes the
-# report as Markdown tables.
-#
-#   scripts/benchmark.sh [report.md]           full report (default out/benchmark.md)
-#   scripts/benchmark.sh --memory [frames]     resident memory over many frames (800 x 600)
-#   scripts/benchmark.sh --pictures DIR        saves a fixed set of frames with the capture tool
-#   scripts/benchmark.sh --compare OLD NEW     per-pixel comparison of two such sets
-#   scripts/benchmark.sh --versus COMMIT [DIR] the report for the build of COMMIT and for this
-#                                              tree, table by table in turn (DIR/old.md, new.md)
-#
-# MEASURED and WARMUP set the frame counts of the timed runs (30 and 5); BUILD_DIR the build
-# (build). The pictures and the comparison tell whether a change to the passes keeps the frames.
+# report as Markdown tables; the other modes are in the usage below (scripts/benchmark.sh --help).
+# The pictures and the comparison tell whether a change to the passes keeps the frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage() {
+  cat << 'USAGE'
+usage: scripts/benchmark.sh [REPORT.md]            full report (default out/benchmark.md)
+       scripts/benchmark.sh --memory [FRAMES]      resident memory over many frames (800 x 600)
+       scripts/benchmark.sh --pictures DIR         saves a fixed set of frames with the capture tool
+       scripts/benchmark.sh --compare OLD NEW      per-pixel comparison of two such sets
+       scripts/benchmark.sh --versus COMMIT [DIR]  the report for the build of COMMIT and for this
+                                                   tree, table by table in turn (DIR/old.md, new.md)
+       scripts/benchmark.sh --help                 this text
+MEASURED and WARMUP set the frame counts of the timed runs (30 and 5); BUILD_DIR the build (build).
+USAGE
+}
+# refuse REASON: one line naming what is wrong; status 2.
+refuse() {
+  echo "scripts/benchmark.sh: $1 (--help shows the usage)" >&2
+  exit 2
+}
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  --memory)
+    [ $# -le 2 ] || refuse "--memory takes one argument at most, FRAMES"
+    [[ ${2:-2000} =~ ^[1-9][0-9]*$ ]] || refuse "--memory: FRAMES must be a whole number above 0, not '$2'"
+    ;;
+  --pictures) [ $# -eq 2 ] || refuse "--pictures takes one argument, DIR" ;;
+  --compare) [ $# -eq 3 ] || refuse "--compare takes two arguments, OLD and NEW" ;;
+  --versus) [ $# -ge 2 ] && [ $# -le 3 ] || refuse "--versus takes COMMIT and, if wanted, DIR" ;;
+  -*) refuse "unknown option '$1'" ;;
+  *) [ $# -le 1 ] || refuse "the report takes one argument at most, REPORT.md" ;;
+esac
+
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/benchmark.sh "$@"
 build_dir=${BUILD_DIR:-build}
 scripts/setup.sh "$build_dir"
-source scripts/virtual-display.sh
 
 benchmark=$PWD/$build_dir/tools/veldrane_benchmark
 capture=$build_dir/tools/veldrane_capture

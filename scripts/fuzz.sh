@@ -17,6 +17,7 @@
 #          (tests/fixtures/importer-crashes/), since the program imports in that helper.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/fuzz.sh "$@"
 campaign=0
 seconds=900
 harnesses=(image model)
@@ -33,12 +34,11 @@ seed=20261215
 # The "fuzz" preset of CMakePresets.json: clang, the fuzzing build, build-fuzz/.
 cmake --preset fuzz > /dev/null
 cmake --build --preset fuzz -j "$(nproc)"
-source scripts/virtual-display.sh
 
 # Decoders may ask for huge buffers for a forged size: a refused allocation is not a finding.
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+trap 'rm -rf "$scratch"' EXIT
 limits=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1)
 status=0
 for harness in "${harnesses[@]}"; do

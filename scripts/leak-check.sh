@@ -6,6 +6,7 @@
 # Usage: scripts/leak-check.sh [sanitizer build dir, default build-sanitize (built if missing)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/leak-check.sh "$@"
 build_dir=${1:-build-sanitize}
 # The check needs the sanitizer build of the capture tool: the default folder is built when it
 # is missing; any other folder must hold a sanitizer build.
@@ -16,9 +17,8 @@ if ! grep -q '^VELDRANE_SANITIZE:BOOL=ON$' "$build_dir/CMakeCache.txt" 2> /dev/n
   echo "leak check: '$build_dir' is not a sanitizer build (configure it with -DVELDRANE_SANITIZE=ON)" >&2
   exit 2
 fi
-source scripts/virtual-display.sh
 report=$(mktemp)
-trap 'rm -f "$report"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+trap 'rm -f "$report"' EXIT
 
 status=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

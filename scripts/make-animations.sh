@@ -10,17 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v img2webp > /dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends webp
-fi
-source scripts/virtual-display.sh
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/make-animations.sh "$@"
+source scripts/packages.sh
+install_packages webp
 
 capture=build/tools/veldrane_capture
 work=$(mktemp -d)
-trap 'rm -rf "$work"; [ -n "${virtual_display_pid:-}" ] && kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+trap 'rm -rf "$work"' EXIT
 mkdir -p docs/images
 size=480x300
 

@@ -5,10 +5,10 @@
 # Usage: scripts/make-pictures.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/virtual-display.sh
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/make-pictures.sh "$@"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"; [ -n "${virtual_display_pid:-}" ] && kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+trap 'rm -rf "$work"' EXIT
 mkdir -p docs/images
 
 build/tools/veldrane_capture --batch docs/pictures.json --out "$work" > /dev/null

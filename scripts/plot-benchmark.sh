@@ -11,11 +11,8 @@ if [ $# -ne 3 ]; then
 fi
 old=$1 new=$2 out=$3
 
-if ! command -v gnuplot > /dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends gnuplot-nox
-fi
+source "$(dirname "$0")/packages.sh"
+install_packages gnuplot-nox
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

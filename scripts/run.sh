@@ -16,6 +16,4 @@ if [ -n "${DISPLAY:-}" ]; then
   exec build/veldrane "$@"
 fi
 
-source scripts/virtual-display.sh
-source scripts/preview.sh
-preview_program 300 out/veldrane-preview.png build/veldrane "$@"
+exec scripts/with-display.sh scripts/preview.sh 300 out/veldrane-preview.png build/veldrane "$@"

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 frames=${1:-5000}
 build_dir=${2:-build}
 frame_time=0.0166
-source scripts/virtual-display.sh
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/soak.sh "$@"
 
 # Each switch key twice (on, then back) over the run, P pausing for a while among them; a
 # restart (Backspace) at three quarters, after which the day clock is known: the frames since
@@ -27,7 +27,7 @@ keys+=(--key "$restart_frame:BACKSPACE")
 
 output=$(mktemp)
 errors=$(mktemp)
-trap 'rm -f "$output" "$errors"; [ -z "${virtual_display_pid:-}" ] || kill "$virtual_display_pid" 2>/dev/null || true' EXIT
+trap 'rm -f "$output" "$errors"' EXIT
 "$build_dir/tools/veldrane_capture" --size 160x100 --frames "$frames" --dt "$frame_time" --debug-output \
   "${keys[@]}" > "$output" 2> "$errors" &
 pid=$!

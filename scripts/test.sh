@@ -10,6 +10,7 @@
 # VELDRANE_QUICK=1: the CTest suite in build/ only, for a fast check while working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/test.sh "$@"
 
 echo "== Layers: includes point one way"
 scripts/check-layers.sh
@@ -19,7 +20,6 @@ scripts/check-layers.sh
 scripts/setup.sh build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 echo "== Formatting and clang-tidy"
 scripts/check-code.sh build
-source scripts/virtual-display.sh
 
 echo "== Test suite"
 ctest --test-dir build --output-on-failure -j 2 "$@"

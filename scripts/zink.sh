@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 soak_frames=${2:-120}
-source scripts/virtual-display.sh
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/zink.sh "$@"
 
 # Mesa's loader takes zink in place of llvmpipe; the Vulkan side wants a private runtime folder.
 export MESA_LOADER_DRIVER_OVERRIDE=zink LIBGL_ALWAYS_SOFTWARE=1

@@ -364,4 +364,118 @@ TEST(ProgramTest, TracedFrameShowsLabelledObjectsAndNamedPasses)
     EXPECT_FALSE(popWithoutPush);
 }
 
+// The off-screen passes of a traced frame (variance shadows, their blur and the occlusion on) at
+// 160 x 100: what each binds, which viewport, depth test, program and clear it sets and in
+// which order, as its pass fixes them, and each ends on the window's framebuffer.
+TEST(ProgramTest, TracedOffscreenPassesBindViewportAndClearInTheirOrder)
+{
+    ProcessResult dump;
+    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100", "--key", "0:F1"}, dump));
+
+    // "<n> glObjectLabel(identifier = GL_FRAMEBUFFER, name = 1, length = 10, label = "shadow map")";
+    // a program's label is "program: shaders/<vertex file> + shaders/<fragment file>".
+    const std::regex label("^[0-9]+ glObjectLabel\\(identifier = GL_(FRAMEBUFFER|PROGRAM), name = ([0-9]+), length = "
+                           "[0-9-]+, label = \"(program: shaders/.* \\+ shaders/)?(.*?)(\\.frag)?\"\\)$");
+    const std::regex push("^[0-9]+ glPushDebugGroup\\(.*message = \"(.*)\"\\)$");
+    const std::regex viewport("^[0-9]+ glViewport\\(x = 0, y = 0, width = ([0-9]+), height = ([0-9]+)\\)");
+    const std::regex bind("^[0-9]+ glBindFramebuffer\\(target = GL_FRAMEBUFFER, framebuffer = ([0-9]+)\\)");
+    const std::regex use("^[0-9]+ glUseProgram\\(program = ([0-9]+)\\)");
+    const std::regex depthTest("^[0-9]+ gl(Enable|Disable)\\(cap = GL_DEPTH_TEST\\)");
+    const std::regex drawBuffers("^[0-9]+ glDrawBuffers\\(n = ([0-9]+),");
+    const std::regex readClearColor("^[0-9]+ glGetFloatv\\(pname = GL_COLOR_CLEAR_VALUE,");
+    const std::regex clearColor("^[0-9]+ glClearColor\\(");
+    const std::regex clear("^[0-9]+ glClear\\(");
+    const std::regex draw("^[0-9]+ glDraw(Arrays|Elements)[A-Za-z]*\\(");
+
+    std::map<std::string, std::string> framebuffers = {{"0", "window"}};
+    std::map<std::string, std::string> programs;
+    std::map<std::string, std::vector<std::string>> calls; // by pass
+    std::string pass;
+    std::istringstream lines(dump.standardOutput);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        std::string call;
+        if (std::regex_search(line, match, label)) {
+            (match[1] == "FRAMEBUFFER" ? framebuffers : programs)[match[2]] = match[4];
+        } else if (std::regex_search(line, match, push)) {
+            pass = match[1];
+        } else if (line.find("glPopDebugGroup") != std::string::npos) {
+            pass.clear();
+        } else if (pass.empty()) {
+            continue;
+        } else if (std::regex_search(line, match, viewport)) {
+            call = "viewport " + match[1].str() + "x" + match[2].str();
+        } else if (std::regex_search(line, match, bind)) {
+            call = "target " + framebuffers[match[1]];
+        } else if (std::regex_search(line, match, use)) {
+            call = "program " + programs[match[1]];
+        } else if (std::regex_search(line, match, depthTest)) {
+            call = match[1] == "Enable" ? "depth test on" : "depth test off";
+        } else if (std::regex_search(line, match, drawBuffers)) {
+            call = "draw buffers " + match[1].str();
+        } else if (std::regex_search(line, readClearColor)) {
+            call = "read clear colour";
+        } else if (std::regex_search(line, clearColor)) {
+            call = "clear colour";
+        } else if (std::regex_search(line, clear)) {
+            call = "clear";
+        } else if (std::regex_search(line, draw)) {
+            call = "draw";
+        }
+        std::vector<std::string>& passCalls = calls[pass];
+        // Draws in a row read as one.
+        if (!call.empty() && !(call == "draw" && !passCalls.empty() && passCalls.back() == "draw"))
+            passCalls.push_back(call);
+    }
+
+    using Calls = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Calls>> expected = {
+        {"shadow map",
+         {"viewport 2048x2048", "target shadow map", "program depth_shader_vsm", "read clear colour", "clear colour",
+          "clear", "clear colour", "draw", "target window", "viewport 160x100"}},
+        {"VSM blur (2 passes)",
+         {"depth test off", "viewport 2048x2048", "program blur_vsm", "target shadow map blur", "draw",
+          "target shadow map", "draw", "depth test on", "target window", "viewport 160x100"}},
+        {"ambient occlusion",
+         {"depth test on",
+          "target ambient occlusion scene",
+          "draw buffers 2",
+          "clear colour",
+          "clear",
+          "program textured_blinnphong",
+          "draw",
+          "target window",
+          "program ssao",
+          "target ambient occlusion",
+          "clear",
+          "depth test off",
+          "draw",
+          "depth test on",
+          "target window",
+          "program blur",
+          "target ambient occlusion blur",
+          "depth test off",
+          "draw",
+          "depth test on",
+          "target ambient occlusion",
+          "depth test off",
+          "draw",
+          "depth test on",
+          "target window",
+          "program textured_blinnphong"}},
+        {"water reflection",
+         {"depth test on", "target water reflection", "viewport 80x50", "clear colour", "clear",
+          "program textured_blinnphong", "program skybox", "draw", "program textured_blinnphong", "draw",
+          "target window", "viewport 160x100"}},
+        {"water refraction",
+         {"depth test on", "target water refraction", "viewport 128x80", "clear colour", "clear", "program skybox",
+          "draw", "program textured_blinnphong", "draw", "target window", "viewport 160x100"}},
+        {"beam occlusion",
+         {"program flat_singlecolor", "depth test on", "target beam occlusion", "viewport 160x100", "clear colour",
+          "clear", "draw", "target window", "viewport 160x100"}},
+    };
+    for (const auto& [name, passCalls] : expected)
+        EXPECT_EQ(calls[name], passCalls) << name;
+}
+
 } // namespace

@@ -1,4 +1,3 @@
-#include "core/ImageQuality.h"
 #include "app/FrameStep.h"
 #include "app/SceneSetup.h"
 #include "app/WindowResize.h"
@@ -6,6 +5,7 @@
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "core/Settings.h"
+#include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/WaterEffect.h"
 #include "gl/EffectTestSupport.h"
@@ -48,7 +48,7 @@ protected:
     {
         sharedGlWindow();
         resetRenderSettings();
-        imageQuality = ImageQuality{};
+        tunables.quality = ImageQuality{};
         testing::internal::CaptureStdout();
         initScene();
         framebufferSizeCallback(nullptr, 320, 200);
@@ -62,7 +62,7 @@ protected:
         framebufferSizeCallback(nullptr, 1440, 900);
         testing::internal::GetCapturedStdout();
         cleanupScene();
-        imageQuality = ImageQuality{};
+        tunables.quality = ImageQuality{};
     }
 
     void SetUp() override
@@ -78,7 +78,7 @@ protected:
     {
         drawChecksEnabled = savedChecksEnabled;
         drawCheckFailed = savedHandler;
-        imageQuality = ImageQuality{};
+        tunables.quality = ImageQuality{};
     }
 
     // One frame; what it printed on standard error.
@@ -219,11 +219,11 @@ TEST_F(ImageQualityTest, ShadowMapTheDriverRefusesKeepsTheOldOneAndSaysSo)
 
     ASSERT_EQ(shadowMapSize, 2048);
     const GLuint keptTexture = shadowTexture;
-    imageQuality.shadowMapSize = refusedSize;
+    tunables.quality.shadowMapSize = refusedSize;
     const std::string errors = drawFrameReportingErrors("refused size");
 
     EXPECT_EQ(errors, "ERROR: the driver refused a 16384 x 16384 shadow map (GL error 0x505); it stays 2048 x 2048\n");
-    EXPECT_EQ(imageQuality.shadowMapSize, 2048);
+    EXPECT_EQ(tunables.quality.shadowMapSize, 2048);
     EXPECT_EQ(findSetting("quality.shadow_map_size")->read(), 2.0); // the choice "2048"
     EXPECT_EQ(shadowMapSize, 2048);
     EXPECT_EQ(shadowTexture, keptTexture);

@@ -91,6 +91,11 @@ TEST_F(SceneTest, SetupLoadsTheModelsInOrderAndStartsTheClock)
     EXPECT_NE(setupOutput.find("FINISHED MODEL LOADING\n", lastModel), std::string::npos);
     EXPECT_LT(timerAfterSetup, 0.5);
     EXPECT_EQ(currentShader, sceneShader);
+    // The smoke is made with its numbers: capacity, emission, lifetime, gravity.
+    EXPECT_EQ(smokeParticles->maxParticles, 30000);
+    EXPECT_EQ(smokeParticles->emissionRate, 20.0f);
+    EXPECT_EQ(smokeParticles->lifetime, 3.0f);
+    EXPECT_EQ(smokeParticles->gravityFactor, -0.1f);
     EXPECT_EQ(takeGlError(), 0u);
 }
 

@@ -1,8 +1,8 @@
 #include "core/Settings.h"
 #include "app/Controls.h"
-#include "core/CameraSpeeds.h"
 #include "core/DayClock.h"
 #include "core/RenderSettings.h"
+#include "core/Tunables.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,36 @@ TEST_F(SettingsTest, RowsAreNamedOnceAndStartAtTheirDefaults)
     // The defaults are the program's start values.
     EXPECT_EQ(textureFilterMode, 5);
     EXPECT_TRUE(useShadows && useVSM);
-    EXPECT_EQ(cameraSpeeds.flight, 10.0f);
+    EXPECT_EQ(tunables.camera.flight, 10.0f);
+}
+
+// The switches start as specified, and the rows' defaults are those start values: every keyed row
+// moved away, resetRenderSettings puts each back, silently.
+TEST_F(SettingsTest, SwitchesStartAsSpecifiedAndResetPutsEveryKeyedRowBack)
+{
+    EXPECT_EQ(freeCameraMode, 1);
+    EXPECT_EQ(textureFilterMode, 5);
+    EXPECT_TRUE(sunColorChange && drawSkybox && useShadows && useVSM);
+    EXPECT_FALSE(showDebugInfo || drawWireframe || debugLightbeams || frustumCulling || debugShadowMap || ssaoEnabled ||
+                 ssaoBlurEnabled || paused);
+
+    quietly([] {
+        for (const SettingRow& setting : settingsTable())
+            if (setting.keyName)
+                stepSettingByKey(setting);
+    });
+    for (const SettingRow& setting : settingsTable()) {
+        if (setting.keyName) {
+            EXPECT_NE(setting.read(), setting.defaultValue) << setting.name;
+        }
+    }
+    EXPECT_EQ(quietly(resetRenderSettings), "");
+    for (const SettingRow& setting : settingsTable()) {
+        if (setting.keyName) {
+            EXPECT_EQ(setting.read(), setting.defaultValue) << setting.name;
+        }
+    }
+    EXPECT_EQ(textureFilterMode, 5);
 }
 
 struct KeyRowCase {
@@ -118,8 +147,8 @@ TEST_F(SettingsTest, PanelChangesPrintTheLinesOfTheKeysWhosePartChanged)
         {"ssao.enabled", 1, "SSAO ENABLED\n", [] { return ssaoEnabled && ssaoBlurEnabled; }},
         // Tab prints nothing; rows without a key print nothing.
         {"camera.mode", 0, "", [] { return freeCameraMode == 0; }},
-        {"camera.speed", 25, "", [] { return cameraSpeeds.flight == 25.0f; }},
-        {"camera.mouse_turn", 0.02, "", [] { return cameraSpeeds.mouseTurn == 0.02f; }},
+        {"camera.speed", 25, "", [] { return tunables.camera.flight == 25.0f; }},
+        {"camera.mouse_turn", 0.02, "", [] { return tunables.camera.mouseTurn == 0.02f; }},
     };
     for (const PanelChangeCase& change : cases) {
         SCOPED_TRACE(std::string(change.setting) + "=" + std::to_string(change.value));
@@ -137,7 +166,7 @@ TEST_F(SettingsTest, ResetPrintsEachChangedKeyOnceInTableOrder)
         changeSetting(row("camera.speed"), 40);
     });
     EXPECT_EQ(quietly(resetSettingsToDefaults), "VSM SHADOWS ENABLED\nDRAW SKYBOX ENABLED\n");
-    EXPECT_EQ(cameraSpeeds.flight, 10.0f);
+    EXPECT_EQ(tunables.camera.flight, 10.0f);
     EXPECT_EQ(quietly(resetSettingsToDefaults), "");
 }
 

@@ -1,3 +1,0 @@
-#include "core/CameraSpeeds.h"
-
-CameraSpeeds cameraSpeeds;

@@ -1,3 +1,0 @@
-#include "core/ImageQuality.h"
-
-ImageQuality imageQuality;

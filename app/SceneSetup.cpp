@@ -14,6 +14,7 @@
 #include "render/DebugOverlay.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
@@ -108,6 +109,7 @@ void initScene()
 
     createSceneShaders();
     createSceneUniforms();
+    createTunableUniforms();
 
     sun = createSun();
     // A time of day set from the settings shows the sun at that time in the next frame, a
@@ -142,6 +144,7 @@ void cleanupScene()
     destroy(flatColorShader);
     releaseShadowMapping();
     releaseSceneUniforms();
+    releaseTunableUniforms();
     releaseScreenQuad();
 
     destroy(textRenderer);

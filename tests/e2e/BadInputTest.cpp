@@ -205,13 +205,16 @@ const std::vector<ShaderPair> shaderPairs = {
     {"water", "water"},
 };
 
-// The table covers the folder: a shader file of no program in it would never be broken below.
+// The files several programs include.
+const std::vector<const char*> includedShaderFiles = {"light_block.glsl", "sky_light.glsl", "tunables.glsl"};
+
+// The tables cover the folder: a shader file of no program in them would never be broken below.
 TEST(BadInputTest, ShaderTableNamesEveryShaderFile)
 {
     std::vector<std::string> inFolder;
     for (const fs::directory_entry& file : fs::directory_iterator(repositoryPath("shaders")))
         inFolder.push_back(file.path().filename().string());
-    std::vector<std::string> inTable;
+    std::vector<std::string> inTable(includedShaderFiles.begin(), includedShaderFiles.end());
     for (const ShaderPair& pair : shaderPairs)
         inTable.insert(inTable.end(), {std::string(pair.vertex) + ".vert", std::string(pair.fragment) + ".frag"});
     for (std::vector<std::string>* names : {&inFolder, &inTable}) {
@@ -271,6 +274,35 @@ TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
 
 INSTANTIATE_TEST_SUITE_P(BadInput, BrokenShaderTest, testing::ValuesIn(shaderPairs),
                          [](const testing::TestParamInfo<ShaderPair>& info) { return rowName(info.param.fragment); });
+
+// Each included file missing, then broken: the first program that includes it ends the start-up
+// with the missing file's line, or with the driver's log pointing into the included file.
+class BrokenIncludedShaderTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(BrokenIncludedShaderTest, EndsTheProgramWithItsLine)
+{
+    const std::string included = "shaders/" + std::string(GetParam());
+    const SceneFiles files;
+    const auto run = [&files] {
+        return runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()});
+    };
+
+    files.remove(included);
+    const ProcessResult missing = run();
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.standardError, "ERROR in Shader::loadShader: Could not read shader file " + included + "\n");
+    EXPECT_EQ(missing.standardOutput.find("FINISHED MODEL LOADING"), std::string::npos);
+
+    files.replace(included, files.original(included) + "this is not glsl;\n");
+    const ProcessResult broken = run();
+    EXPECT_EQ(broken.exitStatus, 1);
+    EXPECT_EQ(broken.standardError.rfind("GLSL ERROR: ", 0), 0u) << broken.standardError;
+    EXPECT_NE(broken.standardError.find("\"" + included + "\":"), std::string::npos) << broken.standardError;
+    EXPECT_EQ(broken.standardOutput.find("FINISHED MODEL LOADING"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, BrokenIncludedShaderTest, testing::ValuesIn(includedShaderFiles),
+                         [](const testing::TestParamInfo<const char*>& info) { return rowName(info.param); });
 
 // Every model file replaced by the row's content.
 struct BrokenModel {

@@ -7,6 +7,7 @@
 #include "effects/LightbeamsEffect.h"
 #include "effects/WaterEffect.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
@@ -151,6 +152,8 @@ void EffectSceneTest::SetUp()
     waterEffect = new WaterEffect(viewWidth, viewHeight, 0.5f, 0.8f, dudvPath);
     lightbeamsEffect = new LightbeamsEffect(viewWidth, viewHeight, 0.25f);
     createSceneUniforms();
+    createTunableUniforms();
+    writeTunableUniforms();
     placeCamera(glm::vec3(0.0f, waterHeight + 3.0f, 10.0f), glm::vec3(0.0f, waterHeight + 3.0f, 0.0f));
 }
 

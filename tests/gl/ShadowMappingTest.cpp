@@ -4,6 +4,7 @@
 #include "core/RenderSettings.h"
 #include "effects/FramebufferAttachments.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/SceneDrawing.h"
@@ -324,10 +325,20 @@ protected:
         light.lightAmbient = glm::vec4(ambient);
         light.lightSpecular = glm::vec4(0.0f);
         writeSceneUniforms(cameraView, cameraProjection, light);
+        createTunableUniforms();
+        writeTunableUniforms();
 
         whiteTexture = std::make_unique<Texture>(glm::vec3(1.0f));
         target = std::make_unique<RenderbufferTarget>(imageSize, imageSize);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The program is built once for all the cases; a program left alive would be rebuilt by a
+    // later shader reload in the same process.
+    static void TearDownTestSuite()
+    {
+        delete sceneProgram;
+        sceneProgram = nullptr;
     }
 
     void TearDown() override
@@ -335,6 +346,7 @@ protected:
         target.reset();
         whiteTexture.reset();
         releaseSceneUniforms();
+        releaseTunableUniforms();
         ShadowMappingTest::TearDown();
     }
 
@@ -357,7 +369,6 @@ protected:
         glUniform1i(location("shadowMap"), 1);
         glUniform1i(location("useShadows"), shadows ? 1 : 0);
         glUniform1i(location("useVSM"), variance ? 1 : 0);
-        setShadowTunables(*sceneProgram);
         glUniform1i(location("useSSAO"), 0);
         glUniform1i(location("material.diffuse"), 0);
         glUniform3f(location("material.specular"), 0.0f, 0.0f, 0.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/SceneGlobals.h"
+#include "core/ApplicationState.h"
+#include "core/SceneObjects.h"
 #include "scene/SceneConstants.h"
 
 #include <glm/glm.hpp>

@@ -23,6 +23,9 @@ int boundKeyNamed(const std::string& name);
 bool applyKeyAction(int key);
 
 void togglePause();
+// N and the panel's button: one step of the paused scene in the next frame (SceneUpdate.h),
+// with its line.
+void stepOneFrame();
 
 // GLFW's key callback: every key event polls the whole table.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SceneUpdate.h"
 #include "tools/common/SettingsOptions.h"
 
 #include <glm/vec3.hpp>
@@ -37,7 +38,7 @@ struct CaptureOptions {
     int width = 1440;
     int height = 900;
     int frames = 1;
-    double frameTime = 1.0 / 60.0;
+    double frameTime = fixedFrameTime;
     double startTime = 0.0;
     bool hasView = false;
     glm::vec3 viewEye{0.0f};

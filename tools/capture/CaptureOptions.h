@@ -49,17 +49,22 @@ struct CaptureOptions {
     std::vector<ShotRange> shotRanges;
     std::vector<ScheduledResize> resizes;
     bool debugOutput = false;
+    // Each saved frame as a wipe: the frame left of this column (-1: no wipe), and right of it
+    // the same moment drawn again with these changes.
+    int wipeColumn = -1;
+    std::vector<SettingChange> wipeSettings;
 };
 
 // The options a batch case may carry as well as the command line: --size, --frames, --dt,
-// --time, --view and --key.
+// --time, --view, --key, --wipe and --wipe-set.
 void addCaseOptions(OptionParser& parser, CaptureOptions& options);
 
 // The options of the command line alone: --shot, --shot-range, --resize and --debug-output.
 void addSavingOptions(OptionParser& parser, CaptureOptions& options);
 
 // False with the reason when a key, a shot, a range's last frame or a resize falls on a frame
-// that the run does not reach ("--shot: frame 1 is past the last frame, ...").
+// that the run does not reach ("--shot: frame 1 is past the last frame, ..."), or when
+// --wipe-set comes without --wipe.
 bool checkFramesReached(const CaptureOptions& options, std::string& reason);
 
 // The files of the ranges become single shots (once the frame count is known and checked).

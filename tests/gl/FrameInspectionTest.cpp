@@ -64,10 +64,17 @@ protected:
         return pixels;
     }
 
+    // As in the program, a frame ends with the swap: zink hands the drawing to the driver only
+    // then, and a frame composed before it would be read as the one before.
+    static void endFrame() { glfwSwapBuffers(window); }
+
+    // One whole frame as it is presented.
     static Pixels composedFrame()
     {
         composeFrame();
-        return windowPixels();
+        const Pixels pixels = windowPixels();
+        endFrame();
+        return pixels;
     }
 
     // Pixels (not bytes) of the columns [first, last) that differ between the two.
@@ -90,19 +97,28 @@ protected:
 
 TEST_F(FrameInspectionTest, WipeShowsFrameALeftOfTheDividerAndTheLiveFrameRightOfIt)
 {
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.rfind("zink", 0) == 0)
+        GTEST_SKIP()
+            << "zink ends the process at the swap after a blit from the hidden test window (a visible "
+               "window is not affected: PictureTest.WipeShowsTheCaseLeftOfItsColumnAndTheChangedCaseRightOfIt)";
     lookFrom({24.0f, 16.0f, -30.0f}, {-6.0f, 4.0f, 6.0f});
-    const Pixels frameA = composedFrame();
+    composeFrame();
+    const Pixels frameA = windowPixels();
     takeComparisonFrame();
+    endFrame();
     ASSERT_TRUE(comparisonFrameFits());
     // Everything the scene draws changes: the two frames differ on either side of the divider.
     set("display.wireframe=on");
-    const Pixels live = composedFrame();
+    composeFrame();
+    const Pixels live = windowPixels();
     const int divider = windowWidth / 3;
     ASSERT_GT(differingPixels(frameA, live, 0, divider), 1000u);
     ASSERT_GT(differingPixels(frameA, live, divider, windowWidth), 1000u);
 
     drawFrameComparison(ComparisonView::wipe, divider, 1.0f);
     const Pixels wipe = windowPixels();
+    endFrame();
     EXPECT_EQ(differingPixels(wipe, frameA, 0, divider), 0u) << "left of the divider: A";
     EXPECT_EQ(differingPixels(wipe, live, divider, windowWidth), 0u) << "from the divider on: the live frame";
 
@@ -110,6 +126,7 @@ TEST_F(FrameInspectionTest, WipeShowsFrameALeftOfTheDividerAndTheLiveFrameRightO
     const float gain = 4.0f;
     drawFrameComparison(ComparisonView::difference, divider, gain);
     const Pixels difference = windowPixels();
+    endFrame();
     int worst = 0;
     for (size_t byte = 0; byte < difference.size(); ++byte) {
         if (byte % 4 == 3)
@@ -178,6 +195,7 @@ TEST_F(FrameInspectionTest, StopAfterTheSkyIsTheSkyAlone)
     clearToSunColor();
     skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
     const Pixels sky = windowPixels();
+    endFrame();
     EXPECT_EQ(differingPixels(stopped, sky), 0u);
     EXPECT_GT(differingPixels(stopped, whole), static_cast<size_t>(windowWidth) * windowHeight / 10);
     EXPECT_EQ(takeGlError(), 0u);

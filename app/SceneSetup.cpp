@@ -15,6 +15,7 @@
 #include "render/FrameComparison.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
@@ -106,6 +107,7 @@ void initScene()
     glUseProgram(sceneShader->programHandle);
 
     createSceneUniforms();
+    createTunableUniforms();
 
     sun = createSun();
     // A time of day set from the settings shows the sun at that time in the next frame, a
@@ -141,6 +143,7 @@ void cleanupScene()
     releaseShadowMapping();
     releaseFrameComparison();
     releaseSceneUniforms();
+    releaseTunableUniforms();
     releaseScreenQuad();
 
     destroy(textRenderer);

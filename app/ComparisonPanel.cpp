@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr ImU32 dividerColour = IM_COL32(255, 255, 255, 200);
 
 int dividerColumn()
 {
-    return static_cast<int>(dividerShare * static_cast<float>(windowWidth) + 0.5f);
+    return static_cast<int>(std::lround(dividerShare * static_cast<float>(windowWidth)));
 }
 
 // A press or drag of the left button away from the panel moves the divider there.

@@ -143,6 +143,7 @@ SettingRow imageScaleRow(const char* name, const char* label)
 std::vector<const char*> windowPassNames()
 {
     std::vector<const char*> names;
+    names.reserve(windowPasses.size());
     for (const FramePass pass : windowPasses)
         names.push_back(framePassName(pass));
     return names;

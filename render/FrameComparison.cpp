@@ -7,6 +7,7 @@
 #include "resources/Shader.h"
 
 #include <GL/glew.h>
+#include <glm/vec2.hpp>
 
 #include <algorithm>
 
@@ -18,10 +19,9 @@ Shader* comparisonShader = nullptr;
 // texels viewed as plain RGBA8: the stored bytes, which the comparison reads.
 struct ResolvedFrame {
     GLuint image = 0;
-    GLuint bytes = 0;
-    GLuint framebuffer = 0;
-    int width = 0;
-    int height = 0;
+    GLuint bytes = 0;       // the view
+    GLuint framebuffer = 0; // the image attached: the resolve's target
+    glm::ivec2 size{0};
 };
 ResolvedFrame frameA;
 ResolvedFrame liveFrame;
@@ -37,10 +37,11 @@ void release(ResolvedFrame& frame)
 // Resolves the back buffer into the frame, whose images are made anew for a new window size.
 void resolveWindowInto(ResolvedFrame& frame, const char* label)
 {
-    if (frame.width != windowWidth || frame.height != windowHeight) {
+    const glm::ivec2 window(windowWidth, windowHeight);
+    if (frame.size != window) {
         release(frame);
         glCreateTextures(GL_TEXTURE_2D, 1, &frame.image);
-        glTextureStorage2D(frame.image, 1, GL_SRGB8_ALPHA8, windowWidth, windowHeight);
+        glTextureStorage2D(frame.image, 1, GL_SRGB8_ALPHA8, window.x, window.y);
         glGenTextures(1, &frame.bytes);
         glTextureView(frame.bytes, GL_TEXTURE_2D, frame.image, GL_RGBA8, 0, 1, 0, 1);
         glCreateFramebuffers(1, &frame.framebuffer);
@@ -48,10 +49,9 @@ void resolveWindowInto(ResolvedFrame& frame, const char* label)
         labelGlObject(GL_TEXTURE, frame.image, label);
         labelGlObject(GL_TEXTURE, frame.bytes, label);
         labelGlObject(GL_FRAMEBUFFER, frame.framebuffer, label);
-        frame.width = windowWidth;
-        frame.height = windowHeight;
+        frame.size = window;
     }
-    glBlitNamedFramebuffer(0, frame.framebuffer, 0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+    glBlitNamedFramebuffer(0, frame.framebuffer, 0, 0, window.x, window.y, 0, 0, window.x, window.y,
                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
@@ -132,7 +132,7 @@ void takeComparisonFrame()
 
 bool comparisonFrameFits()
 {
-    return frameA.image != 0 && frameA.width == windowWidth && frameA.height == windowHeight;
+    return frameA.image != 0 && frameA.size == glm::ivec2(windowWidth, windowHeight);
 }
 
 void drawFrameComparison(ComparisonView view, int dividerColumn, float gain)

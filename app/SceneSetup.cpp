@@ -12,6 +12,7 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/FrameComparison.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
@@ -79,6 +80,7 @@ void initScene()
     glEnable(GL_CLIP_DISTANCE0);
 
     initShadowMapping();
+    initFrameComparison();
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -143,6 +145,7 @@ void cleanupScene()
     destroy(sceneShader);
     destroy(flatColorShader);
     releaseShadowMapping();
+    releaseFrameComparison();
     releaseSceneUniforms();
     releaseTunableUniforms();
     releaseScreenQuad();

@@ -1,7 +1,7 @@
 #include "render/ViewModes.h"
 
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/SceneDrawing.h"

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -299,6 +301,56 @@ TEST_F(ShaderIncludeTest, IncludesLeavingTheFolderOrNestedAreRefused)
 
 // The scene uniform buffer is bound on the points the program names; the shaders state the
 // same points in their layout qualifiers, and each program that uses a block must agree.
+// A stage whose lines under VARIANT only a variant takes in; line 6 is the variant's own.
+std::string variantFragment(const std::string& variantLine)
+{
+    return "#version 450 core\n"
+           "in vec3 tint;\n"
+           "uniform vec3 color;\n"
+           "out vec4 fragColor;\n"
+           "#ifdef VARIANT\n" +
+           variantLine +
+           "\n"
+           "#endif\n"
+           "void main()\n"
+           "{\n"
+           "    fragColor = vec4(color * tint, 1.0);\n"
+           "#ifdef VARIANT\n"
+           "    fragColor.a = variantAlpha;\n"
+           "#endif\n"
+           "}\n";
+}
+
+// A variant is the same files with its defines after the version line: a program of its own
+// that keeps them through rebuilds, and whose failure is returned with the file's own line
+// numbers while the program it was made from stays as it is.
+TEST_F(ShaderTest, VariantTakesItsDefinesAndFailsWithoutEndingTheProcess)
+{
+    const std::string vertex = write("variant.vert", goodVertex);
+    const std::string fragment = write("variant.frag", variantFragment("uniform float variantAlpha;"));
+    Shader program(vertex, fragment);
+    EXPECT_EQ(program.getUniformLocation("variantAlpha"), -1);
+    auto built = Shader::variantOf(program, "#define VARIANT");
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<Shader>>(built));
+    Shader& variant = *std::get<std::unique_ptr<Shader>>(built);
+    EXPECT_NE(variant.programHandle, program.programHandle);
+    EXPECT_GE(variant.getUniformLocation("variantAlpha"), 0);
+    EXPECT_EQ(Shader::livePrograms().back(), &variant);
+    ASSERT_FALSE(variant.rebuild().has_value());
+    EXPECT_GE(variant.getUniformLocation("variantAlpha"), 0) << "the rebuild keeps the defines";
+
+    write("variant.frag", variantFragment("uniform float variantAlpha this is not glsl;"));
+    ASSERT_FALSE(program.rebuild().has_value()) << "the program without the define never sees the line";
+    const size_t programs = Shader::livePrograms().size();
+    auto failed = Shader::variantOf(program, "#define VARIANT");
+    ASSERT_TRUE(std::holds_alternative<ShaderReloadFailure>(failed));
+    const ShaderReloadFailure& failure = std::get<ShaderReloadFailure>(failed);
+    EXPECT_EQ(failure.file, fragment);
+    EXPECT_EQ(failure.log.rfind("0:6(", 0), 0u) << failure.log;
+    EXPECT_EQ(Shader::livePrograms().size(), programs);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
 TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
 {
     const struct {

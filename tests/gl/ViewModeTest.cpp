@@ -1,7 +1,7 @@
 #include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
-#include "core/RenderSettings.h"
 #include "core/ApplicationState.h"
+#include "core/RenderSettings.h"
 #include "core/SceneObjects.h"
 #include "core/Settings.h"
 #include "effects/ParticleSystem.h"
@@ -33,15 +33,11 @@ protected:
 
     void SetUp() override
     {
-        resetRenderSettings();
-        change("day.time", "25");
-        lookFrom(glm::vec3(-30.0f, 14.0f, 30.0f), glm::vec3(0.0f, 7.0f, 0.0f));
-    }
-    void TearDown() override
-    {
         testing::internal::CaptureStdout();
         resetSettingsToDefaults();
         testing::internal::GetCapturedStdout();
+        change("day.time", "25");
+        lookFrom(glm::vec3(-30.0f, 14.0f, 30.0f), glm::vec3(0.0f, 7.0f, 0.0f));
     }
 
     static void change(const char* name, const char* value)

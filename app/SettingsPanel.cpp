@@ -243,6 +243,18 @@ void showCamera()
         std::cout << argument << std::endl;
 }
 
+// The text beside the last item while the mouse rests on it, wrapped to a readable width.
+void showHelpTooltip(const char* help)
+{
+    if (!ImGui::IsItemHovered())
+        return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+    ImGui::TextUnformatted(help);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
 // One control for a row of the settings table; a change goes through changeSetting, which
 // prints the lines of the keys whose state changed.
 void showSettingControl(const SettingRow& row)
@@ -278,6 +290,7 @@ void showSettingControl(const SettingRow& row)
         break;
     }
     }
+    showHelpTooltip(row.help);
     if (row.keyName) {
         ImGui::SameLine();
         ImGui::TextDisabled("%s", row.keyName);

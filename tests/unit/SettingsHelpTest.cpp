@@ -64,7 +64,7 @@ std::string readmeList()
     if (start == std::string::npos || end == std::string::npos || end < start)
         return "";
     const size_t listBegins = start + std::strlen(listStart) + 1; // a blank line after the marker
-    return readme.substr(listBegins, end - listBegins - 1);      // and one before the end's
+    return readme.substr(listBegins, end - listBegins - 1);       // and one before the end's
 }
 
 TEST(SettingsHelpTest, EveryRowSaysWhatItChangesInSentences)
@@ -83,8 +83,7 @@ TEST(SettingsHelpTest, EveryRowSaysWhatItChangesInSentences)
 TEST(SettingsHelpTest, TheReadmeListsTheTablesHelpTexts)
 {
     const std::string expected = settingsList();
-    EXPECT_EQ(readmeList(), expected) << "README.md's settings list, between its markers, should read:\n\n"
-                                      << expected;
+    EXPECT_EQ(readmeList(), expected) << "README.md's settings list, between its markers, should read:\n\n" << expected;
 }
 
 } // namespace

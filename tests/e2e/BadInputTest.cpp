@@ -631,3 +631,49 @@ INSTANTIATE_TEST_SUITE_P(
     nameOfRow<FontFile>);
 
 } // namespace
+
+// The bookmarks file replaced by the row's content: the scene runs on with an empty list and one
+// line naming the file and the reason, the panel shown too.
+struct BookmarksFile {
+    const char* name;
+    std::optional<std::string> content; // nullopt: the file is missing
+    std::string expectedError;
+};
+
+void PrintTo(const BookmarksFile& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class BookmarksFileTest : public testing::TestWithParam<BookmarksFile> {};
+
+TEST_P(BookmarksFileTest, LeavesTheListEmptyWithOneLineAndTheSceneRunsOn)
+{
+    const BookmarksFile& entry = GetParam();
+    const std::string bookmarks = "data/bookmarks.json";
+    const SceneFiles files;
+    if (entry.content)
+        files.replace(bookmarks, *entry.content);
+    else
+        files.remove(bookmarks);
+
+    const ProcessResult result = files.runScene({"0:F12"});
+
+    expectFramesKeptComing(result);
+    EXPECT_EQ(result.standardError, "ERROR: bookmarks 'data/bookmarks.json': " + entry.expectedError + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, BookmarksFileTest,
+    testing::Values(BookmarksFile{"missing", std::nullopt, "cannot be read (No such file or directory)"},
+                    BookmarksFile{"not JSON", "bookmarks",
+                                  "line 1, column 1: syntax error while parsing value - "
+                                  "invalid literal; last read: 'b'"},
+                    BookmarksFile{"cut off", R"({"cases": [{"name": "a", "view": "1,2,3,)",
+                                  "line 1, column 41: syntax error while parsing value - invalid string: missing "
+                                  "closing quote; last read: '\"1,2,3,'"},
+                    BookmarksFile{"a list", "[]",
+                                  R"(the top level: expected an object with a list of bookmarks in "cases")"},
+                    BookmarksFile{"a bad view", R"({"cases": [{"name": "a", "view": "1,2,3"}]})",
+                                  "/cases/0/view: expected six numbers EX,EY,EZ,TX,TY,TZ"}),
+    nameOfRow<BookmarksFile>);

@@ -12,6 +12,7 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "resources/Shader.h"
@@ -139,6 +140,7 @@ void cleanupScene()
     releaseShadowMapping();
     releaseSceneUniforms();
     releaseScreenQuad();
+    releaseScaledWindowPasses();
 
     destroy(textRenderer);
     destroy(ssaoEffect);

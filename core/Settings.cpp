@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/DayClock.h"
+#include "core/QualityPresets.h"
 #include "core/RenderSettings.h"
 #include "core/Tunables.h"
 
@@ -153,9 +154,60 @@ SettingRow imageScaleRow(const char* name, const char* label, const char* help)
     return tunableRow<&Tunables::quality, scale>(name, "Quality", label, help, 0.1, 1.0);
 }
 
+std::vector<const char*> qualityPresetNames()
+{
+    std::vector<const char*> names;
+    for (const QualityPreset& preset : qualityPresets())
+        names.push_back(preset.name);
+    return names;
+}
+
+// Writes the preset's rows straight to their storage: the change of the preset row itself
+// prints the lines of any keyed row among them.
+void applyQualityPreset(double choice)
+{
+    tunables.quality.preset = static_cast<int>(choice);
+    for (const auto& [name, text] : qualityPresets()[static_cast<size_t>(choice)].settings) {
+        const SettingRow* row = findSetting(name);
+        double value = 0.0;
+        std::string reason;
+        if (row && parseSettingValue(*row, text, value, reason))
+            row->write(value);
+    }
+}
+
 std::vector<SettingRow> makeSettingsTable()
 {
     return {
+        // First: the preset sets rows of its own group and of others, which then take their own
+        // values when the table is written in its order (a reset, a printed bookmark).
+        choiceRow(
+            "quality.preset", "Quality", "Preset",
+            "Sets the rows below and the beams' samples together, from low (fastest) to high; default is every "
+            "row at its default.",
+            qualityPresetNames(), ImageQuality{}.preset, nullptr, {},
+            [] { return static_cast<double>(tunables.quality.preset); }, applyQualityPreset),
+        // The passes that own the images reallocate them at the start of the next frame.
+        choiceRow(
+            "quality.shadow_map_size", "Quality", "Shadow map size",
+            "Texels along each side of the shadow map: smaller maps draw faster and give blockier shadow edges.",
+            shadowMapSizes, static_cast<int>(shadowMapSizeChoice(ImageQuality{}.shadowMapSize)), nullptr, {},
+            [] { return shadowMapSizeChoice(tunables.quality.shadowMapSize); },
+            [](double choice) { tunables.quality.shadowMapSize = smallestShadowMapSize << static_cast<int>(choice); }),
+        imageScaleRow<&ImageQuality::reflectionScale>(
+            "quality.reflection_scale", "Water reflection scale",
+            "The reflection image's size as a share of the window's at start-up: smaller is faster and blurrier."),
+        imageScaleRow<&ImageQuality::refractionScale>(
+            "quality.refraction_scale", "Water refraction scale",
+            "The refraction images' size as a share of the window's at start-up: smaller is faster and blurrier."),
+        imageScaleRow<&ImageQuality::beamScale>(
+            "quality.beam_scale", "Light-beam image scale",
+            "The beam images' size as a share of the window's at start-up: smaller is faster and softer."),
+        tunableRow<&Tunables::quality, &ImageQuality::renderScale>(
+            "quality.render_scale", "Quality", "Render scale",
+            "Below 1, the sky, the scene, the water, the smoke and the beams draw into an image of that share of "
+            "the window's size, drawn up to the window; the overlay and the panel stay sharp.",
+            0.25, 1.0),
         choiceRow(
             "camera.mode", "Camera", "Camera",
             "On its path the camera flies a fixed round of the island; free, the mouse turns it and W, A, S, D, Q "
@@ -287,22 +339,6 @@ std::vector<SettingRow> makeSettingsTable()
             [](double mipmap) {
                 textureFilterMode = textureFilterMode / mipmapChoices * mipmapChoices + static_cast<int>(mipmap);
             }),
-        // The passes that own the images reallocate them at the start of the next frame.
-        choiceRow(
-            "quality.shadow_map_size", "Quality", "Shadow map size",
-            "Texels along each side of the shadow map: smaller maps draw faster and give blockier shadow edges.",
-            shadowMapSizes, static_cast<int>(shadowMapSizeChoice(ImageQuality{}.shadowMapSize)), nullptr, {},
-            [] { return shadowMapSizeChoice(tunables.quality.shadowMapSize); },
-            [](double choice) { tunables.quality.shadowMapSize = smallestShadowMapSize << static_cast<int>(choice); }),
-        imageScaleRow<&ImageQuality::reflectionScale>(
-            "quality.reflection_scale", "Water reflection scale",
-            "The reflection image's size as a share of the window's at start-up: smaller is faster and blurrier."),
-        imageScaleRow<&ImageQuality::refractionScale>(
-            "quality.refraction_scale", "Water refraction scale",
-            "The refraction images' size as a share of the window's at start-up: smaller is faster and blurrier."),
-        imageScaleRow<&ImageQuality::beamScale>(
-            "quality.beam_scale", "Light-beam image scale",
-            "The beam images' size as a share of the window's at start-up: smaller is faster and softer."),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "core/Tunables.h"
@@ -11,6 +12,7 @@
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
 #include "render/MainPass.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/ShadowMapping.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
@@ -34,6 +36,7 @@ void followImageQuality(ImageQuality& quality)
         quality.refractionScale = waterEffect->refractionScale;
     if (!lightbeamsEffect->followBeamScale(quality.beamScale))
         quality.beamScale = lightbeamsEffect->beamScale;
+    quality.renderScale = followRenderScale(quality.renderScale);
 }
 
 } // namespace
@@ -73,8 +76,8 @@ void composeFrame()
     }
 
     // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
-    // views.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // views (below a render scale of 1 into the scaled image, drawn up to the window after them).
+    bindWindowFramebuffer();
     clearToSunColor();
 
     if (drawSkybox) {
@@ -104,6 +107,7 @@ void composeFrame()
         const FramePassScope scope(FramePass::ShadowDebug);
         drawShadowMapDebug();
     }
+    endWindowPasses();
     const FramePassScope scope(FramePass::Overlay);
     drawDebugInfo();
 }

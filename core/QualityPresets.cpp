@@ -8,7 +8,7 @@ const std::vector<QualityPreset>& qualityPresets()
           {"quality.reflection_scale", "0.1"},
           {"quality.refraction_scale", "0.1"},
           {"quality.beam_scale", "0.1"},
-          {"quality.render_scale", "0.5"},
+          {"quality.render_scale", "0.4"},
           {"beams.samples", "30"}}},
         {"medium",
          {{"quality.shadow_map_size", "1024"},

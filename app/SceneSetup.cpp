@@ -15,6 +15,7 @@
 #include "render/ScaledWindowPasses.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
@@ -105,6 +106,7 @@ void initScene()
     glUseProgram(sceneShader->programHandle);
 
     createSceneUniforms();
+    createTunableUniforms();
 
     sun = createSun();
     // A time of day set from the settings shows the sun at that time in the next frame, a
@@ -139,6 +141,7 @@ void cleanupScene()
     destroy(flatColorShader);
     releaseShadowMapping();
     releaseSceneUniforms();
+    releaseTunableUniforms();
     releaseScreenQuad();
     releaseScaledWindowPasses();
 

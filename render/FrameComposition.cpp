@@ -14,6 +14,7 @@
 #include "render/MainPass.h"
 #include "render/ScaledWindowPasses.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
@@ -43,6 +44,7 @@ void followImageQuality(ImageQuality& quality)
 
 void composeFrame()
 {
+    writeTunableUniforms();
     followImageQuality(tunables.quality);
 
     // Shadow map, then the scene shader reads it on its unit until the main pass has drawn; the

@@ -264,7 +264,8 @@ std::vector<SettingRow> makeSettingsTable()
         tunableRow<&Tunables::occlusion, &OcclusionTunables::radius>(
             "ssao.radius", "Ambient occlusion", "Radius (world units)",
             "How far a surface looks for neighbours that hem it in. Look where the rocks meet the ground and round "
-            "the campfire stones: a larger radius spreads the dark shading wider and further from the contacts.",
+            "the campfire stones: a larger radius spreads the dark shading wider and further from the contacts. The "
+            "pass tests as many points at any radius.",
             0.2, 4.0),
         tunableRow<&Tunables::occlusion, &OcclusionTunables::strength>(
             "ssao.strength", "Ambient occlusion", "Strength",
@@ -301,8 +302,8 @@ std::vector<SettingRow> makeSettingsTable()
             4.0),
         tunableRow<&Tunables::smoke, &SmokeTunables::emissionRate>(
             "smoke.emission_rate", "Smoke", "Emission (particles per second)",
-            "Particles per second. The emission is rounded to whole particles per frame, so at low frame rates "
-            "small changes of the rate may show no difference.",
+            "Particles per second, rounded to whole particles per frame: at low frame rates a small change may show "
+            "no difference. Each particle is one more sprite for the smoke pass to sort and blend.",
             0.0, 100.0),
         tunableRow<&Tunables::smoke, &SmokeTunables::lifetime>(
             "smoke.lifetime", "Smoke", "Lifetime (s)", "Seconds each particle lives, so how high the column rises.",

@@ -10,18 +10,19 @@
 #include "effects/SSAOEffect.h"
 #include "resources/Shader.h"
 
+#include <glm/glm.hpp>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The multisampled image the window passes draw into, and the plain one it resolves into.
+// The multisampled image the window passes draw into (its colour and depth renderbuffers), and
+// the plain texture it resolves into; a size of 0 while the window passes draw into the window.
 struct ScaledImages {
-    int width = 0;
-    int height = 0;
+    glm::ivec2 size{0};
     GLuint drawFramebuffer = 0;
-    GLuint colourBuffer = 0;
-    GLuint depthBuffer = 0;
+    GLuint renderbuffers[2] = {}; // colour, depth
     GLuint resolveFramebuffer = 0;
     GLuint resolvedTexture = 0;
 };
@@ -34,8 +35,7 @@ void deleteImages(ScaledImages& doomed)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &doomed.drawFramebuffer);
     glDeleteFramebuffers(1, &doomed.resolveFramebuffer);
-    glDeleteRenderbuffers(1, &doomed.colourBuffer);
-    glDeleteRenderbuffers(1, &doomed.depthBuffer);
+    glDeleteRenderbuffers(2, doomed.renderbuffers);
     glDeleteTextures(1, &doomed.resolvedTexture);
     doomed = ScaledImages();
 }
@@ -58,13 +58,12 @@ ScaledImages makeImages(int width, int height)
     GLint samples = 0;
     glGetNamedFramebufferParameteriv(0, GL_SAMPLES, &samples);
     ScaledImages made;
-    made.width = width;
-    made.height = height;
+    made.size = glm::ivec2(width, height);
     made.drawFramebuffer = createBoundFramebuffer("scaled window passes");
-    made.colourBuffer =
+    made.renderbuffers[0] =
         multisampledBuffer(GL_SRGB8_ALPHA8, samples, width, height, GL_COLOR_ATTACHMENT0, "scaled window colour");
-    made.depthBuffer = multisampledBuffer(GL_DEPTH24_STENCIL8, samples, width, height, GL_DEPTH_STENCIL_ATTACHMENT,
-                                          "scaled window depth");
+    made.renderbuffers[1] = multisampledBuffer(GL_DEPTH24_STENCIL8, samples, width, height, GL_DEPTH_STENCIL_ATTACHMENT,
+                                               "scaled window depth");
     reportIncompleteFramebuffer("ERROR: the scaled window passes' framebuffer is not complete");
     const RenderTextureFormat resolved = {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR, GL_CLAMP_TO_EDGE};
     made.resolveFramebuffer = createBoundFramebuffer("scaled window resolved");
@@ -86,27 +85,27 @@ float followRenderScale(float renderScale)
     const bool scaled = renderScale < 1.0f && windowWidth > 0 && windowHeight > 0;
     const int width = scaled ? scaledSize(windowWidth, renderScale) : 0;
     const int height = scaled ? scaledSize(windowHeight, renderScale) : 0;
-    if (width != images.width || height != images.height) {
+    if (glm::ivec2(width, height) != images.size) {
         ScaledImages made;
         const GLenum error = scaled ? allocationError([&] { made = makeImages(width, height); }) : GL_NO_ERROR;
         if (error == GL_NO_ERROR) {
             deleteImages(images);
             images = made;
         } else {
-            reportRefusedImage("scaled window image", width, height, error, images.width, images.height);
+            reportRefusedImage("scaled window image", width, height, error, images.size.x, images.size.y);
             deleteImages(made);
         }
     }
     const bool beamsFollowed = !lightbeamsEffect || lightbeamsEffect->followRenderScale(renderScale);
-    const bool imagesFollowed = images.width == width && images.height == height;
+    const bool imagesFollowed = images.size == glm::ivec2(width, height);
     if (imagesFollowed && beamsFollowed)
         scaleInEffect = renderScale;
 
-    windowPassTarget = WindowPassTarget{images.drawFramebuffer, images.width, images.height};
+    windowPassTarget = WindowPassTarget{images.drawFramebuffer, images.size.x, images.size.y};
     // The main pass reads the occlusion texel under each of its pixels, and the occlusion
     // passes draw at the window passes' viewport.
-    const int occlusionWidth = images.drawFramebuffer ? images.width : windowWidth;
-    const int occlusionHeight = images.drawFramebuffer ? images.height : windowHeight;
+    const int occlusionWidth = images.drawFramebuffer ? images.size.x : windowWidth;
+    const int occlusionHeight = images.drawFramebuffer ? images.size.y : windowHeight;
     if (ssaoEffect && (ssaoEffect->imageWidth != occlusionWidth || ssaoEffect->imageHeight != occlusionHeight))
         ssaoEffect->resize(occlusionWidth, occlusionHeight);
     if (images.drawFramebuffer)
@@ -119,8 +118,9 @@ void endWindowPasses()
     windowPassTarget = WindowPassTarget();
     if (images.drawFramebuffer == 0)
         return;
-    glBlitNamedFramebuffer(images.drawFramebuffer, images.resolveFramebuffer, 0, 0, images.width, images.height, 0, 0,
-                           images.width, images.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const glm::ivec2 size = images.size;
+    glBlitNamedFramebuffer(images.drawFramebuffer, images.resolveFramebuffer, 0, 0, size.x, size.y, 0, 0, size.x,
+                           size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     bindWindowFramebuffer();
     const GLboolean blending = glIsEnabled(GL_BLEND);
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);

@@ -1,7 +1,7 @@
 #include "app/BookmarkPanel.h"
 
 #include "core/DayClock.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Settings.h"
 #include "scene/Camera.h"
 

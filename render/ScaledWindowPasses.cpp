@@ -1,9 +1,10 @@
 #include "render/ScaledWindowPasses.h"
 
+#include "core/ApplicationState.h"
 #include "core/Bindings.h"
 #include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/ScreenQuad.h"
 #include "effects/FramebufferAttachments.h"
 #include "effects/LightbeamsEffect.h"

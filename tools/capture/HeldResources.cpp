@@ -101,14 +101,32 @@ std::atomic<long long> newBytesInUse{0};
 
 } // namespace
 
-// Every other form of new and delete in the C++ library goes through these two.
-void* operator new(std::size_t size)
+namespace {
+
+void* countedBlock(std::size_t size) noexcept
 {
     void* block = std::malloc(size > 0 ? size : 1);
+    if (block)
+        newBytesInUse += static_cast<long long>(malloc_usable_size(block));
+    return block;
+}
+
+} // namespace
+
+// The C++ library's other forms of new and delete go through these, but a sanitizer's runtime
+// brings its own of each form: the non-throwing new is replaced too, so that every block the
+// replaced delete frees came from malloc.
+void* operator new(std::size_t size)
+{
+    void* block = countedBlock(size);
     if (!block)
         throw std::bad_alloc();
-    newBytesInUse += static_cast<long long>(malloc_usable_size(block));
     return block;
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return countedBlock(size);
 }
 
 void operator delete(void* block) noexcept

@@ -38,53 +38,38 @@ Shader* variantOf(const Shader& program)
 
 // How a uniform's value is read and written: by float or by integer, and how many of them.
 struct UniformShape {
+    GLenum type;
     bool integers;
     int count;
     int matrixColumns; // 0 for a vector or a scalar
 };
 
-bool shapeOf(GLenum type, UniformShape& shape)
+// The types the scene, water and particle programs declare; a sampler holds its unit.
+constexpr UniformShape uniformShapes[] = {
+    {GL_FLOAT, false, 1, 0},
+    {GL_FLOAT_VEC2, false, 2, 0},
+    {GL_FLOAT_VEC3, false, 3, 0},
+    {GL_FLOAT_VEC4, false, 4, 0},
+    {GL_FLOAT_MAT3, false, 9, 3},
+    {GL_FLOAT_MAT4, false, 16, 4},
+    {GL_INT, true, 1, 0},
+    {GL_INT_VEC2, true, 2, 0},
+    {GL_INT_VEC3, true, 3, 0},
+    {GL_INT_VEC4, true, 4, 0},
+    {GL_BOOL, true, 1, 0},
+    {GL_SAMPLER_2D, true, 1, 0},
+    {GL_SAMPLER_2D_ARRAY, true, 1, 0},
+    {GL_SAMPLER_2D_SHADOW, true, 1, 0},
+    {GL_SAMPLER_3D, true, 1, 0},
+    {GL_SAMPLER_CUBE, true, 1, 0},
+};
+
+const UniformShape* shapeOf(GLenum type)
 {
-    switch (type) {
-    case GL_FLOAT:
-        shape = {false, 1, 0};
-        return true;
-    case GL_FLOAT_VEC2:
-        shape = {false, 2, 0};
-        return true;
-    case GL_FLOAT_VEC3:
-        shape = {false, 3, 0};
-        return true;
-    case GL_FLOAT_VEC4:
-        shape = {false, 4, 0};
-        return true;
-    case GL_FLOAT_MAT3:
-        shape = {false, 9, 3};
-        return true;
-    case GL_FLOAT_MAT4:
-        shape = {false, 16, 4};
-        return true;
-    case GL_INT:
-    case GL_BOOL:
-    case GL_SAMPLER_2D:
-    case GL_SAMPLER_2D_ARRAY:
-    case GL_SAMPLER_2D_SHADOW:
-    case GL_SAMPLER_3D:
-    case GL_SAMPLER_CUBE:
-        shape = {true, 1, 0};
-        return true;
-    case GL_INT_VEC2:
-        shape = {true, 2, 0};
-        return true;
-    case GL_INT_VEC3:
-        shape = {true, 3, 0};
-        return true;
-    case GL_INT_VEC4:
-        shape = {true, 4, 0};
-        return true;
-    default:
-        return false;
-    }
+    for (const UniformShape& shape : uniformShapes)
+        if (shape.type == type)
+            return &shape;
+    return nullptr;
 }
 
 void copyUniform(GLuint from, GLint fromLocation, GLuint to, GLint toLocation, const UniformShape& shape)
@@ -139,8 +124,8 @@ void copyUniformValues(GLuint from, GLuint to)
         GLenum type = 0;
         glGetActiveUniform(from, static_cast<GLuint>(index), static_cast<GLsizei>(nameBuffer.size()), nullptr,
                            &elements, &type, nameBuffer.data());
-        UniformShape shape{};
-        if (!shapeOf(type, shape))
+        const UniformShape* shape = shapeOf(type);
+        if (!shape)
             continue;
         std::string name = nameBuffer.data();
         // An array is named by its first element: "name[0]".
@@ -152,7 +137,7 @@ void copyUniformValues(GLuint from, GLuint to)
             const GLint fromLocation = glGetUniformLocation(from, elementName.c_str());
             const GLint toLocation = glGetUniformLocation(to, elementName.c_str());
             if (fromLocation >= 0 && toLocation >= 0)
-                copyUniform(from, fromLocation, to, toLocation, shape);
+                copyUniform(from, fromLocation, to, toLocation, *shape);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
+#include "support/SceneFrameTest.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -25,58 +26,9 @@
 
 namespace {
 
-using Pixels = std::vector<unsigned char>;
-
-// The whole scene on the hidden test window (one sample: what is drawn is read as it stands),
-// for looking inside its frames: the A/B comparison, the frame step, the window-pass choice.
-class FrameInspectionTest : public testing::Test {
+// The frames of the whole scene for the A/B comparison, the frame step, the window-pass choice.
+class FrameInspectionTest : public SceneFrameTest {
 protected:
-    static void SetUpTestSuite() { buildSceneOnTestWindow(); }
-    static void TearDownTestSuite() { cleanupScene(); }
-
-    void SetUp() override
-    {
-        testing::internal::CaptureStdout();
-        resetSettingsToDefaults();
-        testing::internal::GetCapturedStdout();
-    }
-
-    static void set(const char* assignment)
-    {
-        SettingChange change;
-        std::string reason;
-        ASSERT_TRUE(parseSettingAssignment(assignment, change, reason)) << reason;
-        testing::internal::CaptureStdout();
-        changeSetting(*change.row, change.value);
-        testing::internal::GetCapturedStdout();
-    }
-
-    static void lookFrom(const glm::vec3& eye, const glm::vec3& target)
-    {
-        camera->setModelMatrix(glm::inverse(glm::lookAt(eye, target, glm::vec3(0.0f, 1.0f, 0.0f))));
-        writeSceneUniforms(*camera, *sun);
-    }
-
-    static Pixels windowPixels()
-    {
-        Pixels pixels(static_cast<size_t>(windowWidth) * windowHeight * 4);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-    // As in the program, a frame ends with the swap: zink hands the drawing to the driver only
-    // then, and a frame composed before it would be read as the one before.
-    static void endFrame() { glfwSwapBuffers(window); }
-
-    // One whole frame as it is presented.
-    static Pixels composedFrame()
-    {
-        composeFrame();
-        const Pixels pixels = windowPixels();
-        endFrame();
-        return pixels;
-    }
-
     // Pixels (not bytes) of the columns [first, last) that differ between the two.
     static size_t differingPixels(const Pixels& a, const Pixels& b, int first = 0, int last = windowWidth)
     {
@@ -87,11 +39,6 @@ protected:
                 count += !std::equal(a.begin() + at, a.begin() + at + 3, b.begin() + at);
             }
         return count;
-    }
-
-    static bool black(const Pixels& pixels, size_t pixel)
-    {
-        return pixels[pixel * 4] == 0 && pixels[pixel * 4 + 1] == 0 && pixels[pixel * 4 + 2] == 0;
     }
 };
 

@@ -1,18 +1,15 @@
-#include "app/SceneSetup.h"
 #include "app/SceneUpdate.h"
 #include "core/ApplicationState.h"
 #include "core/RenderSettings.h"
 #include "core/SceneObjects.h"
-#include "core/Settings.h"
 #include "effects/ParticleSystem.h"
 #include "render/FrameComposition.h"
-#include "render/SceneUniforms.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
-#include "scene/Light.h"
 #include "support/GlContext.h"
+#include "support/SceneFrameTest.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -26,56 +23,25 @@
 namespace {
 
 // The view modes on the whole scene: each view against what its term must be.
-class ViewModeTest : public testing::Test {
+class ViewModeTest : public SceneFrameTest {
 protected:
-    static void SetUpTestSuite() { buildSceneOnTestWindow(); }
-    static void TearDownTestSuite() { cleanupScene(); }
-
     void SetUp() override
     {
-        testing::internal::CaptureStdout();
-        resetSettingsToDefaults();
-        testing::internal::GetCapturedStdout();
-        change("day.time", "25");
+        SceneFrameTest::SetUp();
+        set("day.time=25");
         lookFrom(glm::vec3(-30.0f, 14.0f, 30.0f), glm::vec3(0.0f, 7.0f, 0.0f));
     }
 
-    static void change(const char* name, const char* value)
+    static Pixels frameIn(const char* view)
     {
-        SettingChange setting;
-        std::string reason;
-        ASSERT_TRUE(parseSettingAssignment(std::string(name) + "=" + value, setting, reason)) << reason;
-        testing::internal::CaptureStdout();
-        changeSetting(*setting.row, setting.value);
-        testing::internal::GetCapturedStdout();
-    }
-
-    // The free camera turns with the test window's cursor: placed after any update.
-    static void lookFrom(const glm::vec3& eye, const glm::vec3& target)
-    {
-        camera->setModelMatrix(glm::inverse(glm::lookAt(eye, target, glm::vec3(0.0f, 1.0f, 0.0f))));
-        writeSceneUniforms(*camera, *sun);
-    }
-
-    // One frame in a view, read back as RGBA bytes (the test window has one sample).
-    static std::vector<unsigned char> frameIn(const char* view)
-    {
-        change("debug.view", view);
-        composeFrame();
-        std::vector<unsigned char> rgba(pixelCount() * 4);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
+        set(("debug.view=" + std::string(view)).c_str());
+        return composedFrame();
     }
 
     static size_t pixelCount() { return static_cast<size_t>(windowWidth) * static_cast<size_t>(windowHeight); }
 
-    static bool black(const std::vector<unsigned char>& rgba, size_t pixel)
-    {
-        return rgba[pixel * 4] == 0 && rgba[pixel * 4 + 1] == 0 && rgba[pixel * 4 + 2] == 0;
-    }
-
     // A stored number of a view that shows numbers as they are.
-    static float stored(const std::vector<unsigned char>& rgba, size_t pixel, int channel)
+    static float stored(const Pixels& rgba, size_t pixel, int channel)
     {
         return static_cast<float>(rgba[pixel * 4 + static_cast<size_t>(channel)]) / 255.0f;
     }
@@ -91,9 +57,9 @@ TEST_F(ViewModeTest, FinalViewDrawsWithTheProgramsAsTheyAreBeforeAndAfterAnother
 {
     paused = true;
     const size_t programs = Shader::livePrograms().size();
-    const std::vector<unsigned char> before = frameIn("final");
+    const Pixels before = frameIn("final");
     EXPECT_EQ(Shader::livePrograms().size(), programs) << "the final view builds no variant";
-    const std::vector<unsigned char> normals = frameIn("normals");
+    const Pixels normals = frameIn("normals");
     EXPECT_EQ(Shader::livePrograms().size(), programs + 3) << "the scene's, the water's and the smoke's variants";
     EXPECT_FALSE(normals == before);
     EXPECT_TRUE(frameIn("final") == before) << "the final view changed";
@@ -106,17 +72,16 @@ TEST_F(ViewModeTest, TermSwitchedOffReadsOneOnEverySurface)
 {
     struct Case {
         const char* view;
-        const char* setting;
-        const char* off;
+        const char* off; // the setting that switches the term off
         const char* on;
     };
-    for (const Case& term :
-         {Case{"shadow", "shadows.mode", "off", "pcf"}, Case{"occlusion", "ssao.enabled", "off", "on"}}) {
+    for (const Case& term : {Case{"shadow", "shadows.mode=off", "shadows.mode=pcf"},
+                             Case{"occlusion", "ssao.enabled=off", "ssao.enabled=on"}}) {
         SCOPED_TRACE(term.view);
-        change(term.setting, term.off);
-        const std::vector<unsigned char> off = frameIn(term.view);
-        change(term.setting, term.on);
-        const std::vector<unsigned char> on = frameIn(term.view);
+        set(term.off);
+        const Pixels off = frameIn(term.view);
+        set(term.on);
+        const Pixels on = frameIn(term.view);
         size_t whiteWhenOff = 0;
         size_t otherWhenOff = 0;
         size_t partlyWhenOn = 0;
@@ -138,26 +103,27 @@ TEST_F(ViewModeTest, TermSwitchedOffReadsOneOnEverySurface)
 // their texels' colours, and no light changes it: it is the same at noon and at night.
 TEST_F(ViewModeTest, AlbedoViewShowsTheTexelsOfTheSurfacesInAnyLight)
 {
-    change("textures.filter", "nearest");
-    change("textures.mipmap", "off");
-    lookFrom(glm::vec3(6.0f, 16.0f, 8.0f), glm::vec3(0.0f, 7.0f, 0.0f));
+    set("textures.filter=nearest");
+    set("textures.mipmap=off");
+    // Far enough that the fine detail, which varies the colour up close, has faded out.
+    lookFrom(glm::vec3(-20.0f, 24.0f, 20.0f), glm::vec3(0.0f, 7.0f, 0.0f));
     std::unordered_set<uint32_t> texels;
     for (const std::shared_ptr<Texture>& texture : loadedTextures) {
         GLint width = 0;
         GLint height = 0;
         glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_WIDTH, &width);
         glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_HEIGHT, &height);
-        std::vector<unsigned char> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        Pixels rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         glGetTextureImage(texture->handle, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgba.size()),
                           rgba.data());
         for (size_t texel = 0; texel < rgba.size(); texel += 4)
             texels.insert(uint32_t{rgba[texel]} | uint32_t{rgba[texel + 1]} << 8 | uint32_t{rgba[texel + 2]} << 16);
     }
     // The water has no texels: its pixels are those its fresnel view shows.
-    const std::vector<unsigned char> water = frameIn("water_fresnel");
-    const std::vector<unsigned char> noon = frameIn("albedo");
-    const std::vector<unsigned char> finalAtNoon = frameIn("final");
-    change("day.time", "2");
+    const Pixels water = frameIn("water_fresnel");
+    const Pixels noon = frameIn("albedo");
+    const Pixels finalAtNoon = frameIn("final");
+    set("day.time=2");
     EXPECT_TRUE(frameIn("albedo") == noon) << "the albedo view changed with the light";
     EXPECT_FALSE(frameIn("final") == finalAtNoon);
     size_t models = 0;
@@ -179,18 +145,18 @@ TEST_F(ViewModeTest, AlbedoViewShowsTheTexelsOfTheSurfacesInAnyLight)
 // which no view of a term shows, are left out of the frame.)
 TEST_F(ViewModeTest, FrameIsTheAlbedoTimesTheLightingPlusTheSpecular)
 {
-    change("ssao.enabled", "on");
-    change("beams.exposure", "0");
+    set("ssao.enabled=on");
+    set("beams.exposure=0");
     const auto particles = smokeParticles->particles;
     smokeParticles->particles.clear();
     lookFrom(glm::vec3(6.0f, 12.0f, 8.0f), glm::vec3(0.0f, 7.0f, 0.0f));
     // The first frame after the occlusion is switched on comes out darker than the next ones.
     frameIn("final");
-    const std::vector<unsigned char> final = frameIn("final");
-    const std::vector<unsigned char> albedo = frameIn("albedo");
-    const std::vector<unsigned char> lighting = frameIn("lighting");
-    const std::vector<unsigned char> specular = frameIn("specular");
-    const std::vector<unsigned char> water = frameIn("water_fresnel");
+    const Pixels final = frameIn("final");
+    const Pixels albedo = frameIn("albedo");
+    const Pixels lighting = frameIn("lighting");
+    const Pixels specular = frameIn("specular");
+    const Pixels water = frameIn("water_fresnel");
     size_t models = 0;
     size_t highlights = 0;
     size_t wrong = 0;
@@ -218,11 +184,11 @@ TEST_F(ViewModeTest, FrameIsTheAlbedoTimesTheLightingPlusTheSpecular)
 // fresnel view is the reflected share of each pixel's view angle.
 TEST_F(ViewModeTest, WaterViewsShowItsNormalAndItsFresnelWeight)
 {
-    change("water.ripple_flatness", "16");
+    set("water.ripple_flatness=16");
     const glm::vec3 eye(-30.0f, 3.0f, 45.0f);
     lookFrom(eye, glm::vec3(-10.0f, 0.0f, 0.0f));
-    const std::vector<unsigned char> fresnel = frameIn("water_fresnel");
-    const std::vector<unsigned char> normals = frameIn("normals");
+    const Pixels fresnel = frameIn("water_fresnel");
+    const Pixels normals = frameIn("normals");
     const glm::mat4 toWorld = glm::inverse(camera->getProjectionMatrix() * camera->getViewMatrix());
     size_t water = 0;
     float worstNormal = 0.0f;
@@ -258,9 +224,12 @@ TEST_F(ViewModeTest, WaterViewsShowItsNormalAndItsFresnelWeight)
 // and far; nothing drawn is black.
 TEST_F(ViewModeTest, DepthViewIsTheLinearViewDepth)
 {
-    const std::vector<unsigned char> depthView = frameIn("depth");
+    set("debug.view=depth");
+    composeFrame();
+    const Pixels depthView = windowPixels();
     std::vector<float> depths(pixelCount());
     glReadPixels(0, 0, windowWidth, windowHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    endFrame();
     const float near = camera->nearPlane;
     const float far = camera->farPlane;
     size_t surfaces = 0;
@@ -288,7 +257,7 @@ TEST_F(ViewModeTest, OverdrawViewCountsEverySpriteFragment)
         updateScene(1.0f / 30.0f);
     ASSERT_GT(smokeParticles->particles.size(), 20u);
     lookFrom(glm::vec3(-12.0f, 9.6f, 1.5f), glm::vec3(0.0f, 8.9f, 0.0f));
-    const auto countsOf = [](const std::vector<unsigned char>& rgba) {
+    const auto countsOf = [](const Pixels& rgba) {
         std::vector<int> counts(pixelCount());
         for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
             const glm::vec3 heat(linearFromSrgb(rgba[pixel * 4]), linearFromSrgb(rgba[pixel * 4 + 1]),

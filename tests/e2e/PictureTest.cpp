@@ -432,6 +432,29 @@ TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
     }
 }
 
+// The meadow below the hill is a mesh of flat facets 0.75 units apart: the occlusion must see the
+// ground they make, not their creases, which once darkened a grid of lines across the open
+// meadow to 0.92 of their neighbours. Over the meadow in front of the hill (rows from the top),
+// each pixel's share of its light kept with the occlusion on. Measured: 1st percentile 0.864
+// with the grid, 0.991 without; the lines were 0.93 of the median of their 25 x 25 pixels.
+TEST(PictureTest, OcclusionLeavesNoGridOnTheFacetedMeadow)
+{
+    CaptureRun run(30.0, {{1, "P"}, {2, "F1"}}, {{1, "off"}, {2, "on"}}, 1.0 / 30.0, {"--view", "-2,12,4,-14,9,-15"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture off = run.picture("off");
+    const Picture on = run.picture("on");
+    ASSERT_TRUE(off.valid() && on.valid());
+    std::vector<double> kept;
+    for (int y = 360; y < height; ++y)
+        for (int x = 250; x < 750; ++x) {
+            const glm::vec3 lit = off.pixel(x, height - 1 - y);
+            const glm::vec3 occluded = on.pixel(x, height - 1 - y);
+            kept.push_back((occluded.r + occluded.g + occluded.b) / std::max(1.0f, lit.r + lit.g + lit.b));
+        }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_GE(kept[kept.size() / 100], 0.975) << "1st percentile of the light kept";
+}
+
 // The white pixels of a picture region (x0, y0 from the top-left; a pixel from the lower left
 // in the picture), as a mask in window coordinates from the top-left.
 std::vector<glm::ivec2> whitePixelsFromTopLeft(const Picture& picture, int x0, int y0, int x1, int y1, float least)

@@ -694,6 +694,83 @@ TEST(PictureTest, ShorelineHasNoBrightLine)
     }
 }
 
+// Hue in degrees and saturation (0 to 1) of a colour, as HSV has them.
+glm::vec2 hueAndSaturation(const glm::vec3& colour)
+{
+    const float high = std::max({colour.r, colour.g, colour.b});
+    const float spread = high - std::min({colour.r, colour.g, colour.b});
+    if (spread <= 0.0f)
+        return glm::vec2(0.0f);
+    float sector = high == colour.r   ? (colour.g - colour.b) / spread
+                   : high == colour.g ? 2.0f + (colour.b - colour.r) / spread
+                                      : 4.0f + (colour.r - colour.g) / spread;
+    return glm::vec2(std::fmod(60.0f * sector + 360.0f, 360.0f), spread / high);
+}
+
+// The water in two views. Under the low afternoon sun the ripples throw a glittering path of its
+// light across the sea. Along the beach the shallow water between the shelf, where the floor
+// drops away, and the waterline is clear turquoise, not murky (a greyish blue, hue 197 and
+// saturation 0.31, before), and neither line runs as a straight step: the profile across each
+// line, averaged along it, changes by at most 20 levels over three pixels. Rows count from the
+// top; the two lines are where the shore view's geometry puts them.
+TEST(PictureTest, WaterGlittersUnderTheSunAndTurnsTurquoiseInTheShallows)
+{
+    CaptureRun sea(38.0, {}, {{1, "sea"}}, 1.0 / 30.0, {"--view", "0,2,95,0,6,0"});
+    ASSERT_EQ(sea.result.exitStatus, 0) << sea.result.standardError;
+    CaptureRun beach(30.0, {}, {{1, "shore"}}, 1.0 / 30.0, {"--view", "0,1.7,44,-21,0.5,37"});
+    ASSERT_EQ(beach.result.exitStatus, 0) << beach.result.standardError;
+    const Picture glitter = sea.picture("sea");
+    const Picture shore = beach.picture("shore");
+    ASSERT_TRUE(glitter.valid() && shore.valid());
+    const auto fromTop = [](int y0, int y1) { return std::pair{height - y1, height - y0}; };
+
+    {
+        SCOPED_TRACE("the glitter path under the sun");
+        const auto [y0, y1] = fromTop(300, 360);
+        const double path = glitter.meanBrightness(460, y0, 520, y1);
+        const double beside =
+            std::max(glitter.meanBrightness(250, y0, 310, y1), glitter.meanBrightness(670, y0, 730, y1));
+        // Measured: 224 against 143 (167 against 146 before).
+        EXPECT_GE(path - beside, 60.0);
+    }
+
+    const auto waterline = [](int y) { return y <= 345 ? 347.0 - (y - 270) * 21.0 / 75.0 : 326.0; };
+    const auto shelf = [](int y) { return 345.0 - (y - 270) * 255.0 / 225.0; };
+    {
+        SCOPED_TRACE("the shallow band");
+        glm::dvec3 sum(0.0);
+        int count = 0;
+        for (int y = 320; y < height; ++y)
+            for (int x = int(shelf(y)) + 6; x < int(waterline(y)) - 10; ++x, ++count)
+                sum += glm::dvec3(shore.pixel(x, height - 1 - y));
+        ASSERT_GT(count, 5000);
+        const glm::vec2 colour = hueAndSaturation(glm::vec3(sum / double(count)));
+        // Measured: hue 166, saturation 0.43.
+        EXPECT_GE(colour.x, 150.0f);
+        EXPECT_LE(colour.x, 200.0f);
+        EXPECT_GE(colour.y, 0.36f) << "saturation";
+    }
+    const auto stepAcross = [&](double (*line)(int), int y0, int y1) {
+        constexpr int halfWidth = 24;
+        std::vector<glm::dvec3> profile(2 * halfWidth, glm::dvec3(0.0));
+        for (int y = y0; y < y1; ++y) {
+            const int centre = int(std::lround(line(y)));
+            for (int offset = 0; offset < 2 * halfWidth; ++offset)
+                profile[offset] +=
+                    glm::dvec3(shore.pixel(centre - halfWidth + offset, height - 1 - y)) / double(y1 - y0);
+        }
+        double largest = 0.0;
+        for (size_t x = 3; x < profile.size(); ++x) {
+            const glm::dvec3 step = glm::abs(profile[x] - profile[x - 3]);
+            largest = std::max({largest, step.r, step.g, step.b});
+        }
+        return largest;
+    };
+    // Measured: 17 and 16 levels (20 and 5 before).
+    EXPECT_LE(stepAcross(+waterline, 265, 346), 20.0) << "across the waterline";
+    EXPECT_LE(stepAcross(+shelf, 300, 480), 20.0) << "across the shelf";
+}
+
 // The campfire's smoke seen from close by: in the noon light its base stays below white, and
 // at night it is no brighter than the lit ground at noon. Rectangles from the top-left.
 TEST(PictureTest, SmokeIsLitByTheSun)

@@ -74,8 +74,8 @@ void composeFrame()
         renderLightbeamOcclusion();
     }
 
-    // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
-    // views.
+    // The visible image: background in the sun's colour, sky, scene, water, smoke and flames,
+    // beams, debug views.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     clearToSunColor();
 
@@ -97,6 +97,7 @@ void composeFrame()
     {
         const FramePassScope scope(FramePass::Smoke);
         drawSmoke();
+        drawFlame();
     }
     {
         const FramePassScope scope(FramePass::BeamComposite);

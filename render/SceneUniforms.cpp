@@ -1,8 +1,10 @@
 #include "render/SceneUniforms.h"
 
 #include "core/Bindings.h"
+#include "core/DayClock.h"
 #include "core/GlLabel.h"
 #include "scene/Camera.h"
+#include "scene/CampfireLight.h"
 #include "scene/Light.h"
 #include "scene/SkyLight.h"
 
@@ -63,7 +65,10 @@ LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor
 void writeSceneUniforms(const Camera& camera, const Light& sun)
 {
     using namespace SceneUniformLayout;
-    const LightBlock light = lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition());
+    LightBlock light = lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition());
+    const CampfireLight fire = campfireLightAt(dayClock(), light.daylight);
+    light.fireLightPosition = glm::vec4(fire.position, 1.0f);
+    light.fireLightColor = glm::vec4(fire.color, 1.0f);
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
     writeMatrix(viewMatrix, camera.getViewMatrix());
     writeMatrix(projectionMatrix, camera.getProjectionMatrix());
@@ -72,7 +77,8 @@ void writeSceneUniforms(const Camera& camera, const Light& sun)
     writeVector(lightDiffuse, light.lightDiffuse);
     writeVector(lightSpecular, light.lightSpecular);
     writeVector(cameraPosition, light.cameraPosition);
-    // The sky's light at this hour, everything after the eye's position, in one piece.
+    // The sky's light at this hour and the campfire's, everything after the eye's position, in
+    // one piece.
     glBufferSubData(GL_UNIFORM_BUFFER, skyLight, sizeof light - offsetof(LightBlock, skyTint), &light.skyTint);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }

@@ -771,6 +771,120 @@ TEST(PictureTest, WaterGlittersUnderTheSunAndTurnsTurquoiseInTheShallows)
     EXPECT_LE(stepAcross(+shelf, 300, 480), 20.0) << "across the shelf";
 }
 
+// The campfire's flame and its light in the fire view, and the stars of the night sky. The
+// flame is the warm, bright pixels among the logs, by night and by day. At night its light makes
+// the ground 2.5 units from the fire at least three times as bright as the ground 10 units away,
+// which only the moon lights; it flickers over a second of consecutive frames, by a few levels a
+// frame. At 2 s the top third of the sky seen from the start camera shows at least 40 separate
+// points of light above their surroundings. Points count from the top-left.
+TEST(PictureTest, CampfireBurnsAtNightAndStarsShow)
+{
+    const std::string fireView = "4,9,6,0,7.8,0";
+    constexpr int flickerFrames = 24;
+    std::vector<std::pair<int, std::string>> nightShots;
+    for (int frame = 1; frame <= flickerFrames; ++frame)
+        nightShots.emplace_back(frame, "night" + std::to_string(frame));
+    CaptureRun night(0.0, {}, nightShots, 1.0 / 30.0, {"--view", fireView});
+    ASSERT_EQ(night.result.exitStatus, 0) << night.result.standardError;
+    CaptureRun day(22.0, {}, {{1, "day"}}, 1.0 / 30.0, {"--view", fireView});
+    ASSERT_EQ(day.result.exitStatus, 0) << day.result.standardError;
+    CaptureRun start(2.0, {}, {{1, "sky"}});
+    ASSERT_EQ(start.result.exitStatus, 0) << start.result.standardError;
+
+    const auto box = [](const Picture& picture, int x, int y) {
+        return picture.meanBrightness(x - 6, height - y - 6, x + 6, height - y + 6);
+    };
+    // The ground 2.5 units from the fire on three sides, and about 10 units away.
+    const auto nearGround = [&](const Picture& picture) {
+        return (box(picture, 408, 330) + box(picture, 498, 290) + box(picture, 299, 292)) / 3.0;
+    };
+    const auto farGround = [&](const Picture& picture) {
+        return (box(picture, 661, 262) + box(picture, 760, 292)) / 2.0;
+    };
+    const auto flamePixels = [](const Picture& picture) {
+        int count = 0;
+        for (int y = 230; y < 290; ++y)
+            for (int x = 375; x < 425; ++x) {
+                const glm::vec3 p = picture.pixel(x, height - 1 - y);
+                count += p.r >= 150.0f && p.r - p.b >= 70.0f;
+            }
+        return count;
+    };
+
+    const Picture first = night.picture("night1");
+    const Picture daylight = day.picture("day");
+    ASSERT_TRUE(first.valid() && daylight.valid());
+    // Measured: 76 against 22 (27 against 22 before); flame pixels 577 by night, 171 by day (none
+    // before).
+    EXPECT_GE(nearGround(first), 3.0 * farGround(first)) << nearGround(first) << " against " << farGround(first);
+    EXPECT_GE(flamePixels(first), 60) << "the flame at night";
+    EXPECT_GE(flamePixels(daylight), 60) << "the flame by day";
+
+    {
+        SCOPED_TRACE("the light flickers without jumping");
+        std::vector<double> lit;
+        for (int frame = 1; frame <= flickerFrames; ++frame) {
+            const Picture picture = night.picture("night" + std::to_string(frame));
+            ASSERT_TRUE(picture.valid());
+            lit.push_back(nearGround(picture));
+        }
+        double largestStep = 0.0;
+        for (size_t frame = 1; frame < lit.size(); ++frame)
+            largestStep = std::max(largestStep, std::abs(lit[frame] - lit[frame - 1]));
+        const auto [darkest, brightest] = std::minmax_element(lit.begin(), lit.end());
+        EXPECT_GE(*brightest - *darkest, 3.0) << "range over the frames";
+        EXPECT_LE(largestStep, 5.0) << "largest change between consecutive frames";
+    }
+    {
+        SCOPED_TRACE("stars");
+        const Picture sky = start.picture("sky");
+        ASSERT_TRUE(sky.valid());
+        constexpr int rows = height / 3, reach = 4;
+        // A star is a group of touching pixels at least 12 levels above the mean of the 9 x 9
+        // pixels around each: sums over the rectangles from the top-left give those means.
+        std::vector<double> sums(size_t(rows + 1) * (width + 1), 0.0);
+        const auto sumAt = [&](int x, int y) -> double& { return sums[size_t(y) * (width + 1) + x]; };
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x) {
+                const glm::vec3 p = sky.pixel(x, height - 1 - y);
+                sumAt(x + 1, y + 1) = (p.r + p.g + p.b) / 3.0 + sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y);
+            }
+        const auto boxSum = [&](int x0, int y0, int x1, int y1) {
+            return sumAt(x1, y1) - sumAt(x0, y1) - sumAt(x1, y0) + sumAt(x0, y0);
+        };
+        constexpr int side = 2 * reach + 1;
+        std::vector<char> bright(size_t(rows) * width, 0);
+        for (int y = reach; y < rows - reach; ++y)
+            for (int x = reach; x < width - reach; ++x) {
+                const double around = boxSum(x - reach, y - reach, x + reach + 1, y + reach + 1) / (side * side);
+                bright[size_t(y) * width + x] = boxSum(x, y, x + 1, y + 1) - around >= 12.0;
+            }
+        int stars = 0;
+        for (size_t seed = 0; seed < bright.size(); ++seed) {
+            if (!bright[seed])
+                continue;
+            ++stars;
+            std::vector<size_t> group = {seed};
+            bright[seed] = 0;
+            while (!group.empty()) {
+                const size_t at = group.back();
+                group.pop_back();
+                const int x = int(at % width), y = int(at / width);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int u = x + dx, v = y + dy;
+                        if (u < 0 || u >= width || v < 0 || v >= rows || !bright[size_t(v) * width + u])
+                            continue;
+                        bright[size_t(v) * width + u] = 0;
+                        group.push_back(size_t(v) * width + u);
+                    }
+            }
+        }
+        // Measured: 76 (none before).
+        EXPECT_GE(stars, 40);
+    }
+}
+
 // The campfire's smoke seen from close by: in the noon light its base stays below white, and
 // at night it is no brighter than the lit ground at noon. Rectangles from the top-left.
 TEST(PictureTest, SmokeIsLitByTheSun)

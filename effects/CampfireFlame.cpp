@@ -1,0 +1,64 @@
+#include "effects/CampfireFlame.h"
+
+#include "core/Bindings.h"
+#include "core/DayClock.h"
+#include "core/DrawChecks.h"
+#include "core/GlLabel.h"
+#include "resources/Shader.h"
+#include "resources/Texture.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+const GLsizei spriteVertexCount = 6;
+
+} // namespace
+
+CampfireFlame::CampfireFlame(const glm::vec3& bedPosition, const std::string& texturePath) : bedPosition(bedPosition)
+{
+    shader = new Shader("shaders/flame.vert", "shaders/flame.frag");
+    texture = new Texture(texturePath);
+    std::cout << "loaded texture: " << texturePath << std::endl;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    labelGlObject(GL_VERTEX_ARRAY, vao, "campfire flame");
+    glBindVertexArray(0);
+}
+
+CampfireFlame::~CampfireFlame()
+{
+    glDeleteVertexArrays(1, &vao);
+    delete shader;
+    delete texture;
+}
+
+void CampfireFlame::draw(const glm::mat4& view, const glm::mat4& projection, double daySeconds) const
+{
+    // Additive, tested against the depth of what is drawn but never writing it, as the smoke.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(shader->programHandle);
+
+    shader->setMat4("modelViewMat", view * glm::translate(glm::mat4(1.0f), bedPosition));
+    shader->setMat4("projMat", projection);
+    const double secondsInDay = daySeconds - dayLength * std::floor(daySeconds / dayLength);
+    shader->setFloat("livesBurnt", static_cast<float>(secondsInDay / dayLength * livesPerDay));
+    shader->setFloat("livesPerDay", livesPerDay);
+    shader->setInt("spriteCount", spriteCount);
+    shader->setInt("flameTexture", TextureUnit::singleImage);
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
+    glBindTexture(GL_TEXTURE_2D, texture->handle);
+
+    glBindVertexArray(vao);
+    checkBeforeDraw();
+    glDrawArraysInstanced(GL_TRIANGLES, 0, spriteVertexCount, spriteCount);
+    glBindVertexArray(0);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include <string>
+
+class Shader;
+class Texture;
+
+// The campfire's flames: a fixed number of additively blended sprites whose ages and places
+// follow the day clock (shaders/flame.vert), so they need no update and no random numbers.
+class CampfireFlame {
+public:
+    CampfireFlame(const glm::vec3& bedPosition, const std::string& texturePath);
+    ~CampfireFlame();
+    CampfireFlame(const CampfireFlame&) = delete;
+    CampfireFlame& operator=(const CampfireFlame&) = delete;
+
+    // Draws the flames as they burn that many seconds into the day.
+    void draw(const glm::mat4& view, const glm::mat4& projection, double daySeconds) const;
+
+    static constexpr int spriteCount = 28;
+    // Lives of each sprite in a day: 0.6 s each.
+    static constexpr float livesPerDay = 100.0f;
+
+    glm::vec3 bedPosition;
+    Shader* shader = nullptr;
+    Texture* texture = nullptr;
+    // Holds no buffers: the vertex shader makes the corners from the vertex number.
+    GLuint vao = 0;
+};

@@ -36,7 +36,13 @@ CampfireFlame::~CampfireFlame()
     delete texture;
 }
 
-void CampfireFlame::draw(const glm::mat4& view, const glm::mat4& projection, double daySeconds) const
+void CampfireFlame::burnTo(double daySeconds)
+{
+    const double secondsInDay = daySeconds - dayLength * std::floor(daySeconds / dayLength);
+    livesBurnt = static_cast<float>(secondsInDay / dayLength * livesPerDay);
+}
+
+void CampfireFlame::draw(const glm::mat4& view, const glm::mat4& projection) const
 {
     // Additive, tested against the depth of what is drawn but never writing it, as the smoke.
     glEnable(GL_BLEND);
@@ -46,8 +52,7 @@ void CampfireFlame::draw(const glm::mat4& view, const glm::mat4& projection, dou
 
     shader->setMat4("modelViewMat", view * glm::translate(glm::mat4(1.0f), bedPosition));
     shader->setMat4("projMat", projection);
-    const double secondsInDay = daySeconds - dayLength * std::floor(daySeconds / dayLength);
-    shader->setFloat("livesBurnt", static_cast<float>(secondsInDay / dayLength * livesPerDay));
+    shader->setFloat("livesBurnt", livesBurnt);
     shader->setFloat("livesPerDay", livesPerDay);
     shader->setInt("spriteCount", spriteCount);
     shader->setInt("flameTexture", TextureUnit::singleImage);

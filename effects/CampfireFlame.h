@@ -17,14 +17,18 @@ public:
     CampfireFlame(const CampfireFlame&) = delete;
     CampfireFlame& operator=(const CampfireFlame&) = delete;
 
-    // Draws the flames as they burn that many seconds into the day.
-    void draw(const glm::mat4& view, const glm::mat4& projection, double daySeconds) const;
+    // The flames as they burn that many seconds into the day, from the next draw on: a frame
+    // drawn again without an update shows the same flames.
+    void burnTo(double daySeconds);
+    void draw(const glm::mat4& view, const glm::mat4& projection) const;
 
     static constexpr int spriteCount = 28;
     // Lives of each sprite in a day: 0.6 s each.
     static constexpr float livesPerDay = 100.0f;
 
     glm::vec3 bedPosition;
+    // Lives of each sprite burnt so far this day.
+    float livesBurnt = 0.0f;
     Shader* shader = nullptr;
     Texture* texture = nullptr;
     // Holds no buffers: the vertex shader makes the corners from the vertex number.

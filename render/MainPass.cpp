@@ -1,7 +1,6 @@
 #include "render/MainPass.h"
 
 #include "core/Bindings.h"
-#include "core/DayClock.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "effects/CampfireFlame.h"
@@ -50,5 +49,5 @@ void drawSmoke()
 
 void drawFlame()
 {
-    campfireFlame->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), dayClock());
+    campfireFlame->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
 }

@@ -12,7 +12,7 @@ layout(location = 0) out vec4 fragColor;
 // The sprites' invisible margins add nothing; dropping them saves the blend.
 const float invisibleAlpha = 0.01;
 // Flames outshine the frame they are added to, by day too.
-const float brightness = 2.0;
+const float brightness = 1.6;
 
 void main()
 {

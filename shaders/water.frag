@@ -51,6 +51,10 @@ const float sheenStrength = 3.0;
 const float glitterShininess = 200.0;
 const float glitterStrength = 12.0;
 const float glitterFlatness = 0.7;
+// The water's colour rolls off from highlightKnee towards highlightCeiling and never clips to
+// white, so the brightest sparks keep their shape.
+const float highlightKnee = 0.7;
+const float highlightCeiling = 0.96;
 // --- end of glitter ---
 // --- Foam ---
 // Water shallower than this (units, straight down) carries foam, thicker towards the shore,
@@ -90,6 +94,13 @@ float foamCover(float verticalDepth)
     float pattern = texture(waterDistortionDuDvMap, vertexIn.distortionCoords * 7.0 + vec2(0.0, waveTimeBasedShift)).r;
     float threshold = mix(0.25, 0.75, clamp(verticalDepth / foamDepth, 0.0, 1.0));
     return smoothstep(threshold, threshold + 0.15, pattern) * (1.0 - smoothstep(0.6 * foamDepth, foamDepth, verticalDepth));
+}
+
+vec3 rolledOffHighlights(vec3 color)
+{
+    const float headroom = highlightCeiling - highlightKnee;
+    vec3 over = max(color - highlightKnee, 0.0);
+    return min(color, vec3(highlightKnee)) + headroom * (1.0 - exp(-over / headroom));
 }
 
 // Keeps a lookup half a texel inside the image it samples: the images repeat, and a linear
@@ -190,7 +201,7 @@ void main()
     float sheen = pow(max(dot(reflect(fromLight, swell), toEye), 0.0), sheenShininess) * sheenStrength;
     vec3 sparkNormal = normalize(vec3(sparkSlope.x, glitterFlatness, sparkSlope.y));
     float glitter = pow(max(dot(reflect(fromLight, sparkNormal), toEye), 0.0), glitterShininess) * glitterStrength;
-    color += lightSpecular.rgb * (sheen + glitter);
+    color = rolledOffHighlights(color + lightSpecular.rgb * (sheen + glitter));
 
     float verticalDepth = seenDepth * abs(toEye.y);
     vec3 foamLight = lightDiffuse.rgb * max(lightPosition.y - vertexIn.worldPosition.y, 0.0) / length(lightPosition.xyz - vertexIn.worldPosition) + lightAmbient.rgb;

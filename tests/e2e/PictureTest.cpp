@@ -899,10 +899,13 @@ TEST(PictureTest, SmokeIsLitByTheSun)
     ASSERT_TRUE(dayPicture.valid() && nightPicture.valid());
     const auto fromTop = [](int y) { return height - 1 - y; };
 
-    // The plume's base, from the fire up to the hill behind it.
+    // The plume's base, from the fire up to the hill behind it, beside the flames among the logs,
+    // whose yellow core may well be white.
     int saturated = 0;
     for (int y = 120; y < 280; ++y)
         for (int x = 330; x < 470; ++x) {
+            if (y >= 220 && y < 265 && x >= 388 && x < 416)
+                continue;
             const glm::vec3 p = dayPicture.pixel(x, fromTop(y));
             saturated += p.r >= 245.0f && p.g >= 235.0f ? 1 : 0;
         }

@@ -3,7 +3,7 @@
 
 namespace bake {
 
-// One tongue of flame, base at the bottom of the square: white-yellow in its core, orange
+// One tongue of flame, base at the bottom of the square: yellow in its core, orange
 // outwards, a deep red at its ragged edge, narrowing to a flickering tip. The alpha weighs what
 // the additive blend adds, so the edge fades to nothing well inside the square.
 void bakeFlame(BakeOutput& out)
@@ -23,7 +23,7 @@ void bakeFlame(BakeOutput& out)
         float heat = glm::clamp((1.0f - across) * (1.15f - height), 0.0f, 1.0f);
         glm::vec3 colour = glm::mix(glm::vec3(0.75f, 0.12f, 0.02f), glm::vec3(1.0f, 0.55f, 0.12f),
                                     glm::smoothstep(0.05f, 0.45f, heat));
-        colour = glm::mix(colour, glm::vec3(1.0f, 0.92f, 0.65f), glm::smoothstep(0.5f, 0.9f, heat));
+        colour = glm::mix(colour, glm::vec3(1.0f, 0.8f, 0.45f), glm::smoothstep(0.5f, 0.9f, heat));
         return glm::vec4(colour, glm::clamp(body, 0.0f, 1.0f));
     });
     out.saveImage(tongue, "particles/flame.png");

@@ -822,18 +822,22 @@ TEST(PictureTest, CampfireBurnsAtNightAndStarsShow)
 
     {
         SCOPED_TRACE("the light flickers without jumping");
-        std::vector<double> lit;
+        // The night brightens everything a little from frame to frame: the fire's part is the
+        // near ground's brightness over the far ground's. Measured: it spans 8.6 levels over the
+        // frames (0.7 before), the near ground changes by at most 1.8 levels a frame.
+        std::vector<double> lit, firesPart;
         for (int frame = 1; frame <= flickerFrames; ++frame) {
             const Picture picture = night.picture("night" + std::to_string(frame));
             ASSERT_TRUE(picture.valid());
             lit.push_back(nearGround(picture));
+            firesPart.push_back(nearGround(picture) - farGround(picture));
         }
         double largestStep = 0.0;
         for (size_t frame = 1; frame < lit.size(); ++frame)
             largestStep = std::max(largestStep, std::abs(lit[frame] - lit[frame - 1]));
-        const auto [darkest, brightest] = std::minmax_element(lit.begin(), lit.end());
-        EXPECT_GE(*brightest - *darkest, 3.0) << "range over the frames";
-        EXPECT_LE(largestStep, 5.0) << "largest change between consecutive frames";
+        const auto [darkest, brightest] = std::minmax_element(firesPart.begin(), firesPart.end());
+        EXPECT_GE(*brightest - *darkest, 4.0) << "range of the fire's part over the frames";
+        EXPECT_LE(largestStep, 4.0) << "largest change between consecutive frames";
     }
     {
         SCOPED_TRACE("stars");

@@ -13,6 +13,8 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/FrameComparison.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
@@ -66,6 +68,14 @@ glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize)
     return hasPixels ? framebufferSize : openedSize;
 }
 
+void createSceneShaders()
+{
+    flatColorShader = new Shader("shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag");
+    sceneShader = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+}
+
 void initScene()
 {
     glEnable(GL_DEPTH_TEST);
@@ -73,6 +83,7 @@ void initScene()
     glEnable(GL_CLIP_DISTANCE0);
 
     initShadowMapping();
+    initFrameComparison();
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -102,11 +113,7 @@ void initScene()
     smokeParticles->reset(smokeEmitterPosition);
     campfireFlame = new CampfireFlame(campfireBedPosition, "data/particles/flame.png");
 
-    flatColorShader = new Shader("shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag");
-    sceneShader = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-
+    createSceneShaders();
     createSceneUniforms();
     createTunableUniforms();
 
@@ -142,9 +149,11 @@ void cleanupScene()
     destroy(sceneShader);
     destroy(flatColorShader);
     releaseShadowMapping();
+    releaseFrameComparison();
     releaseSceneUniforms();
     releaseTunableUniforms();
     releaseScreenQuad();
+    releaseScaledWindowPasses();
 
     destroy(textRenderer);
     destroy(ssaoEffect);

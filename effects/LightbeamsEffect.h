@@ -41,8 +41,8 @@ public:
     bool castsBeams(const glm::vec2& sunOnScreen) const;
 
     // Puts the beam program in use with the occlusion image on unit 0 and every uniform set (the
-    // blur's parameters from the beam tunables),
-    // binds framebuffer 0 with the window viewport; returns the program.
+    // blur's parameters from the beam tunables), binds framebuffer 0 with the window viewport;
+    // returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
 
     // The occlusion pass: the depth test on, the occlusion image bound with its viewport and
@@ -56,7 +56,13 @@ public:
     // the memory: the old image stays and a line on standard error says so. After a reallocation
     // framebuffer 0 is bound with the window viewport and unit 0 is active.
     bool followBeamScale(float scale);
+    // Below a render scale of 1, the occlusion image is that fraction of its start-up size, and
+    // the beam image keeps its share of it; at 1 both are back at their start-up sizes. False,
+    // as above, when the driver refused the memory.
+    bool followRenderScale(float scale);
 
+    int startUpWidth = 0;
+    int startUpHeight = 0;
     int occlusionWidth = 0;
     int occlusionHeight = 0;
     // The reduced beam image: its size never follows a resize either.
@@ -70,4 +76,7 @@ public:
     GLuint beamTexture = 0;
     Shader* lightbeamsShader = nullptr;
     Shader* upsampleShader = nullptr;
+
+private:
+    bool remakeBeamImage(float scale);
 };

@@ -64,22 +64,27 @@ LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor
 
 void writeSceneUniforms(const Camera& camera, const Light& sun)
 {
-    using namespace SceneUniformLayout;
     LightBlock light = lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition());
     const CampfireLight fire = campfireLightAt(dayClock(), light.daylight);
     light.fireLightPosition = glm::vec4(fire.position, 1.0f);
     light.fireLightColor = glm::vec4(fire.color, 1.0f);
+    writeSceneUniforms(camera.getViewMatrix(), camera.getProjectionMatrix(), light);
+}
+
+void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light)
+{
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
-    writeMatrix(viewMatrix, camera.getViewMatrix());
-    writeMatrix(projectionMatrix, camera.getProjectionMatrix());
-    writeVector(lightPosition, light.lightPosition);
-    writeVector(lightAmbient, light.lightAmbient);
-    writeVector(lightDiffuse, light.lightDiffuse);
-    writeVector(lightSpecular, light.lightSpecular);
-    writeVector(cameraPosition, light.cameraPosition);
+    writeMatrix(SceneUniformLayout::viewMatrix, viewMatrix);
+    writeMatrix(SceneUniformLayout::projectionMatrix, projectionMatrix);
+    writeVector(SceneUniformLayout::lightPosition, light.lightPosition);
+    writeVector(SceneUniformLayout::lightAmbient, light.lightAmbient);
+    writeVector(SceneUniformLayout::lightDiffuse, light.lightDiffuse);
+    writeVector(SceneUniformLayout::lightSpecular, light.lightSpecular);
+    writeVector(SceneUniformLayout::cameraPosition, light.cameraPosition);
     // The sky's light at this hour and the campfire's, everything after the eye's position, in
     // one piece.
-    glBufferSubData(GL_UNIFORM_BUFFER, skyLight, sizeof light - offsetof(LightBlock, skyTint), &light.skyTint);
+    glBufferSubData(GL_UNIFORM_BUFFER, SceneUniformLayout::skyLight, sizeof light - offsetof(LightBlock, skyTint),
+                    &light.skyTint);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 

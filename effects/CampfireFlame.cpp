@@ -20,20 +20,18 @@ const GLsizei spriteVertexCount = 6;
 
 CampfireFlame::CampfireFlame(const glm::vec3& bedPosition, const std::string& texturePath) : bedPosition(bedPosition)
 {
-    shader = new Shader("shaders/flame.vert", "shaders/flame.frag");
-    texture = new Texture(texturePath);
-    std::cout << "loaded texture: " << texturePath << std::endl;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     labelGlObject(GL_VERTEX_ARRAY, vao, "campfire flame");
     glBindVertexArray(0);
+    shader = std::make_unique<Shader>("shaders/flame.vert", "shaders/flame.frag");
+    texture = std::make_unique<Texture>(texturePath);
+    std::cout << "loaded texture: " << texturePath << std::endl;
 }
 
 CampfireFlame::~CampfireFlame()
 {
     glDeleteVertexArrays(1, &vao);
-    delete shader;
-    delete texture;
 }
 
 void CampfireFlame::burnTo(double daySeconds)

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
+#include <memory>
 #include <string>
 
 class Shader;
@@ -13,9 +14,8 @@ class Texture;
 class CampfireFlame {
 public:
     CampfireFlame(const glm::vec3& bedPosition, const std::string& texturePath);
+    // Defined where Shader and Texture are whole types; the owned objects make it move-only.
     ~CampfireFlame();
-    CampfireFlame(const CampfireFlame&) = delete;
-    CampfireFlame& operator=(const CampfireFlame&) = delete;
 
     // The flames as they burn that many seconds into the day, from the next draw on: a frame
     // drawn again without an update shows the same flames.
@@ -29,8 +29,8 @@ public:
     glm::vec3 bedPosition;
     // Lives of each sprite burnt so far this day.
     float livesBurnt = 0.0f;
-    Shader* shader = nullptr;
-    Texture* texture = nullptr;
+    std::unique_ptr<Shader> shader;
+    std::unique_ptr<Texture> texture;
     // Holds no buffers: the vertex shader makes the corners from the vertex number.
     GLuint vao = 0;
 };

@@ -93,8 +93,9 @@ void composeFrame()
         renderLightbeamOcclusion();
     }
 
-    // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
-    // views (below a render scale of 1 into the scaled image, drawn up to the window after them).
+    // The visible image: background in the sun's colour, sky, scene, water, smoke and flames,
+    // beams, debug views (below a render scale of 1 into the scaled image, drawn up to the window
+    // after them).
     bindWindowFramebuffer();
     clearWindowForView();
 
@@ -117,6 +118,7 @@ void composeFrame()
     if (windowPassDraws(FramePass::Smoke)) {
         const FramePassScope scope(FramePass::Smoke);
         drawSmoke();
+        drawFlame();
     }
     if (windowPassDraws(FramePass::BeamComposite)) {
         const FramePassScope scope(FramePass::BeamComposite);

@@ -3,6 +3,7 @@
 #include "core/Bindings.h"
 #include "core/RenderSettings.h"
 #include "core/SceneObjects.h"
+#include "effects/CampfireFlame.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
 #include "render/ViewModes.h"
@@ -48,4 +49,12 @@ void drawSmoke()
 {
     const ViewModeProgramScope viewProgram(smokeParticles->shader);
     smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
+}
+
+void drawFlame()
+{
+    // A program of its own, which no view of one term draws.
+    if (!showsFinalView())
+        return;
+    campfireFlame->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
 }

@@ -23,7 +23,7 @@ private:
 };
 
 // Whether the window shows the final frame: the views of one term leave out what no view-mode
-// program draws (the sky, the sun's sphere, the beams) over a black background.
+// program draws (the sky, the sun's sphere, the flames, the beams) over a black background.
 bool showsFinalView();
 
 // Clears the window for the visible image: to the sun's colour, which stays the clear colour, and

@@ -69,7 +69,8 @@ vec3 sceneViewColor(vec3 albedo, vec3 litColor, vec3 normal, float sunVisibility
 }
 
 // What the water surface writes. It takes no shadow and no occlusion (1 in those views); its
-// albedo is its tint, its light the daylight its tint follows and its highlight.
+// albedo is its own colour, its light the daylight that colour follows and its highlights; its
+// normal is the rippled one its sheen is mirrored in.
 vec3 waterViewColor(vec3 reflection, vec3 refraction, float reflectedShare, vec3 normal, vec3 highlight, vec3 tint,
                     vec3 daylight)
 {

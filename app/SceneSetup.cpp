@@ -12,6 +12,7 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/FrameTable.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "resources/Shader.h"
@@ -68,6 +69,8 @@ void initScene()
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_CLIP_DISTANCE0);
+    // While the draw checks run, each pass is held to its row of the frame table.
+    checkPassesAgainst(frameTable());
 
     initShadowMapping();
 

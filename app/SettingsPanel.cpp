@@ -1,5 +1,6 @@
 #include "app/SettingsPanel.h"
 
+#include "app/FramePanel.h"
 #include "app/LivePassTimings.h"
 #include "app/ShaderReload.h"
 #include "core/RenderSettings.h"
@@ -176,6 +177,7 @@ void startTimings()
 
 void stopTimings()
 {
+    hideFrameMap();
     if (framePassObserver == timings.get())
         framePassObserver = nullptr;
     timings.reset();
@@ -330,6 +332,7 @@ void buildPanel()
         ImGui::PushItemWidth(ImGui::GetWindowWidth() * 0.45f);
         if (ImGui::CollapsingHeader("Frame timings", ImGuiTreeNodeFlags_DefaultOpen))
             showFrameTimes();
+        showFrameSection(*timings);
         showSettings();
         if (ImGui::CollapsingHeader("Camera view", ImGuiTreeNodeFlags_DefaultOpen))
             showCamera();
@@ -397,6 +400,7 @@ void shutdownSettingsPanel()
         return;
     if (shown)
         toggleSettingsPanel();
+    releaseFrameMap();
     glfwSetKeyCallback(panelWindow, program.key);
     glfwSetCharCallback(panelWindow, program.character);
     glfwSetMouseButtonCallback(panelWindow, program.mouseButton);
@@ -440,6 +444,7 @@ void drawSettingsPanel()
     if (!shown)
         return;
     timings->endFrame();
+    endFrameMapFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     // The GLFW back end measures the frame on GLFW's timer, which goes back to 0 at a restart:

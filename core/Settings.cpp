@@ -231,6 +231,11 @@ std::vector<SettingRow> makeSettingsTable()
         imageScaleRow<&ImageQuality::reflectionScale>("quality.reflection_scale", "Water reflection scale"),
         imageScaleRow<&ImageQuality::refractionScale>("quality.refraction_scale", "Water refraction scale"),
         imageScaleRow<&ImageQuality::beamScale>("quality.beam_scale", "Light-beam image scale"),
+        // The panel's Frame section follows this row and writes it back when opened or closed there.
+        switchRow(
+            "panel.frame_map", "Panel", "Frame map (the Frame section)", PanelTunables{}.frameMap, nullptr, {},
+            [] { return tunables.panel.frameMap ? 1.0 : 0.0; },
+            [](double on) { tunables.panel.frameMap = on != 0.0; }),
     };
 }
 

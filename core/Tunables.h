@@ -65,6 +65,11 @@ struct ImageQuality {
     float beamScale = 0.25f; // the light-beam image, as a fraction of the beam occlusion image
 };
 
+// What the settings panel shows besides the settings.
+struct PanelTunables {
+    bool frameMap = false; // the Frame section open: every pass with live images of what it writes
+};
+
 struct Tunables {
     CameraSpeeds camera;
     ShadowTunables shadows;
@@ -73,6 +78,7 @@ struct Tunables {
     BeamTunables beams;
     SmokeTunables smoke;
     ImageQuality quality;
+    PanelTunables panel;
 };
 
 extern Tunables tunables;

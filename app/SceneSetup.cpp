@@ -12,6 +12,7 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/FramePreview.h"
 #include "render/FrameTable.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
@@ -73,6 +74,7 @@ void initScene()
     checkPassesAgainst(frameTable());
 
     initShadowMapping();
+    initFramePreview();
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -140,6 +142,7 @@ void cleanupScene()
     destroy(sceneShader);
     destroy(flatColorShader);
     releaseShadowMapping();
+    releaseFramePreview();
     releaseSceneUniforms();
     releaseScreenQuad();
 

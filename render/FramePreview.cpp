@@ -12,6 +12,8 @@
 
 namespace {
 
+Shader* previewShader = nullptr;
+
 float distanceOverFar(float depth, float nearPlane, float farPlane)
 {
     const float ndc = depth * 2.0f - 1.0f;
@@ -114,14 +116,24 @@ PreviewLook defaultLook(ImageKind kind)
     return look;
 }
 
-FramePreview::FramePreview()
-    : shader(std::make_unique<Shader>("shaders/quad_debug.vert", "shaders/frame_preview.frag"))
+void initFramePreview()
 {
-    Shader* program = shader.get();
-    shader->setUp([program] {
+    previewShader = new Shader("shaders/quad_debug.vert", "shaders/frame_preview.frag");
+    Shader* program = previewShader;
+    previewShader->setUp([program] {
         glUseProgram(program->programHandle);
         program->setInt("image", TextureUnit::singleImage);
     });
+}
+
+void releaseFramePreview()
+{
+    delete previewShader;
+    previewShader = nullptr;
+}
+
+FramePreview::FramePreview()
+{
     for (const FramePassRow& row : frameTable())
         for (const FrameImage& image : row.images)
             imageSlots.push_back(Slot{&row, &image, defaultLook(image.kind)});
@@ -215,6 +227,7 @@ void FramePreview::draw(const Slot& slot, GLuint texture, const glm::vec4& regio
     SavedDrawState::turnOff();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
+    Shader* shader = previewShader;
     glUseProgram(shader->programHandle);
     const PreviewLook& look = slot.look;
     shader->setVec4("region", region);

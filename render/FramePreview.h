@@ -7,11 +7,13 @@
 #include <glm/glm.hpp>
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <vector>
 
-class Shader;
+// The preview program, built with the scene's others (a broken file ends the start-up as theirs
+// do) and released with them.
+void initFramePreview();
+void releaseFramePreview();
 
 // How the frame map shows an image.
 struct PreviewLook {
@@ -103,7 +105,6 @@ private:
     void startReadback(Readback& readback, int slot, GLuint texture, glm::ivec2 corner, glm::ivec2 size);
     bool collect(Readback& readback, std::vector<float>& values);
 
-    std::unique_ptr<Shader> shader;
     std::vector<Slot> imageSlots;
     GLuint largeTexture = 0;
     GLuint largeFramebuffer = 0;

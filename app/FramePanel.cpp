@@ -1,12 +1,14 @@
 #include "app/FramePanel.h"
 
 #include "app/LivePassTimings.h"
+#include "core/SceneGlobals.h"
 #include "core/Tunables.h"
 #include "render/FramePreview.h"
 #include "render/FrameTable.h"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -23,15 +25,14 @@ ImTextureID textureId(GLuint texture)
 const ImVec2 topLeftUv(0.0f, 1.0f);
 const ImVec2 bottomRightUv(1.0f, 0.0f);
 
+// The pass's name and its time, from the panel's timings.
 void showPassTime(const LivePassTimings& timings, FramePass pass)
 {
     ImGui::TextUnformatted(framePassName(pass));
-    ImGui::SameLine();
     if (!timings.ranLastFrame(pass))
         ImGui::TextDisabled("off");
     else if (timings.timesOnDriver(pass) && !timings.driverMs(pass).empty())
-        ImGui::TextDisabled("CPU %.2f ms, GPU %.2f ms", timings.processorMs(pass).mean(),
-                            timings.driverMs(pass).mean());
+        ImGui::TextDisabled("CPU %.2f, GPU %.2f ms", timings.processorMs(pass).mean(), timings.driverMs(pass).mean());
     else
         ImGui::TextDisabled("CPU %.2f ms", timings.processorMs(pass).mean());
 }
@@ -39,27 +40,58 @@ void showPassTime(const LivePassTimings& timings, FramePass pass)
 void showThumbnails(const FramePassRow& row)
 {
     std::vector<FramePreview::Slot>& slots = preview->slots();
+    const float side = static_cast<float>(FramePreview::thumbnailSide);
     bool first = true;
     for (size_t index = 0; index < slots.size(); ++index) {
         const FramePreview::Slot& slot = slots[index];
         if (slot.row != &row)
             continue;
-        const ImVec2 size(static_cast<float>(slot.thumbnailSize.x), static_cast<float>(slot.thumbnailSize.y));
-        if (!first && ImGui::GetContentRegionAvail().x > size.x + ImGui::GetStyle().ItemSpacing.x)
+        if (!first && ImGui::GetContentRegionAvail().x > side + ImGui::GetStyle().ItemSpacing.x)
             ImGui::SameLine();
         first = false;
         ImGui::BeginGroup();
         ImGui::PushID(static_cast<int>(index));
         if (slot.seenLastFrame && slot.thumbnail != 0) {
+            const ImVec2 size(static_cast<float>(slot.thumbnailSize.x), static_cast<float>(slot.thumbnailSize.y));
             if (ImGui::ImageButton(textureId(slot.thumbnail), size, topLeftUv, bottomRightUv, 0))
                 preview->selected = static_cast<int>(index);
         } else {
-            ImGui::TextDisabled("(not drawn)");
+            ImGui::Dummy(ImVec2(side, ImGui::GetTextLineHeight()));
         }
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + side);
         ImGui::TextDisabled("%s", slot.image->name);
+        ImGui::PopTextWrapPos();
         ImGui::PopID();
         ImGui::EndGroup();
     }
+}
+
+// Beside the settings, over the rest of the window: a row for each pass of the frame table.
+void showFrameMap(const LivePassTimings& timings)
+{
+    constexpr float besideThePanel = 540.0f;
+    constexpr float margin = 10.0f;
+    ImGui::SetNextWindowPos(ImVec2(besideThePanel, margin), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::max(300.0f, static_cast<float>(windowWidth) - besideThePanel - margin),
+                                    static_cast<float>(windowHeight) - 2.0f * margin),
+                             ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Frame map") &&
+        ImGui::BeginTable("frame", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH)) {
+        ImGui::TableSetupColumn("pass", ImGuiTableColumnFlags_WidthFixed, 200.0f);
+        ImGui::TableSetupColumn("what it writes");
+        ImGui::TableHeadersRow();
+        for (const FramePassRow& row : frameTable()) {
+            ImGui::PushID(static_cast<int>(row.pass));
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            showPassTime(timings, row.pass);
+            ImGui::TableNextColumn();
+            showThumbnails(row);
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
+    }
+    ImGui::End();
 }
 
 void showProbe()
@@ -70,23 +102,19 @@ void showProbe()
         return;
     }
     const glm::vec4& value = probed->value;
+    const auto byte = [](float share) { return static_cast<int>(share * 255.0f + 0.5f); };
     if (probed->bytes)
-        ImGui::Text("texel %d, %d: %d %d %d %d", probed->texel.x, probed->texel.y, static_cast<int>(value.r * 255.0f + 0.5f),
-                    static_cast<int>(value.g * 255.0f + 0.5f), static_cast<int>(value.b * 255.0f + 0.5f),
-                    static_cast<int>(value.a * 255.0f + 0.5f));
+        ImGui::Text("texel %d, %d: %d %d %d %d", probed->texel.x, probed->texel.y, byte(value.r), byte(value.g),
+                    byte(value.b), byte(value.a));
     else
         ImGui::Text("texel %d, %d: %.6g %.6g %.6g %.6g", probed->texel.x, probed->texel.y, value.r, value.g, value.b,
                     value.a);
 }
 
-void showLargeView()
+// The look's controls, the image as they show it, and the probe under the cursor.
+void showChosenImage(FramePreview::Slot& slot)
 {
-    if (preview->selected < 0)
-        return;
-    FramePreview::Slot& slot = preview->slots()[static_cast<size_t>(preview->selected)];
-    ImGui::Separator();
-    ImGui::Text("%s: %s, %d x %d", framePassName(slot.row->pass), slot.image->name, slot.imageSize.x,
-                slot.imageSize.y);
+    ImGui::Text("%s: %s, %d x %d", framePassName(slot.row->pass), slot.image->name, slot.imageSize.x, slot.imageSize.y);
     PreviewLook& look = slot.look;
     const char* const channels[] = {"R", "G", "B", "A", "all"};
     ImGui::Combo("channel", &look.channel, channels, IM_ARRAYSIZE(channels));
@@ -100,7 +128,7 @@ void showLargeView()
     ImGui::Checkbox("sRGB", &look.encodeSRGB);
     ImGui::SliderFloat("zoom", &preview->zoom, 1.0f, 64.0f, "%.1f x", ImGuiSliderFlags_Logarithmic);
     if (preview->largeView() == 0 || !slot.seenLastFrame) {
-        ImGui::TextDisabled("(not drawn this frame)");
+        ImGui::TextDisabled("(its pass did not run)");
         return;
     }
     const glm::ivec2 viewSize = preview->largeViewSize();
@@ -120,6 +148,21 @@ void showLargeView()
     showProbe();
 }
 
+// The chosen image in a window of its own.
+void showLargeView()
+{
+    if (preview->selected < 0)
+        return;
+    bool open = true;
+    ImGui::SetNextWindowSize(ImVec2(FramePreview::largeViewSide + 40.0f, FramePreview::largeViewSide + 220.0f),
+                             ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Frame image", &open))
+        showChosenImage(preview->slots()[static_cast<size_t>(preview->selected)]);
+    ImGui::End();
+    if (!open)
+        preview->selected = -1;
+}
+
 } // namespace
 
 void showFrameSection(const LivePassTimings& timings)
@@ -130,15 +173,12 @@ void showFrameSection(const LivePassTimings& timings)
         hideFrameMap();
         return;
     }
+    ImGui::TextWrapped("The frame map beside: every pass in order with its time and live images of what it "
+                       "writes. Click one to see it large, with its texels' values under the cursor.");
     if (!preview)
         preview = std::make_unique<FramePreview>();
     frameImageObserver = preview.get();
-    for (const FramePassRow& row : frameTable()) {
-        ImGui::PushID(static_cast<int>(row.pass));
-        showPassTime(timings, row.pass);
-        showThumbnails(row);
-        ImGui::PopID();
-    }
+    showFrameMap(timings);
     showLargeView();
 }
 

@@ -234,8 +234,7 @@ std::vector<SettingRow> makeSettingsTable()
         // The panel's Frame section follows this row and writes it back when opened or closed there.
         switchRow(
             "panel.frame_map", "Panel", "Frame map (the Frame section)", PanelTunables{}.frameMap, nullptr, {},
-            [] { return tunables.panel.frameMap ? 1.0 : 0.0; },
-            [](double on) { tunables.panel.frameMap = on != 0.0; }),
+            [] { return tunables.panel.frameMap ? 1.0 : 0.0; }, [](double on) { tunables.panel.frameMap = on != 0.0; }),
     };
 }
 

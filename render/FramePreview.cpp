@@ -107,9 +107,11 @@ private:
 
 } // namespace
 
-PreviewLook defaultLook(ImageKind kind)
+PreviewLook defaultLook(const FrameImage& image)
 {
+    const ImageKind kind = image.kind;
     PreviewLook look;
+    look.channel = image.firstChannel;
     look.linearDepth = kind == ImageKind::Depth;
     // The window's resolve is an sRGB image: it is read back linear and encoded again.
     look.encodeSRGB = kind == ImageKind::Colour || kind == ImageKind::Window;
@@ -136,7 +138,7 @@ FramePreview::FramePreview()
 {
     for (const FramePassRow& row : frameTable())
         for (const FrameImage& image : row.images)
-            imageSlots.push_back(Slot{&row, &image, defaultLook(image.kind)});
+            imageSlots.push_back(Slot{&row, &image, defaultLook(image)});
 }
 
 FramePreview::~FramePreview()
@@ -220,8 +222,7 @@ void FramePreview::look(int index, GLuint texture)
     }
 }
 
-void FramePreview::draw(const Slot& slot, GLuint texture, const glm::vec4& region, GLuint framebuffer,
-                        glm::ivec2 size)
+void FramePreview::draw(const Slot& slot, GLuint texture, const glm::vec4& region, GLuint framebuffer, glm::ivec2 size)
 {
     const SavedDrawState saved;
     SavedDrawState::turnOff();

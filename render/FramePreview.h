@@ -25,7 +25,7 @@ struct PreviewLook {
     static constexpr int allChannels = 4;
 };
 // A depth is shown linearised, a linear colour encoded, numbers and the window as they are.
-PreviewLook defaultLook(ImageKind kind);
+PreviewLook defaultLook(const FrameImage& image);
 
 // Texel values read back from an image: floats for float and depth images, bytes over 255
 // for the others (`bytes` says which).
@@ -56,7 +56,7 @@ public:
         bool seenThisFrame = false;
         bool seenLastFrame = false;
     };
-    static constexpr int thumbnailSide = 160;
+    static constexpr int thumbnailSide = 128;
     static constexpr int largeViewSide = 480;
 
     FramePreview();

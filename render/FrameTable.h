@@ -27,6 +27,8 @@ struct FrameImage {
     const char* name;    // as the frame map labels it
     GLuint (*texture)(); // its texture now (0 for the window, or while its owner is not there)
     ImageKind kind;
+    // The channel shown at first: 0 to 3 for red to alpha alone, 4 for the colour.
+    int firstChannel;
     // When set, the image is looked at the end of this step of the pass, before a later step
     // overwrites it; else at the end of the pass.
     std::optional<PassStep> step;
@@ -34,12 +36,12 @@ struct FrameImage {
 
 struct FramePassRow {
     FramePass pass;
-    const char* code;     // the pass's name in the code: `FramePass::...` and when it runs
-    const char* program;  // the programs it draws with
-    const char* reads;    // the images, units and buffers it reads
-    const char* target;   // the framebuffers it writes, with the images' sizes and formats
-    const char* clear;    // what it clears, to what
-    const char* glState;  // the GL state it sets while it runs and puts back
+    const char* code;                     // the pass's name in the code: `FramePass::...` and when it runs
+    const char* program;                  // the programs it draws with
+    const char* reads;                    // the images, units and buffers it reads
+    const char* target;                   // the framebuffers it writes, with the images' sizes and formats
+    const char* clear;                    // what it clears, to what
+    const char* glState;                  // the GL state it sets while it runs and puts back
     std::vector<GLuint (*)()> readImages; // the frame's images it samples
     std::vector<FrameImage> images;       // what it writes
 };

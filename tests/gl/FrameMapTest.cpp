@@ -233,8 +233,7 @@ size_t pixelsOff(const FramePreview::Slot& slot, const SeenImage& image)
 {
     const glm::ivec2 size = slot.thumbnailSize;
     std::vector<unsigned char> shown(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
-    glGetTextureImage(slot.thumbnail, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(shown.size()),
-                      shown.data());
+    glGetTextureImage(slot.thumbnail, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(shown.size()), shown.data());
     size_t off = 0;
     for (int y = 0; y < size.y; ++y) {
         for (int x = 0; x < size.x; ++x) {
@@ -268,12 +267,13 @@ TEST_F(FrameMapTest, ThumbnailsShowTheTexelsOfTheirImages)
     };
     const struct {
         const char* name;
-        std::function<PreviewLook(ImageKind)> lookOf;
+        std::function<PreviewLook(const FrameImage&)> lookOf;
     } cases[] = {
         {"each image's first look", defaultLook},
-        {"green over a narrow range, encoded", [&look](ImageKind) { return look(1, 0.1f, 0.6f, false, true); }},
-        {"alpha", [&look](ImageKind) { return look(3, 0.0f, 1.0f, false, false); }},
-        {"red over a wide range, depth linearised", [&look](ImageKind) { return look(0, -2.0f, 3.0f, true, false); }},
+        {"green over a narrow range, encoded", [&look](const FrameImage&) { return look(1, 0.1f, 0.6f, false, true); }},
+        {"alpha", [&look](const FrameImage&) { return look(3, 0.0f, 1.0f, false, false); }},
+        {"red over a wide range, depth linearised",
+         [&look](const FrameImage&) { return look(0, -2.0f, 3.0f, true, false); }},
     };
     FramePreview preview;
     ImageRecorder recorder(preview);
@@ -281,7 +281,7 @@ TEST_F(FrameMapTest, ThumbnailsShowTheTexelsOfTheirImages)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         for (FramePreview::Slot& slot : preview.slots())
-            slot.look = entry.lookOf(slot.image->kind);
+            slot.look = entry.lookOf(*slot.image);
         recorder.seen.clear();
         composeFrame();
         EXPECT_EQ(takeGlError(), 0u);
@@ -352,7 +352,8 @@ TEST_F(FrameMapTest, ProbeAndFitReadTheChosenImage)
                                  static_cast<GLsizei>((depth ? 1 : 4) * sizeof(float)), &direct[0]);
         }
         EXPECT_EQ(probed->value, direct);
-        EXPECT_EQ(probed->bytes, slot.image->kind != ImageKind::Depth && entry.slot == slotOf(FramePass::WaterReflection, 0));
+        EXPECT_EQ(probed->bytes,
+                  slot.image->kind != ImageKind::Depth && entry.slot == slotOf(FramePass::WaterReflection, 0));
 
         // The fit is read in the same frame as the probe, or in the next one.
         composeFrame();

@@ -16,6 +16,7 @@
 #include "render/FrameTable.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
@@ -109,6 +110,7 @@ void initScene()
     glUseProgram(sceneShader->programHandle);
 
     createSceneUniforms();
+    createTunableUniforms();
 
     sun = createSun();
     // A time of day set from the settings shows the sun at that time in the next frame, a
@@ -144,6 +146,7 @@ void cleanupScene()
     releaseShadowMapping();
     releaseFramePreview();
     releaseSceneUniforms();
+    releaseTunableUniforms();
     releaseScreenQuad();
 
     destroy(textRenderer);

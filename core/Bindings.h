@@ -37,12 +37,13 @@ constexpr GLenum textureUnitEnum(GLint unit)
     return GL_TEXTURE0 + static_cast<GLenum>(unit);
 }
 
-// Uniform-block binding points. The shaders state the first two in their layout qualifiers
-// (binding = 0 and 1); a GL test compares them with these.
+// Uniform-block binding points. The shaders state all but the occlusion kernel's in their layout
+// qualifiers (binding = 0, 1 and 3); a GL test compares them with these.
 namespace UniformBlockBinding {
 
 constexpr GLuint cameraMatrices = 0; // view and projection, in the scene uniform buffer
 constexpr GLuint lightValues = 1;    // the sun and the camera position, in the same buffer
 constexpr GLuint occlusionKernel = 2;
+constexpr GLuint tunableValues = 3; // the numbers a user may turn, in their own buffer
 
 } // namespace UniformBlockBinding

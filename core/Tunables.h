@@ -4,8 +4,11 @@
 // (the specified switches are the globals of RenderSettings): the camera's speeds, the effects'
 // numbers and the sizes of the off-screen images. Each member's initializer is its start value,
 // the look the scene is made for, and the settings table's default for its row. Whoever uses a
-// value reads it here when it uses it (the passes when they set their uniforms, the camera when
-// it moves, the image owners at the start of a frame), so a change shows in the next frame.
+// value reads it here when it uses it (the frame when it writes the tunables' uniform block, the
+// passes when they set their uniforms, the camera when it moves, the image owners at the start
+// of a frame), so a change shows in the next frame. The shaders read the effects' numbers from
+// that block (render/TunableUniforms), all but the waves' amplitude and the beams' sampling,
+// which the passes set as uniforms of their own names.
 
 // How fast the free camera flies and turns.
 struct CameraSpeeds {

@@ -164,7 +164,6 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
     lightbeamsShader->setFloat("decayFactor", beams.decay);
     lightbeamsShader->setFloat("exposure", beams.exposure);
     lightbeamsShader->setInt("numSamples", beams.samples);
-    lightbeamsShader->setFloat("screenBlendGain", beams.screenBlendGain);
     return lightbeamsShader;
 }
 

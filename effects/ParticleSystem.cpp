@@ -4,7 +4,6 @@
 #include "core/DrawChecks.h"
 #include "core/GlLabel.h"
 #include "core/Rounding.h"
-#include "core/Tunables.h"
 #include "resources/Shader.h"
 #include "resources/Texture.h"
 #include "scene/UnitRandom.h"
@@ -186,9 +185,6 @@ void ParticleSystem::draw(const glm::mat4& view, const glm::mat4& projection, co
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, texture->handle);
     shader->setVec3("color", color);
-    // The sprite program draws the campfire's smoke: its sizes are the smoke's tunables.
-    shader->setFloat("birthSize", tunables.smoke.birthSize);
-    shader->setFloat("deathSize", tunables.smoke.deathSize);
 
     glBindVertexArray(vao);
     glVertexAttribDivisor(cornerAttribute, 0);

@@ -7,7 +7,6 @@
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
-#include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
@@ -161,8 +160,6 @@ void SSAOEffect::computeSSAO(const glm::mat4& projection)
     glUseProgram(ssaoShader->programHandle);
     ssaoShader->setMat4("projMat", projection);
     ssaoShader->setInt("random_vector_array_size", static_cast<GLint>(kernelSize));
-    ssaoShader->setFloat("sampleRadius", tunables.occlusion.radius);
-    ssaoShader->setFloat("occlusionStrength", tunables.occlusion.strength);
     ssaoShader->setInt("viewPosTexture", TextureUnit::singleImage);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     glBindTexture(GL_TEXTURE_2D, viewPositionTexture);
@@ -229,11 +226,8 @@ void renderSSAOPass()
     const OffscreenPass scene = ssaoEffect->scenePass();
     beginOffscreenPass(scene);
 
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-    sceneShader->setInt("useShadows", 0);
-    sceneShader->setInt("useSSAO", 0);
-    sceneShader->setInt("useVSM", 0);
+    // Positions only: no shadow, occlusion or variance lookup.
+    useSceneShader(SceneShaderModes{});
     // Clips nothing, rather than keep whatever plane the frame before left (the main pass's
     // water clip while the camera is above the water).
     sceneShader->setVec4("clippingPlane", glm::vec4(0.0f));

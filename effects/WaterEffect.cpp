@@ -146,7 +146,7 @@ void drawSkyIfEnabled()
 // of these smaller (and, for the reflection, mirrored) images it would shade other surfaces.
 void drawSceneWithSceneShader(const glm::mat4& passVolume)
 {
-    useSceneShader(false);
+    useSceneShader(userSceneShaderModes(false));
     drawSceneGeometry(passVolume);
 }
 
@@ -232,7 +232,6 @@ Shader* WaterEffect::prepareDraw()
     glBindTexture(GL_TEXTURE_2D, dudvTexture->handle);
 
     waterShader->setFloat("waveAmplitude", tunables.water.waveAmplitude);
-    waterShader->setFloat("rippleFlatness", tunables.water.rippleFlatness);
     waterShader->setFloat("waveTimeBasedShift", wavePhase);
     return waterShader;
 }

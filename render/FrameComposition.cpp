@@ -12,6 +12,7 @@
 #include "render/DebugOverlay.h"
 #include "render/MainPass.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
@@ -40,6 +41,7 @@ void followImageQuality(ImageQuality& quality)
 
 void composeFrame()
 {
+    writeTunableUniforms();
     followImageQuality(tunables.quality);
 
     // Shadow map, then the scene shader reads it on its unit until the main pass has drawn; the

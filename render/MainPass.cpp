@@ -23,7 +23,7 @@ glm::vec4 mainPassClippingPlane()
 
 void drawMainPass()
 {
-    useSceneShader(ssaoEnabled);
+    useSceneShader(userSceneShaderModes(ssaoEnabled));
     sceneShader->setVec4("clippingPlane", mainPassClippingPlane());
 
     // The occlusion image is bound whether or not it was computed this frame; "useSSAO" says

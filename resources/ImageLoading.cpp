@@ -1,6 +1,8 @@
 #include "resources/ImageLoading.h"
 
+#include "core/FileBytes.h"
 #include "core/LoadTimes.h"
+#include "resources/TargaFile.h"
 
 #include <FreeImagePlus.h>
 
@@ -105,20 +107,33 @@ void keyTheExpandedGreyLevel(fipImage& image, const PngLayout& png)
     image.setTransparencyTable(transparency.data(), static_cast<int>(transparency.size()));
 }
 
-// A TGA file holds its pixels plainly or in run-length packets of at most 128 pixels; a cut-off
-// file is decoded as far as it goes. But a header claiming far more pixels than the file can
-// hold (22 bytes claiming 6235 x 15104) would have the decoder fill hundreds of megabytes.
-bool targaHoldsItsPixels(const std::string& path, const fipImage& header)
+// A JPEG header claiming far more pixels than the file holds (300 bytes claiming 16384 x 16384)
+// decodes into a grey image of gigabytes. With Huffman coding every 8 x 8 block of every
+// component costs at least a bit, and no component is sampled at less than a quarter of the
+// image's width and height: a byte holds at most 8 blocks of 32 x 32 pixels. Arithmetic coding
+// has no such floor, and such files are not checked.
+bool jpegCanHoldItsPixels(const std::string& path, const fipImage& header)
 {
-    constexpr unsigned long long largestShortfall = 64ull << 20;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const auto fileSize = static_cast<unsigned long long>(file.tellg());
-    file.seekg(2);
-    const bool runLength = (file.get() & 8) != 0;
+    const std::string bytes = wholeFile(path);
+    const auto byteAt = [&bytes](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    constexpr unsigned startOfScan = 0xda;
+    constexpr unsigned fill = 0xff;
+    for (size_t at = 2; at + 4 <= bytes.size() && byteAt(at) == 0xff;) {
+        const unsigned marker = byteAt(at + 1);
+        if (marker == fill) {
+            ++at;
+            continue;
+        }
+        if (marker == startOfScan)
+            break;
+        // The frame markers of arithmetic coding; 0xcc defines its conditioning.
+        if (marker >= 0xc9 && marker <= 0xcf && marker != 0xcc)
+            return true;
+        at += 2 + ((byteAt(at + 2) << 8) | byteAt(at + 3));
+    }
+    constexpr unsigned long long mostPixelsInByte = 8ull * 32 * 32;
     const unsigned long long pixels = static_cast<unsigned long long>(header.getWidth()) * header.getHeight();
-    const unsigned long long pixelBytes = std::max(1u, header.getBitsPerPixel() / 8);
-    const unsigned long long leastSize = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
-    return leastSize <= fileSize + largestShortfall;
+    return pixels <= bytes.size() * mostPixelsInByte + mostMissingPixels;
 }
 
 // What the image library reports while it reads a file. Its message handler is one for the
@@ -160,36 +175,64 @@ bool loadImageForUpload(const std::string& path, fipImage& image)
     // Only a file whose content names its format is decoded. Otherwise FreeImage guesses the
     // format from the file name, and its TGA reader then takes an empty or foreign file's
     // missing header from uninitialised memory (seen as runs that hang or allocate at random).
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    // The driver refuses larger levels with an error and leaves the texture undefined.
+    GLint largestSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSize);
+    const auto largest = static_cast<unsigned>(largestSize);
+    // TGA files are checked, rewritten where the library would decode them wrong, and decoded
+    // from memory. The library takes a TGA whose colour map starts past its length for no
+    // image at all; the rewrite mends that too.
+    std::optional<TargaForDecoding> targa;
+    std::optional<fipMemoryIO> targaMemory;
+    if (format == FIF_TARGA || format == FIF_UNKNOWN) {
+        targa = prepareTargaForDecoding(wholeFile(path), format == FIF_UNKNOWN, largest);
+        targaMemory.emplace(reinterpret_cast<BYTE*>(targa->bytes.data()), static_cast<DWORD>(targa->bytes.size()));
+        if (format == FIF_UNKNOWN && !targa->bytes.empty() && targaMemory->getFileType() == FIF_TARGA)
+            format = FIF_TARGA;
+        if (format != FIF_TARGA) {
+            targaMemory.reset();
+            targa.reset();
+        }
+    }
     if (format == FIF_UNKNOWN)
         return refuse("not an image format the image library reads");
     const PngLayout png = format == FIF_PNG ? readPngLayout(path) : PngLayout{};
     if (format == FIF_PNG && !png.chunksFitInFile)
         return refuse("a chunk runs past the end of the file");
+    const auto load = [&](int flags) {
+        if (!targaMemory)
+            return image.load(path.c_str(), flags) != FALSE;
+        targaMemory->seek(0, SEEK_SET);
+        return image.loadFromMemory(FIF_TARGA, *targaMemory, flags) != FALSE;
+    };
     // The header comes first: a forged size (24 bytes of TGA claiming 18011 x 32848) would have
     // the decoder fill gigabytes before the size is checked. Formats that cannot read their
     // header alone decode in full here.
-    if (!image.load(path.c_str(), FIF_LOAD_NOPIXELS))
+    if (!load(FIF_LOAD_NOPIXELS))
         return refuse("its header cannot be read");
-    // The driver refuses larger levels with an error and leaves the texture undefined.
-    GLint largestSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSize);
-    const auto largest = static_cast<unsigned>(largestSize);
     if (image.getWidth() > largest || image.getHeight() > largest) {
         std::cerr << "ERROR: image file '" << path << "' is " << image.getWidth() << " x " << image.getHeight()
                   << "; the largest texture is " << largestSize << " x " << largestSize << "." << std::endl;
         image.clear();
         return false;
     }
-    if (format == FIF_TARGA && !targaHoldsItsPixels(path, image))
-        return refuse("its header claims far more pixels than the file holds");
-    if (!FreeImage_HasPixels(image) && !image.load(path.c_str(), 0))
+    if (targa && !targa->refusal.empty())
+        return refuse(targa->refusal);
+    if (format == FIF_JPEG && !jpegCanHoldItsPixels(path, image))
+        return refuse("its header claims " + std::to_string(image.getWidth()) + " x " +
+                      std::to_string(image.getHeight()) + " pixels, far more than the file can hold");
+    // Phones and cameras store a photo as the sensor saw it and name the turn in its EXIF data.
+    const int decodingFlags = format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
+    if (!FreeImage_HasPixels(image) && !load(decodingFlags))
         return refuse("its pixels cannot be decoded");
     keyTheExpandedGreyLevel(image, png);
     if (!convertToUploadLayout(image))
         return refuse("its pixels cannot be converted to 24 or 32 bits");
-    // A damaged file the decoder read past (a JPEG cut off partway) keeps the pixels it holds,
-    // as a cut-off TGA does; what the decoder said is passed on.
+    // A damaged file that still decodes (a JPEG cut off partway, a TGA that lacks pixels) keeps
+    // the pixels it holds; what the decoder said, or what the file lacks, is passed on.
+    if (targa && !targa->damage.empty())
+        libraryMessages.push_back(targa->damage);
     if (!libraryMessages.empty())
         std::cerr << "WARNING: image file '" << path << "' is damaged: " << joinedLibraryMessages() << std::endl;
     return true;

@@ -6,12 +6,16 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -79,16 +83,153 @@ std::optional<std::string> driverErrorLog(GLuint object, GLenum statusName, GetP
     return infoLogText(log);
 }
 
-std::optional<BuildFailure> loadShader(const std::string& path, GLenum stageType, GLuint& handle)
+BuildFailure unreadableFile(const std::string& path)
+{
+    return BuildFailure{"ERROR in Shader::loadShader: Could not read shader file " + path,
+                        ShaderReloadFailure{path, "could not read the file"}};
+}
+
+std::optional<std::string> fileText(const std::string& path)
 {
     std::ifstream file(path);
     if (!file.is_open())
-        return BuildFailure{"ERROR in Shader::loadShader: Could not read shader file " + path,
-                            ShaderReloadFailure{path, "could not read the file"}};
+        return std::nullopt;
     std::stringstream text;
     text << file.rdbuf();
-    file.close();
-    const std::string source = text.str();
+    return text.str();
+}
+
+// The file an include line names, when the line is one: `#include "NAME"`.
+std::optional<std::string> includedName(const std::string& line)
+{
+    static const std::regex includeLine(R"re(^[ \t]*#[ \t]*include[ \t]+"([^"]*)"[ \t]*\r?$)re");
+    std::smatch match;
+    if (!std::regex_match(line, match, includeLine))
+        return std::nullopt;
+    return match[1].str();
+}
+
+// A name stays inside the including file's folder: relative, with no step up.
+bool staysInFolder(const std::string& name)
+{
+    const std::filesystem::path path(name);
+    if (name.empty() || path.is_absolute() || path.has_root_name())
+        return false;
+    return std::none_of(path.begin(), path.end(), [](const std::filesystem::path& part) { return part == ".."; });
+}
+
+BuildFailure refusedInclude(const std::string& path, const std::string& reason)
+{
+    return BuildFailure{"ERROR in Shader::loadShader: " + path + " " + reason, ShaderReloadFailure{path, reason}};
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// What one include line of a stage file brings in.
+struct IncludedPart {
+    size_t lineIndex;
+    std::string path;
+    std::vector<std::string> lines;
+};
+
+// The files a stage file's include lines name (files of the stage file's folder), read and
+// checked: an included file includes nothing.
+std::variant<std::vector<IncludedPart>, BuildFailure> includedParts(const std::string& path,
+                                                                    const std::vector<std::string>& lines)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::vector<IncludedPart> parts;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const std::optional<std::string> name = includedName(lines[index]);
+        if (!name)
+            continue;
+        if (!staysInFolder(*name))
+            return refusedInclude(path, "includes \"" + *name + "\", which is not a file of its folder");
+        const std::string includedPath = (folder / *name).string();
+        const std::optional<std::string> included = fileText(includedPath);
+        if (!included)
+            return unreadableFile(includedPath);
+        IncludedPart part{index, includedPath, linesOf(*included)};
+        if (std::any_of(part.lines.begin(), part.lines.end(),
+                        [](const std::string& line) { return includedName(line).has_value(); }))
+            return refusedInclude(includedPath, "includes another file, which an included file may not");
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// Whether line directives can name these files: the driver takes names there (an extension),
+// and each name keeps to the characters it is sure to take (Mesa's refuses even a '-').
+bool lineDirectivesCanName(const std::string& path, const std::vector<IncludedPart>& parts)
+{
+    const auto plain = [](const std::string& name) {
+        return std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '/';
+        });
+    };
+    return GLEW_ARB_shading_language_include && plain(path) &&
+           std::all_of(parts.begin(), parts.end(), [&plain](const IncludedPart& part) { return plain(part.path); });
+}
+
+// The stage file's text with each include line replaced by the lines of the file it names. A
+// line directive before each included part and after it keeps the driver's log pointing at the
+// file and line it means: by name where line directives can name the files, else by source
+// number (the stage file is 0, its includes 1, 2, ... in their order). A file without includes
+// goes to the driver as it stands.
+std::variant<std::string, BuildFailure> expandIncludes(const std::string& path, const std::string& text)
+{
+    const std::vector<std::string> lines = linesOf(text);
+    std::variant<std::vector<IncludedPart>, BuildFailure> found = includedParts(path, lines);
+    if (auto* failure = std::get_if<BuildFailure>(&found))
+        return std::move(*failure);
+    const std::vector<IncludedPart>& parts = std::get<std::vector<IncludedPart>>(found);
+    if (parts.empty())
+        return text;
+
+    const bool named = lineDirectivesCanName(path, parts);
+    const auto lineDirective = [named](size_t line, const std::string& file, size_t sourceNumber) {
+        return "#line " + std::to_string(line) + " " + (named ? "\"" + file + "\"" : std::to_string(sourceNumber)) +
+               "\n";
+    };
+    std::string expanded;
+    bool versionSeen = false;
+    auto nextPart = parts.begin();
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const size_t nextLine = index + 2;
+        if (nextPart != parts.end() && nextPart->lineIndex == index) {
+            expanded += lineDirective(1, nextPart->path, static_cast<size_t>(nextPart - parts.begin()) + 1);
+            for (const std::string& includedLine : nextPart->lines)
+                expanded += includedLine + "\n";
+            expanded += lineDirective(nextLine, path, 0);
+            ++nextPart;
+            continue;
+        }
+        expanded += lines[index] + "\n";
+        if (named && !versionSeen && lines[index].rfind("#version", 0) == 0) {
+            // Names in line directives need the extension, declared right after the version.
+            versionSeen = true;
+            expanded += "#extension GL_ARB_shading_language_include : require\n" + lineDirective(nextLine, path, 0);
+        }
+    }
+    return expanded;
+}
+
+std::optional<BuildFailure> loadShader(const std::string& path, GLenum stageType, GLuint& handle)
+{
+    const std::optional<std::string> text = fileText(path);
+    if (!text)
+        return unreadableFile(path);
+    std::variant<std::string, BuildFailure> expanded = expandIncludes(path, *text);
+    if (auto* failure = std::get_if<BuildFailure>(&expanded))
+        return std::move(*failure);
+    const std::string source = std::get<std::string>(std::move(expanded));
 
     handle = glCreateShader(stageType);
     if (handle == 0)

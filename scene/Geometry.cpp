@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -34,6 +35,16 @@ bool leavesFolder(const std::string& relativePath)
             return true;
     }
     return false;
+}
+
+// A reference that names a place of its own rather than a path beside the model: exporters write
+// where the image lay on the modeller's machine (/home/..., C:/Users/..., a file URI, which the
+// importer hands on as the path it names).
+bool isAbsoluteReference(const std::string& reference)
+{
+    const bool driveLetter = reference.size() >= 3 && std::isalpha(static_cast<unsigned char>(reference[0])) &&
+                             reference[1] == ':' && reference[2] == '/';
+    return driveLetter || reference.rfind('/', 0) == 0 || reference.rfind("file:", 0) == 0;
 }
 
 } // namespace
@@ -79,7 +90,7 @@ void Geometry::loadModel(const std::string& path)
         return modelImportPlace == ModelImportPlace::helperProcess ? importModelInHelper(path) : importModel(path);
     });
     if (!model.error.empty()) {
-        std::cerr << "ERROR ASSIMP: " << model.error << std::endl;
+        std::cerr << "ERROR ASSIMP: " << model.error << " (model '" << path << "')" << std::endl;
         return;
     }
     directory = path.substr(0, path.find_last_of('/'));
@@ -111,13 +122,23 @@ std::shared_ptr<Texture> Geometry::loadMaterialTexture(const std::optional<std::
     // Some exporters write folders with backslashes (..\textures\bark.png): read them as paths.
     std::string texturePath = *reference;
     std::replace(texturePath.begin(), texturePath.end(), '\\', '/');
-    const std::string fullPath = directory + "/" + texturePath;
+    std::string fullPath = directory + "/" + texturePath;
     // A model names textures beside itself; a reference that climbs out of the model's folder
     // ("../../etc/passwd") could read any file the user can, so it is refused.
     if (leavesFolder(texturePath)) {
         std::cerr << "ERROR: texture '" << fullPath << "' lies outside the model's folder '" << directory << "'."
                   << std::endl;
         return nullptr;
+    }
+    // An absolute reference is refused too, but the image usually travels with the model: its
+    // file name is looked for beside it.
+    if (isAbsoluteReference(texturePath)) {
+        fullPath = directory + "/" + std::filesystem::path(texturePath).filename().string();
+        if (!std::filesystem::is_regular_file(fullPath)) {
+            std::cerr << "ERROR: texture '" << *reference << "' lies outside the model's folder '" << directory
+                      << "'; tried '" << fullPath << "': not found." << std::endl;
+            return nullptr;
+        }
     }
 
     const auto cached =

@@ -1,6 +1,7 @@
 #include "scene/ModelImport.h"
 
-#include "resources/ColladaIndexCheck.h"
+#include "core/FileBytes.h"
+#include "resources/ColladaPreCheck.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -10,23 +11,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <fstream>
+#include <string_view>
 
 namespace {
-
-// The file's bytes in one read (a model's text runs to megabytes); empty when it cannot be read.
-std::string wholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file.tellg();
-    if (size <= 0)
-        return "";
-    std::string bytes(static_cast<size_t>(size), '\0');
-    file.seekg(0);
-    file.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(file.gcount()));
-    return bytes;
-}
 
 glm::vec3 toVec3(const aiVector3D& vector)
 {
@@ -53,7 +40,8 @@ std::string refusalReason(const Assimp::Importer& importer, const aiScene* scene
 std::optional<std::string> textureReference(const aiMaterial* material, aiTextureType type)
 {
     aiString reference;
-    if (aiGetMaterialTexture(material, type, 0, &reference) != aiReturn_SUCCESS)
+    if (aiGetMaterialTexture(material, type, 0, &reference) != aiReturn_SUCCESS ||
+        std::string_view(reference.C_Str()) == emptyImageReferenceStandIn)
         return std::nullopt;
     return std::string(reference.C_Str());
 }
@@ -172,16 +160,22 @@ void importNode(const aiNode* node, const aiScene* scene, std::vector<ImportedMe
 ImportedModel importModel(const std::string& path)
 {
     ImportedModel model;
-    model.error = findMalformedColladaIndexList(wholeFile(path));
+    std::string text = wholeFile(path);
+    model.error = findMalformedColladaIndexList(text);
+    if (model.error.empty())
+        model.error = findColladaArrayWithoutCount(text);
     if (!model.error.empty())
         return model;
+    const bool textChanged = nameEmptyImageReferences(text);
     Assimp::Importer importer;
     // Without this the importer invents a mesh of boxes for a file without meshes (only cameras
     // or lights) and then refuses the scene as incomplete with no message.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     // Skinned meshes are placed before the node transforms are baked into the vertices, which
     // also drops the bones. Meshes without bones come out exactly as from one read with both steps.
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+    const aiScene* scene = textChanged
+                               ? importer.ReadFileFromMemory(text.data(), text.size(), aiProcess_Triangulate, "dae")
+                               : importer.ReadFile(path, aiProcess_Triangulate);
     if (isComplete(scene)) {
         std::vector<bool> placed(scene->mNumMeshes, false);
         placeSkinnedMeshes(scene->mRootNode, scene, placed);

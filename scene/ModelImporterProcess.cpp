@@ -23,6 +23,8 @@ namespace {
 // More than any model the helper can import within its memory: a header claiming more is not
 // believed.
 constexpr uint64_t largestAnswer = uint64_t(1) << 30;
+// The most of the helper's standard error kept: its last line is all that is passed on.
+constexpr size_t errorTextKept = 4096;
 
 // Beside the running program (the installed layout, the build's own program), else the one the
 // build made (the tests and tools, which run from other folders of the build).
@@ -62,11 +64,13 @@ std::vector<std::string> importerEnvironment()
     return environment;
 }
 
-std::string describeEnd(int status)
+// What the helper last wrote on standard error comes with a crash: the importer's own assertions
+// print their reason there before they abort.
+std::string describeEnd(int status, const std::string& lastErrorLine)
 {
     if (WIFSIGNALED(status))
         return "the importer ended on signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
-               ")";
+               ")" + (lastErrorLine.empty() ? "" : ": " + lastErrorLine);
     if (WIFEXITED(status))
         return "the importer ended with status " + std::to_string(WEXITSTATUS(status));
     return "the importer ended";
@@ -81,26 +85,32 @@ public:
     std::string start(const std::string& path, const std::filesystem::path& folder)
     {
         startFolder = folder;
+        errorText.clear();
+        errorsOpen = true;
         int request[2];
-        int answer[2];
+        int answer[2] = {-1, -1};
+        int errors[2] = {-1, -1};
         if (pipe2(request, O_CLOEXEC) != 0)
             return std::string("no pipe for the importer: ") + std::strerror(errno);
-        if (pipe2(answer, O_CLOEXEC) != 0) {
+        if (pipe2(answer, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
             const int error = errno;
-            close(request[0]);
-            close(request[1]);
+            for (int fd : {request[0], request[1], answer[0], answer[1], errors[0], errors[1]})
+                if (fd >= 0)
+                    close(fd);
             return std::string("no pipe for the importer: ") + std::strerror(error);
         }
+        // Read as it comes, beside the answer, so that a helper that writes much there never waits.
+        fcntl(errors[0], F_SETFL, O_NONBLOCK);
         // A larger pipe halves the switches between the two processes while the island's
         // megabytes pass; the system's default stays where it refuses.
         fcntl(answer[0], F_SETPIPE_SZ, 1 << 20);
-        // The helper gets the request pipe, the answer pipe and nowhere to write messages; every
-        // other descriptor of the program (the display's socket, the driver's files) is closed.
+        // The helper gets the request, answer and error pipes; every other descriptor of the
+        // program (the display's socket, the driver's files) is closed.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, request[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
         posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
         const std::string program = importerPath();
         // An argument list, no shell: the path after "--" is never read as an option.
@@ -117,8 +127,10 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(request[0]);
         close(answer[1]);
+        close(errors[1]);
         requestFd = request[1];
         answerFd = answer[0];
+        errorFd = errors[0];
         if (error != 0) {
             pid = -1;
             end();
@@ -130,6 +142,9 @@ public:
     // False when the helper no longer reads.
     bool send(const std::string& path)
     {
+        // A line the helper wrote during an earlier import says nothing of this one.
+        readErrors();
+        errorText.clear();
         // Writing to a helper that has ended raises SIGPIPE, which would end the program: the
         // signal is held back while writing and taken off again.
         sigset_t pipeSignal;
@@ -181,13 +196,26 @@ public:
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
         }
-        for (int* fd : {&requestFd, &answerFd})
+        readErrors();
+        for (int* fd : {&requestFd, &answerFd, &errorFd})
             if (*fd >= 0)
                 close(*fd);
         pid = -1;
         requestFd = -1;
         answerFd = -1;
+        errorFd = -1;
         return status;
+    }
+
+    // The last line the helper wrote on standard error, without its line end.
+    std::string lastErrorLine() const
+    {
+        const size_t last = errorText.find_last_not_of("\r\n");
+        if (last == std::string::npos)
+            return "";
+        const size_t lineStart = errorText.find_last_of('\n', last);
+        const size_t first = lineStart == std::string::npos ? 0 : lineStart + 1;
+        return errorText.substr(first, last + 1 - first);
     }
 
 private:
@@ -199,26 +227,56 @@ private:
         while (filled < size) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd readable{answerFd, POLLIN, 0};
-            const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+            // The error pipe is left out of the poll once the helper has closed it.
+            pollfd readable[2] = {{answerFd, POLLIN, 0}, {errorsOpen ? errorFd : -1, POLLIN, 0}};
+            const int ready = left.count() > 0 ? poll(readable, 2, static_cast<int>(left.count())) : 0;
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0)
                 return "the importer gave no answer within " + std::to_string(importTimeLimitSeconds) + " s";
+            if (readable[1].revents != 0)
+                errorsOpen = readErrors();
+            if (readable[0].revents == 0)
+                continue;
             const ssize_t count = ::read(answerFd, destination + filled, size - filled);
             if (count < 0 && errno == EINTR)
                 continue;
-            if (count <= 0)
-                return describeEnd(end());
+            if (count <= 0) {
+                const int status = end();
+                return describeEnd(status, lastErrorLine());
+            }
             filled += static_cast<size_t>(count);
         }
         return "";
+    }
+
+    // Takes what the helper has written on standard error so far; false once it has closed it.
+    bool readErrors()
+    {
+        if (errorFd < 0)
+            return false;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(errorFd, buffer, sizeof(buffer));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return errno == EAGAIN;
+            if (count == 0)
+                return false;
+            errorText.append(buffer, static_cast<size_t>(count));
+            if (errorText.size() > errorTextKept)
+                errorText.erase(0, errorText.size() - errorTextKept);
+        }
     }
 
     pid_t pid = -1;
     std::filesystem::path startFolder;
     int requestFd = -1;
     int answerFd = -1;
+    int errorFd = -1;
+    bool errorsOpen = true;
+    std::string errorText;
 };
 
 ImporterHelper helper;

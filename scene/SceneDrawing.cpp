@@ -2,7 +2,6 @@
 
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
-#include "core/Tunables.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
@@ -11,20 +10,18 @@
 
 Shader* currentShader = nullptr;
 
-void useSceneShader(bool withOcclusion)
+SceneShaderModes userSceneShaderModes(bool withOcclusion)
+{
+    return SceneShaderModes{useShadows, withOcclusion, useVSM};
+}
+
+void useSceneShader(const SceneShaderModes& modes)
 {
     currentShader = sceneShader;
     glUseProgram(sceneShader->programHandle);
-    sceneShader->setInt("useShadows", useShadows ? 1 : 0);
-    sceneShader->setInt("useSSAO", withOcclusion ? 1 : 0);
-    sceneShader->setInt("useVSM", useVSM ? 1 : 0);
-    setShadowTunables(*sceneShader);
-}
-
-void setShadowTunables(Shader& program)
-{
-    program.setFloat("shadowDepthBias", tunables.shadows.depthBias);
-    program.setFloat("vsmBleedReduction", tunables.shadows.bleedReduction);
+    sceneShader->setInt("useShadows", modes.shadows ? 1 : 0);
+    sceneShader->setInt("useSSAO", modes.occlusion ? 1 : 0);
+    sceneShader->setInt("useVSM", modes.variance ? 1 : 0);
 }
 
 glm::mat4 cameraViewProjection()

@@ -11,13 +11,17 @@ class Geometry;
 // program current and stores it here before drawing the scene.
 extern Shader* currentShader;
 
+// The scene shader's mode switches for one pass; all off for a pass that shades nothing.
+struct SceneShaderModes {
+    bool shadows = false;
+    bool occlusion = false;
+    bool variance = false;
+};
+// Shadows and variance mode as the user set them, occlusion when the pass asks for it.
+SceneShaderModes userSceneShaderModes(bool withOcclusion);
 // Makes sceneShader current and in use, with every mode switch it reads set for the pass
-// about to draw: shadows and variance mode as the user set them, occlusion when the pass
-// asks for it.
-void useSceneShader(bool withOcclusion);
-// Sets the shadow test's tunables (depth bias, variance bleed reduction) on a program in use
-// that reads the shadow map.
-void setShadowTunables(Shader& program);
+// about to draw.
+void useSceneShader(const SceneShaderModes& modes);
 
 // The volume the camera renders, as its projection times its view.
 glm::mat4 cameraViewProjection();

@@ -18,39 +18,21 @@ uniform float sampleWeight;
 uniform float decayFactor;         // weight kept from one sample to the next
 uniform float exposure;
 uniform int numSamples;
-// The frame takes the beams in a screen blend, which adds less where the frame is bright
-// already: the gain makes up for that near the sun.
-uniform float screenBlendGain;
+#include "tunables.glsl"
 
 layout(std140, binding = 0) uniform CameraMatrices {
     mat4 viewMatrix;
     mat4 projectionMatrix;
 };
 
-// light block: begin. These lines are the same in every shader that holds them (a test compares).
-// The sun, the eye, and the sky's light at this hour: the last ones are the same everywhere in a
-// frame, so they are worked out once on the processor, not again for every fragment.
-layout(std140, binding = 1) uniform LightValues {
-    vec4 lightPosition;
-    vec4 lightAmbient;
-    vec4 lightDiffuse;
-    vec4 lightSpecular;
-    vec4 cameraPosition;
-    vec4 skyTint;    // what the sky's images, painted for noon, are multiplied by at this hour
-    vec4 sunHue;     // the sun's colour against noon's
-    vec4 eyeToSun;   // unit length
-    vec4 sunDisc;    // what the sun's disc is multiplied by: its hue, fading into the night sky
-    float daylight;  // 0 under the night's colour, 1 under noon's
-    float twilight;  // 1 in the light of dawn or dusk, 0 at night and by full day
-};
-// light block: end
+#include "light_block.glsl"
 
 layout(location = 0) out vec4 fragColor;
 
 // The beams fade with the sun's light and are gone by night.
 float beamStrength()
 {
-    return screenBlendGain * smoothstep(0.05, 0.4, daylight);
+    return beamScreenBlendGain * smoothstep(0.05, 0.4, daylight);
 }
 
 // Below the horizon the view meets the sea, which the occlusion image leaves in the sky's colour

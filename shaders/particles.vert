@@ -11,9 +11,7 @@ uniform mat4 projMat;
 out vec2 spriteCoord;
 out float fade;
 
-// Half the sprite's width in view space at birth and at death.
-uniform float birthSize;
-uniform float deathSize;
+#include "tunables.glsl"
 // Many young sprites overlap above the fire and the blend adds them all up; a low peak
 // opacity keeps the column soft instead of burning out to white.
 const float peakOpacity = 0.25;
@@ -25,7 +23,7 @@ void main()
 {
     float lifeFraction = clamp(particleData.w, 0.0, 1.0);
     float age = 1.0 - lifeFraction;
-    float size = mix(birthSize, deathSize, age);
+    float size = mix(smokeBirthSize, smokeDeathSize, age);
 
     vec4 viewPosition = modelViewMat * vec4(particleData.xyz, 1.0);
     viewPosition.xy += corner.xy * size;

@@ -15,11 +15,11 @@ layout(std140) uniform RandomVectors {
 uniform mat4 projMat;
 uniform int random_vector_array_size;
 uniform sampler2D viewPosTexture;
+#include "tunables.glsl"
 
 layout(location = 0) out float openness;
 
 const int maxKernelSize = 32;          // what packedVectors holds
-uniform float sampleRadius;            // world units
 // Surfaces rising less steeply than this above the tangent plane do not count: gentle
 // undulations of open ground and the noise of half-float positions stay unshaded.
 const float angleBias = 0.08;
@@ -28,7 +28,6 @@ const float angleBias = 0.08;
 // light.
 const float openShare = 0.003;
 const float closedShare = 0.012;
-uniform float occlusionStrength;
 const float twoPi = 6.28318530718;
 
 // The pre-pass clears with the sun's colour, so empty pixels hold a small or positive z;
@@ -122,7 +121,7 @@ void main()
         vec3 offset = rotateAbout(normal, kernel * length(kernel), angle);
         if (dot(offset, normal) < 0.0)
             offset = -offset;
-        vec4 clip = projMat * vec4(position + offset * sampleRadius, 1.0);
+        vec4 clip = projMat * vec4(position + offset * occlusionRadius, 1.0);
         if (clip.w <= 0.0)
             continue;
         vec2 sampleUv = clip.xy / clip.w * 0.5 + 0.5;
@@ -136,7 +135,7 @@ void main()
         if (distance < 1e-4)
             continue;
         float rise = dot(toSurface / distance, normal) - angleBias;
-        float nearness = 1.0 - smoothstep(0.5 * sampleRadius, sampleRadius, distance);
+        float nearness = 1.0 - smoothstep(0.5 * occlusionRadius, occlusionRadius, distance);
         occlusion += max(rise, 0.0) * nearness;
     }
     float share = sampleCount > 0 ? occlusion / float(sampleCount) : 0.0;

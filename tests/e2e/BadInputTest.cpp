@@ -207,13 +207,16 @@ const std::vector<ShaderPair> shaderPairs = {
     {"water", "water"},
 };
 
-// The table covers the folder: a shader file of no program in it would never be broken below.
+// The files several programs include.
+const std::vector<const char*> includedShaderFiles = {"light_block.glsl", "sky_light.glsl", "tunables.glsl"};
+
+// The tables cover the folder: a shader file of no program in them would never be broken below.
 TEST(BadInputTest, ShaderTableNamesEveryShaderFile)
 {
     std::vector<std::string> inFolder;
     for (const fs::directory_entry& file : fs::directory_iterator(repositoryPath("shaders")))
         inFolder.push_back(file.path().filename().string());
-    std::vector<std::string> inTable;
+    std::vector<std::string> inTable(includedShaderFiles.begin(), includedShaderFiles.end());
     for (const ShaderPair& pair : shaderPairs)
         inTable.insert(inTable.end(), {std::string(pair.vertex) + ".vert", std::string(pair.fragment) + ".frag"});
     for (std::vector<std::string>* names : {&inFolder, &inTable}) {
@@ -274,12 +277,52 @@ TEST_P(BrokenShaderTest, EndsTheProgramWithItsLine)
 INSTANTIATE_TEST_SUITE_P(BadInput, BrokenShaderTest, testing::ValuesIn(shaderPairs),
                          [](const testing::TestParamInfo<ShaderPair>& info) { return rowName(info.param.fragment); });
 
+// Each included file missing, then broken: the first program that includes it ends the start-up
+// with the missing file's line, or with the driver's log pointing into the included file.
+class BrokenIncludedShaderTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(BrokenIncludedShaderTest, EndsTheProgramWithItsLine)
+{
+    const std::string included = "shaders/" + std::string(GetParam());
+    const SceneFiles files;
+    const auto run = [&files] {
+        return runProcess({program, "160", "100", "0"}, 60.0, ProcessOptions{{}, files.root()});
+    };
+
+    files.remove(included);
+    const ProcessResult missing = run();
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.standardError, "ERROR in Shader::loadShader: Could not read shader file " + included + "\n");
+    EXPECT_EQ(missing.standardOutput.find("FINISHED MODEL LOADING"), std::string::npos);
+
+    files.replace(included, files.original(included) + "this is not glsl;\n");
+    const ProcessResult broken = run();
+    EXPECT_EQ(broken.exitStatus, 1);
+    EXPECT_EQ(broken.standardError.rfind("GLSL ERROR: ", 0), 0u) << broken.standardError;
+    EXPECT_NE(broken.standardError.find("\"" + included + "\":"), std::string::npos) << broken.standardError;
+    EXPECT_EQ(broken.standardOutput.find("FINISHED MODEL LOADING"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, BrokenIncludedShaderTest, testing::ValuesIn(includedShaderFiles),
+                         [](const testing::TestParamInfo<const char*>& info) { return rowName(info.param); });
+
 // Every model file replaced by the row's content.
 struct BrokenModel {
     const char* name;
     std::function<std::string(const std::string& original)> content;
     bool loads; // true: the model loads (with one surface), false: one importer error line
 };
+
+// Every <image>'s reference emptied: <init_from></init_from>.
+std::string withEmptyImageReferences(std::string collada)
+{
+    for (size_t image = collada.find("<image "); image != std::string::npos;
+         image = collada.find("<image ", image + 1)) {
+        const size_t content = collada.find("<init_from>", image) + std::string("<init_from>").size();
+        collada.erase(content, collada.find("</init_from>", content) - content);
+    }
+    return collada;
+}
 
 void PrintTo(const BrokenModel& row, std::ostream* stream)
 {
@@ -332,6 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     return broken.insert(broken.find("<p>") + 3, "7xx ");
                                 },
                                 false},
+                    // The importer aborted on an image reference of nothing: the models load
+                    // without their images.
+                    BrokenModel{"empty image references",
+                                [](const std::string& original) { return withEmptyImageReferences(original); }, true},
                     BrokenModel{"mesh of lines and points only",
                                 [](const std::string&) { return colladaWithPrimitives(linesAndPointPrimitives); },
                                 true},
@@ -350,7 +397,9 @@ TEST(BadInputTest, MissingModelsLeaveEmptyModelsAndTheSceneRunsOn)
     const ProcessResult result = files.runScene();
     expectFramesKeptComing(result);
     for (const std::string& model : modelFiles)
-        EXPECT_NE(result.standardError.find("ERROR ASSIMP: Unable to open file \"" + model + "\"."), std::string::npos)
+        EXPECT_NE(
+            result.standardError.find("ERROR ASSIMP: Unable to open file \"" + model + "\". (model '" + model + "')\n"),
+            std::string::npos)
             << result.standardError;
 }
 
@@ -368,9 +417,11 @@ TEST(BadInputTest, ImporterCrashAndHangAreRefusedAndTheSceneRunsOn)
     const ProcessResult result = files.runScene();
 
     expectFramesKeptComing(result);
-    EXPECT_EQ(result.standardError, "ERROR ASSIMP: the importer ended on signal 11 (Segmentation fault)\n"
+    EXPECT_EQ(result.standardError, "ERROR ASSIMP: the importer ended on signal 11 (Segmentation fault) (model "
+                                    "'data/models/island/island.dae')\n"
                                     "ERROR ASSIMP: the importer gave no answer within " +
-                                        std::to_string(importTimeLimitSeconds) + " s\n");
+                                        std::to_string(importTimeLimitSeconds) +
+                                        " s (model 'data/models/campfire/campfire.dae')\n");
     for (const char* loaded :
          {"LOADING MODEL data/models/water/water.dae\nloaded 1 surfaces.\n",
           "LOADING MODEL data/models/eagle/eagle.dae\n", "LOADING MODEL data/models/sphere.dae\nloaded 1 surfaces.\n"})
@@ -459,7 +510,8 @@ struct UnreadableImage {
     const char* name;
     std::function<std::string(const std::string& original)> content;
     std::string reason;
-    bool tgaStillLoads; // a TGA has no end marker: FreeImage decodes the rows a truncated one still holds
+    // A TGA has no end marker: a truncated one loads with the pixels it holds, and this line.
+    std::string tgaDamage;
 };
 
 void PrintTo(const UnreadableImage& row, std::ostream* stream)
@@ -476,8 +528,10 @@ TEST_P(UnreadableImageTest, LeavesEmptyTexturesAndTheSceneRunsOn)
     std::string expectedErrors;
     for (const std::string& image : imageFiles) {
         files.replace(image, entry.content(files.original(image)));
-        if (!entry.tgaStillLoads || fs::path(image).extension() != ".tga")
+        if (entry.tgaDamage.empty() || fs::path(image).extension() != ".tga")
             expectedErrors += imageError(image, entry.reason);
+        else
+            expectedErrors += "WARNING: image file '" + image + "' is damaged: " + entry.tgaDamage + "\n";
     }
 
     const ProcessResult result = files.runScene();
@@ -488,11 +542,13 @@ TEST_P(UnreadableImageTest, LeavesEmptyTexturesAndTheSceneRunsOn)
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, UnreadableImageTest,
-    testing::Values(UnreadableImage{"empty", [](const std::string&) { return std::string(); }, unknownFormat, false},
+    testing::Values(UnreadableImage{"empty", [](const std::string&) { return std::string(); }, unknownFormat, ""},
                     UnreadableImage{"random bytes", [](const std::string&) { return randomBytes(4096); }, unknownFormat,
-                                    false},
+                                    ""},
+                    // The sky faces' 42 bytes after the header hold 14 pixels.
                     UnreadableImage{"truncated", [](const std::string& original) { return original.substr(0, 60); },
-                                    "a chunk runs past the end of the file", true}),
+                                    "a chunk runs past the end of the file",
+                                    "the file holds 14 of its 512 x 512 pixels; the rest are zeros"}),
     nameOfRow<UnreadableImage>);
 
 TEST(BadInputTest, MissingImagesLeaveEmptyTexturesAndTheSceneRunsOn)

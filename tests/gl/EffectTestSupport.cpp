@@ -8,6 +8,7 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
@@ -153,6 +154,8 @@ void EffectSceneTest::SetUp()
     waterEffect = new WaterEffect(viewWidth, viewHeight, 0.5f, 0.8f, dudvPath);
     lightbeamsEffect = new LightbeamsEffect(viewWidth, viewHeight, 0.25f);
     createSceneUniforms();
+    createTunableUniforms();
+    writeTunableUniforms();
     placeCamera(glm::vec3(0.0f, waterHeight + 3.0f, 10.0f), glm::vec3(0.0f, waterHeight + 3.0f, 0.0f));
 }
 

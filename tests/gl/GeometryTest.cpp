@@ -307,6 +307,38 @@ TEST_F(GeometryTest, TextureReferencesAreReadAsPathsAndMayNotLeaveTheModelFolder
     EXPECT_EQ(model->surfaces[3]->diffuseTexture->getPath(), modelFolder + "/textures/nested.png");
 }
 
+// Exporters write where the image lay on the modeller's machine; the image itself usually travels
+// beside the model.
+TEST_F(GeometryTest, AbsoluteTextureReferencesAreLookedForByTheirFileNameBesideTheModel)
+{
+    const std::string modelFolder = files.filePath("model");
+    std::filesystem::create_directories(modelFolder);
+    for (const char* name : {"finger.png", "logo.png", "x.png"})
+        writeSolidImage(modelFolder + "/" + name, 4, 5, 6);
+    const std::string path = modelFolder + "/model.dae";
+    const std::vector<std::string> references = {"file:///C:/Users/me/Desktop/finger.png", "A:/3DBOX/textures/logo.png",
+                                                 "/home/me/models/x.png", "C:\\Users\\me\\missing.png"};
+    std::vector<MeshFixture> meshes;
+    for (const std::string& reference : references)
+        meshes.push_back({glm::vec3(0.0f), reference});
+    writeCollada(path, meshes);
+
+    std::unique_ptr<Geometry> model;
+    const auto [printed, errors] = printedBy([&] { model = std::make_unique<Geometry>(identity, path); });
+
+    EXPECT_EQ(errors, "ERROR: texture 'C:\\Users\\me\\missing.png' lies outside the model's folder '" + modelFolder +
+                          "'; tried '" + modelFolder + "/missing.png': not found.\n");
+    ASSERT_EQ(model->surfaces.size(), 4u);
+    const std::vector<std::string> found = {"finger.png", "logo.png", "x.png"};
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(references[i]);
+        ASSERT_NE(model->surfaces[i]->diffuseTexture, nullptr);
+        EXPECT_EQ(model->surfaces[i]->diffuseTexture->getPath(), modelFolder + "/" + found[i]);
+        EXPECT_NE(printed.find("loaded texture: " + modelFolder + "/" + found[i] + "\n"), std::string::npos) << printed;
+    }
+    EXPECT_EQ(model->surfaces[3]->diffuseTexture, nullptr);
+}
+
 TEST_F(GeometryTest, PathWithoutSlashIsItsOwnDirectory)
 {
     // A plain file name is resolved in the working directory, so the test works inside its own.
@@ -353,10 +385,14 @@ TEST_F(GeometryTest, UnreadableModelIsEmptyButStillSetsItsMatrices)
 
         EXPECT_EQ(printed, "LOADING MODEL " + path + "\n");
         EXPECT_EQ(errors.rfind("ERROR ASSIMP: ", 0), 0u) << errors;
-        EXPECT_GT(errors.size(), std::string("ERROR ASSIMP: \n").size()) << "the importer's message is missing";
+        const std::string naming = " (model '" + path + "')\n";
+        ASSERT_GT(errors.size(), naming.size());
+        EXPECT_EQ(errors.substr(errors.size() - naming.size()), naming) << "the line does not name the model";
+        EXPECT_GT(errors.size(), std::string("ERROR ASSIMP: ").size() + naming.size())
+            << "the importer's message is missing";
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
         if (path == cameraOnlyPath) {
-            EXPECT_EQ(errors, "ERROR ASSIMP: the file holds no meshes\n");
+            EXPECT_EQ(errors, "ERROR ASSIMP: the file holds no meshes (model '" + path + "')\n");
         }
         EXPECT_TRUE(model->surfaces.empty());
         EXPECT_EQ(drawnSurfaceCount, countBefore);

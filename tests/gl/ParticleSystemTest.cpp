@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 
 #include "gl/ModelTestFiles.h"
 #include "support/GlContext.h"
@@ -246,6 +247,8 @@ protected:
         glBindBuffer(GL_UNIFORM_BUFFER, 0);
         glBindBufferBase(GL_UNIFORM_BUFFER, UniformBlockBinding::lightValues, lightBuffer);
         setSunColor(noonWhite);
+        createTunableUniforms();
+        writeTunableUniforms();
     }
 
     // The sprites read the sun's light from the scene's light block; only its colours matter.
@@ -262,6 +265,7 @@ protected:
     {
         glBindBufferBase(GL_UNIFORM_BUFFER, UniformBlockBinding::lightValues, 0);
         glDeleteBuffers(1, &lightBuffer);
+        releaseTunableUniforms();
         glDisable(GL_CLIP_DISTANCE0);
         glDisable(GL_DEPTH_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

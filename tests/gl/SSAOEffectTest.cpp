@@ -1,5 +1,6 @@
 #include "effects/SSAOEffect.h"
 
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "support/GlContext.h"
@@ -172,6 +173,19 @@ std::vector<ViewSample> traceScene(const std::vector<Plane>& planes, const glm::
 
 class SSAOOcclusionTest : public SSAOEffectTest {
 protected:
+    void SetUp() override
+    {
+        SSAOEffectTest::SetUp();
+        createTunableUniforms();
+        writeTunableUniforms();
+    }
+
+    void TearDown() override
+    {
+        releaseTunableUniforms();
+        SSAOEffectTest::TearDown();
+    }
+
     const glm::mat4 projection =
         perspectiveProjection(1.5707964f, float(imageWidth) / float(imageHeight), 0.2f, 600.0f);
 

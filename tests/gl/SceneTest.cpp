@@ -14,6 +14,7 @@
 #include "render/MainPass.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "resources/Texture.h"
@@ -151,6 +152,40 @@ TEST_F(SceneTest, UniformBlockCarriesThisFramesCameraAndLight)
     glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 1, &offset);
     EXPECT_EQ(static_cast<GLuint>(buffer), sceneUniformBuffer);
     EXPECT_EQ(offset, 256);
+}
+
+// Counts the writes into the tunables' buffer.
+int tunableWrites = 0;
+PFNGLNAMEDBUFFERSUBDATAPROC realNamedBufferSubData = nullptr;
+void GLAPIENTRY countingNamedBufferSubData(GLuint buffer, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    if (buffer == tunableUniformBuffer)
+        ++tunableWrites;
+    realNamedBufferSubData(buffer, offset, size, data);
+}
+
+// The frame's drawing writes the tunables' block once, so a setting changed while the update
+// does not run (paused) shows in the next frame all the same.
+TEST_F(SceneTest, EachComposedFrameWritesTheTunablesOnce)
+{
+    const SettingRow& flatness = *findSetting("water.ripple_flatness");
+    changeSetting(flatness, 7.5);
+    realNamedBufferSubData = __glewNamedBufferSubData;
+    __glewNamedBufferSubData = countingNamedBufferSubData;
+    tunableWrites = 0;
+    composeFrame();
+    __glewNamedBufferSubData = realNamedBufferSubData;
+    EXPECT_EQ(tunableWrites, 1);
+
+    GLint bound = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, UniformBlockBinding::tunableValues, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), tunableUniformBuffer);
+    TunablesBlock written{};
+    glGetNamedBufferSubData(tunableUniformBuffer, 0, sizeof written, &written);
+    EXPECT_EQ(written.rippleFlatness, 7.5f);
+    EXPECT_EQ(written.shadowDepthBias, static_cast<float>(findSetting("shadows.depth_bias")->defaultValue));
+    changeSetting(flatness, flatness.defaultValue);
+    EXPECT_EQ(takeGlError(), 0u);
 }
 
 // The uniform-buffer writes GL receives, with the buffer bound at each and the bytes it was given.

@@ -54,6 +54,8 @@ const ReloadCase reloadCases[] = {
     {"CompileErrorKeepsTheOldProgram", "ssao.frag", brokenFragment, "shaders/ssao.frag", "error"},
     {"LinkErrorKeepsTheOldProgram", "text.frag", unlinkableFragment, "shaders/text.vert + shaders/text.frag", "error"},
     {"MissingFileKeepsTheOldProgram", "blur.frag", nullptr, "shaders/blur.frag", "could not read the file"},
+    {"MissingIncludedFileKeepsTheOldProgram", "light_block.glsl", nullptr, "shaders/light_block.glsl",
+     "could not read the file"},
 };
 
 GLint blockBinding(GLuint program, const char* block)
@@ -137,6 +139,7 @@ TEST_P(ShaderReloadTest, ReloadsEveryProgramAndKeepsTheOldOneOnFailure)
 {
     const ReloadCase& row = GetParam();
     const std::map<std::string, Shader*> programOfFile = {{"flat_singlecolor.frag", flatColor.get()},
+                                                          {"light_block.glsl", flatColor.get()},
                                                           {"ssao.frag", occlusion->ssaoShader},
                                                           {"blur.frag", occlusion->ssaoBlurShader},
                                                           {"text.frag", text->shader}};

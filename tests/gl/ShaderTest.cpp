@@ -1,13 +1,17 @@
 #include "resources/Shader.h"
 #include "core/Bindings.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 #include "support/GlContext.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,122 @@ TEST_F(ShaderTest, CompileAndLinkFailuresPrintTheDriverLog)
                 "^GLSL ERROR: .*somethingElse.*");
 }
 
+// A fragment stage whose colour comes from an included file of its folder.
+std::string includingFragment(const std::string& includedName, const std::string& afterInclude = "")
+{
+    return "#version 450 core\nin vec3 tint;\n#include \"" + includedName + "\"\nout vec4 fragColor;\n" + afterInclude +
+           "void main() { fragColor = vec4(partColor * tint, 1.0); }\n";
+}
+
+const char* const goodPart = "// a shared part\nuniform vec3 partColor;\n";
+
+// Stage files and the files they include, in a folder of the test's own.
+class ShaderIncludeTest : public ShaderTest {
+protected:
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        writeHere("inc.vert", goodVertex);
+    }
+
+    std::string writeHere(const std::string& name, const std::string& text) const
+    {
+        const std::string path = folder.filePath(name);
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    TemporaryDirectory folder;
+};
+
+// The included lines are compiled in place of the include line; a compile error after them or
+// inside them is reported at its own file and line, on a rebuild as at start-up. Plain relative
+// names (as the program's are) are named in the log; a path that line directives cannot name
+// (this folder's holds a '-') goes by source number: 0 the stage file, 1 its include.
+TEST_F(ShaderIncludeTest, IncludedFileIsCompiledInPlaceAndErrorsNameTheirFileAndLine)
+{
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    const struct {
+        std::string directory;
+        std::string stageLine5;
+        std::string includedLine2;
+    } cases[] = {
+        {"", "\"inc.frag\":5(", "\"part.glsl\":2("},
+        {folder.path + "/", "0:5(", "1:2("},
+    };
+    for (const auto& paths : cases) {
+        SCOPED_TRACE(paths.stageLine5);
+        writeHere("part.glsl", goodPart);
+        writeHere("inc.frag", includingFragment("part.glsl"));
+        Shader shader(paths.directory + "inc.vert", paths.directory + "inc.frag");
+        EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+        const auto logAfterRebuild = [&shader] {
+            const std::optional<ShaderReloadFailure> failure = shader.rebuild();
+            return failure ? failure->log : std::string("built");
+        };
+        // Line 5 of the stage file, after the two included lines.
+        writeHere("inc.frag", includingFragment("part.glsl", "this is not glsl;\n"));
+        std::string log = logAfterRebuild();
+        EXPECT_EQ(log.rfind(paths.stageLine5, 0), 0u) << log;
+        // Line 2 of the included file.
+        writeHere("inc.frag", includingFragment("part.glsl"));
+        writeHere("part.glsl", "// a shared part\nuniform vec3 partColor this is not glsl;\n");
+        log = logAfterRebuild();
+        EXPECT_EQ(log.rfind(paths.includedLine2, 0), 0u) << log;
+        // Mended, the include is read anew.
+        writeHere("part.glsl", goodPart);
+        EXPECT_EQ(logAfterRebuild(), "built");
+        EXPECT_GE(shader.getUniformLocation("partColor"), 0);
+    }
+    std::filesystem::current_path(previousFolder);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// A missing include ends the start-up like a missing stage file, naming the included file.
+TEST_F(ShaderIncludeTest, MissingIncludedFileIsFatalAndNamed)
+{
+    const std::string fragment = writeHere("absent.frag", includingFragment("absent.glsl"));
+    EXPECT_EXIT(Shader(writeHere("absent.vert", goodVertex), fragment), testing::ExitedWithCode(1),
+                // The death test's child makes a folder of its own.
+                "^ERROR in Shader::loadShader: Could not read shader file /.*/absent\\.glsl\n$");
+}
+
+// Names that leave the stage file's folder, and includes inside an included file, are refused
+// before anything is read from them.
+TEST_F(ShaderIncludeTest, IncludesLeavingTheFolderOrNestedAreRefused)
+{
+    writeHere("part.glsl", goodPart);
+    const std::string fragment = writeHere("refused.frag", includingFragment("part.glsl"));
+    Shader shader(writeHere("refused.vert", goodVertex), fragment);
+    const GLuint programBefore = shader.programHandle;
+    const std::string nesting = writeHere("nesting.glsl", "#include \"part.glsl\"\n");
+    const struct {
+        std::string name;
+        std::string failedFile;
+        std::string reason;
+    } cases[] = {
+        {"../part.glsl", fragment, "which is not a file of its folder"},
+        {"sub/../../etc/passwd", fragment, "which is not a file of its folder"},
+        {"/etc/passwd", fragment, "which is not a file of its folder"},
+        {"nesting.glsl", nesting, "which an included file may not"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        writeHere("refused.frag", includingFragment(refused.name));
+        const std::optional<ShaderReloadFailure> failure = shader.rebuild();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->file, refused.failedFile);
+        EXPECT_NE(failure->log.find(refused.reason), std::string::npos) << failure->log;
+        EXPECT_EQ(shader.programHandle, programBefore);
+    }
+    EXPECT_EXIT(
+        Shader(writeHere("refused2.vert", goodVertex), writeHere("refused2.frag", includingFragment("../x.glsl"))),
+        testing::ExitedWithCode(1),
+        "^ERROR in Shader::loadShader: .*/refused2.frag includes \"../x.glsl\", which is not a file of its "
+        "folder\n$");
+}
+
 // The scene uniform buffer is bound on the points the program names; the shaders state the
 // same points in their layout qualifiers, and each program that uses a block must agree.
 TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
@@ -189,12 +309,14 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
                     {"shaders/water.vert", "shaders/water.frag"},
                     {"shaders/skybox.vert", "shaders/skybox.frag"},
                     {"shaders/lightbeams.vert", "shaders/lightbeams.frag"},
-                    {"shaders/particles.vert", "shaders/particles.frag"}};
+                    {"shaders/particles.vert", "shaders/particles.frag"},
+                    {"shaders/ssao.vert", "shaders/ssao.frag"}};
     const struct {
         const char* name;
         GLuint binding;
     } blocks[] = {{"CameraMatrices", UniformBlockBinding::cameraMatrices},
-                  {"LightValues", UniformBlockBinding::lightValues}};
+                  {"LightValues", UniformBlockBinding::lightValues},
+                  {"TunableValues", UniformBlockBinding::tunableValues}};
 
     int blocksFound = 0;
     for (const auto& files : programs) {
@@ -209,42 +331,62 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
             EXPECT_EQ(static_cast<GLuint>(binding), block.binding) << files.vertexPath << ": " << block.name;
         }
     }
-    EXPECT_EQ(blocksFound, 10);
+    EXPECT_EQ(blocksFound, 15);
 }
 
-// The light block is written from the processor's LightBlock in one piece: each member the
-// shaders read must sit where the driver lays it out (std140), or they read another value.
-TEST_F(ShaderTest, LightBlockMembersSitWhereTheProcessorWritesThem)
+// A member of a block by its name in the shaders and its offset in the processor's struct.
+struct Member {
+    const char* name;
+    size_t offset;
+};
+#define MEMBER_OF(type, member) (Member{#member, offsetof(type, member)})
+
+// The light block and the tunables' block are each written from their processor struct in one
+// piece: each member the shaders read must sit where the driver lays it out (std140, in which
+// every member counts as active), or they read another value; each block fits the range the
+// processor writes.
+TEST_F(ShaderTest, BlockMembersSitWhereTheProcessorWritesThem)
 {
-    const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
     const struct {
-        const char* name;
-        size_t offset;
-    } members[] = {{"lightPosition", offsetof(LightBlock, lightPosition)},
-                   {"lightAmbient", offsetof(LightBlock, lightAmbient)},
-                   {"lightDiffuse", offsetof(LightBlock, lightDiffuse)},
-                   {"lightSpecular", offsetof(LightBlock, lightSpecular)},
-                   {"cameraPosition", offsetof(LightBlock, cameraPosition)},
-                   {"skyTint", offsetof(LightBlock, skyTint)},
-                   {"sunHue", offsetof(LightBlock, sunHue)},
-                   {"eyeToSun", offsetof(LightBlock, eyeToSun)},
-                   {"sunDisc", offsetof(LightBlock, sunDisc)},
-                   {"daylight", offsetof(LightBlock, daylight)},
-                   {"twilight", offsetof(LightBlock, twilight)}};
-    for (const auto& member : members) {
-        SCOPED_TRACE(member.name);
-        GLuint index = GL_INVALID_INDEX;
-        glGetUniformIndices(shader.programHandle, 1, &member.name, &index);
-        ASSERT_NE(index, GL_INVALID_INDEX) << "the scene program does not declare it";
-        GLint offset = -1;
-        glGetActiveUniformsiv(shader.programHandle, 1, &index, GL_UNIFORM_OFFSET, &offset);
-        EXPECT_EQ(static_cast<size_t>(offset), member.offset);
+        const char* block;
+        std::vector<Member> members;
+        size_t structSize;
+        GLint rangeSize;
+    } blocks[] = {
+        {"LightValues",
+         {MEMBER_OF(LightBlock, lightPosition), MEMBER_OF(LightBlock, lightAmbient),
+          MEMBER_OF(LightBlock, lightDiffuse), MEMBER_OF(LightBlock, lightSpecular),
+          MEMBER_OF(LightBlock, cameraPosition), MEMBER_OF(LightBlock, skyTint), MEMBER_OF(LightBlock, sunHue),
+          MEMBER_OF(LightBlock, eyeToSun), MEMBER_OF(LightBlock, sunDisc), MEMBER_OF(LightBlock, daylight),
+          MEMBER_OF(LightBlock, twilight)},
+         sizeof(LightBlock),
+         SceneUniformLayout::rangeSize},
+        {"TunableValues",
+         {MEMBER_OF(TunablesBlock, shadowDepthBias), MEMBER_OF(TunablesBlock, vsmBleedReduction),
+          MEMBER_OF(TunablesBlock, occlusionRadius), MEMBER_OF(TunablesBlock, occlusionStrength),
+          MEMBER_OF(TunablesBlock, rippleFlatness), MEMBER_OF(TunablesBlock, beamScreenBlendGain),
+          MEMBER_OF(TunablesBlock, smokeBirthSize), MEMBER_OF(TunablesBlock, smokeDeathSize)},
+         sizeof(TunablesBlock),
+         sizeof(TunablesBlock)},
+    };
+    const Shader shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.block);
+        for (const Member& member : block.members) {
+            SCOPED_TRACE(member.name);
+            GLuint index = GL_INVALID_INDEX;
+            glGetUniformIndices(shader.programHandle, 1, &member.name, &index);
+            ASSERT_NE(index, GL_INVALID_INDEX) << "the scene program does not declare it";
+            GLint offset = -1;
+            glGetActiveUniformsiv(shader.programHandle, 1, &index, GL_UNIFORM_OFFSET, &offset);
+            EXPECT_EQ(static_cast<size_t>(offset), member.offset);
+        }
+        GLint blockSize = 0;
+        glGetActiveUniformBlockiv(shader.programHandle, glGetUniformBlockIndex(shader.programHandle, block.block),
+                                  GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+        EXPECT_GE(static_cast<size_t>(blockSize), block.structSize);
+        EXPECT_LE(blockSize, block.rangeSize);
     }
-    GLint blockSize = 0;
-    glGetActiveUniformBlockiv(shader.programHandle, glGetUniformBlockIndex(shader.programHandle, "LightValues"),
-                              GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
-    EXPECT_GE(static_cast<size_t>(blockSize), sizeof(LightBlock));
-    EXPECT_LE(blockSize, SceneUniformLayout::rangeSize);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/RenderSettings.h"
 #include "render/SceneUniforms.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
@@ -316,6 +317,8 @@ protected:
         glBindBuffer(GL_UNIFORM_BUFFER, 0);
         glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformBuffer, 0, rangeSize);
         glBindBufferRange(GL_UNIFORM_BUFFER, 1, uniformBuffer, rangeSize, rangeSize);
+        createTunableUniforms();
+        writeTunableUniforms();
 
         const unsigned char white[4] = {255, 255, 255, 255};
         glGenTextures(1, &whiteTexture);
@@ -335,12 +338,21 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    // The program is built once for all the cases; a program left alive would be rebuilt by a
+    // later shader reload in the same process.
+    static void TearDownTestSuite()
+    {
+        delete sceneProgram;
+        sceneProgram = nullptr;
+    }
+
     void TearDown() override
     {
         glDeleteFramebuffers(1, &framebuffer);
         glDeleteRenderbuffers(2, renderbuffers);
         glDeleteTextures(1, &whiteTexture);
         glDeleteBuffers(1, &uniformBuffer);
+        releaseTunableUniforms();
         ShadowMappingTest::TearDown();
     }
 
@@ -363,7 +375,6 @@ protected:
         glUniform1i(location("shadowMap"), 1);
         glUniform1i(location("useShadows"), shadows ? 1 : 0);
         glUniform1i(location("useVSM"), variance ? 1 : 0);
-        setShadowTunables(*sceneProgram);
         glUniform1i(location("useSSAO"), 0);
         glUniform1i(location("material.diffuse"), 0);
         glUniform3f(location("material.specular"), 0.0f, 0.0f, 0.0f);

@@ -1,6 +1,7 @@
 #include "core/Tunables.h"
 
 #include "app/SceneUpdate.h"
+#include "core/Bindings.h"
 #include "core/SceneGlobals.h"
 #include "core/Settings.h"
 #include "effects/LightbeamsEffect.h"
@@ -8,6 +9,7 @@
 #include "effects/SSAOEffect.h"
 #include "effects/WaterEffect.h"
 #include "gl/EffectTestSupport.h"
+#include "render/TunableUniforms.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace {
@@ -44,25 +47,12 @@ protected:
     }
 };
 
-// For a tunable of each pass (and each that used to be a constant in a shader), set through its
-// row of the settings table: the pass sends the default, and after a change the new value, to its
-// program.
-TEST_F(TunablesTest, EachPassSendsItsSettingsToItsProgram)
+// The tunables that are uniforms of the programs by their own names: the pass sends the
+// default, and after a change through the settings table the new value, to its program.
+TEST_F(TunablesTest, PassesSendTheirNamedUniformsFromTheSettings)
 {
-    const auto scenePass = [] {
-        useSceneShader(false);
-        return sceneShader;
-    };
-    const auto occlusionPass = [] {
-        ssaoEffect->computeSSAO(camera->getProjectionMatrix());
-        return ssaoEffect->ssaoShader;
-    };
     const auto waterPass = [] { return waterEffect->prepareDraw(); };
     const auto beamPass = [] { return lightbeamsEffect->prepareDraw(sun->worldPosition(), cameraViewProjection()); };
-    const auto smokePass = [] {
-        smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(1.0f));
-        return smokeParticles->shader;
-    };
     struct Case {
         const char* setting;
         std::function<Shader*()> pass;
@@ -70,16 +60,10 @@ TEST_F(TunablesTest, EachPassSendsItsSettingsToItsProgram)
         double changed;
     };
     const Case cases[] = {
-        {"shadows.depth_bias", scenePass, "shadowDepthBias", 0.2},
-        {"shadows.bleed_reduction", scenePass, "vsmBleedReduction", 0.6},
-        {"ssao.radius", occlusionPass, "sampleRadius", 2.5},
-        {"ssao.strength", occlusionPass, "occlusionStrength", 0.9},
         {"water.wave_amplitude", waterPass, "waveAmplitude", 0.05},
-        {"water.ripple_flatness", waterPass, "rippleFlatness", 9.0},
         {"beams.samples", beamPass, "numSamples", 12.0},
         {"beams.exposure", beamPass, "exposure", 0.005},
-        {"beams.gain", beamPass, "screenBlendGain", 1.0},
-        {"smoke.death_size", smokePass, "deathSize", 3.0},
+        {"beams.density", beamPass, "sampleDensityBias", 0.5},
     };
     placeCamera(glm::vec3(0.0f, 10.0f, 10.0f), glm::vec3(0.0f, 10.0f, -20.0f));
     for (const Case& settingCase : cases) {
@@ -91,6 +75,46 @@ TEST_F(TunablesTest, EachPassSendsItsSettingsToItsProgram)
         EXPECT_FLOAT_EQ(uniformValue(settingCase.pass(), settingCase.uniform), static_cast<float>(settingCase.changed));
         EXPECT_EQ(takeGlError(), 0u);
     }
+}
+
+// Every other tunable a shader reads reaches it through the tunables' block: after the frame's
+// write the buffer on the block's binding point holds the default, and after a change the new
+// value, where the block's member lies.
+TEST_F(TunablesTest, OtherTunablesReachTheShadersThroughTheirBlock)
+{
+    struct Case {
+        const char* setting;
+        size_t member;
+        double changed;
+    };
+    const Case cases[] = {
+        {"shadows.depth_bias", offsetof(TunablesBlock, shadowDepthBias), 0.2},
+        {"shadows.bleed_reduction", offsetof(TunablesBlock, vsmBleedReduction), 0.6},
+        {"ssao.radius", offsetof(TunablesBlock, occlusionRadius), 2.5},
+        {"ssao.strength", offsetof(TunablesBlock, occlusionStrength), 0.9},
+        {"water.ripple_flatness", offsetof(TunablesBlock, rippleFlatness), 9.0},
+        {"beams.gain", offsetof(TunablesBlock, beamScreenBlendGain), 1.0},
+        {"smoke.birth_size", offsetof(TunablesBlock, smokeBirthSize), 0.7},
+        {"smoke.death_size", offsetof(TunablesBlock, smokeDeathSize), 3.0},
+    };
+    const auto boundValueAt = [](size_t offset) {
+        GLint buffer = 0;
+        glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, UniformBlockBinding::tunableValues, &buffer);
+        float value = -1.0f;
+        glGetNamedBufferSubData(static_cast<GLuint>(buffer), static_cast<GLintptr>(offset), sizeof value, &value);
+        return value;
+    };
+    for (const Case& settingCase : cases) {
+        SCOPED_TRACE(settingCase.setting);
+        const SettingRow* row = findSetting(settingCase.setting);
+        ASSERT_NE(row, nullptr);
+        writeTunableUniforms();
+        EXPECT_FLOAT_EQ(boundValueAt(settingCase.member), static_cast<float>(row->defaultValue));
+        changeSetting(*row, settingCase.changed);
+        writeTunableUniforms();
+        EXPECT_FLOAT_EQ(boundValueAt(settingCase.member), static_cast<float>(settingCase.changed));
+    }
+    EXPECT_EQ(takeGlError(), 0u);
 }
 
 // The settings the update reads: the smoke's emission and lifetime, the waves' speed.

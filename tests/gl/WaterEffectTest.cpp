@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/SceneSetup.h"
+#include "core/Bindings.h"
 #include "core/RenderSettings.h"
 #include "core/Tunables.h"
 #include "effects/Skybox.h"
@@ -172,6 +173,9 @@ protected:
 TEST_F(WaterSceneTest, ReflectionMirrorsWhatIsAboveTheWaterAndRefractionShowsWhatIsBelow)
 {
     placeQuadsAboveAndBelowTheWater();
+    // The quads have no texture of their own: the scene shader reads unit 0, which must hold
+    // none (on zink a texture an earlier test in the process left there lit them).
+    glBindTextureUnit(TextureUnit::surfaceTexture, 0);
     renderWaterTextures();
     const TexelImage reflection = readTexture(waterEffect->reflectionColorTexture);
     const TexelImage refraction = readTexture(waterEffect->refractionColorTexture);

@@ -40,3 +40,25 @@ inline const std::string linesAndPointPrimitives =
 // The one triangle over the three points, with positions only.
 inline const std::string trianglePrimitives =
     R"(<triangles count="1"><input semantic="VERTEX" source="#shape-vertices" offset="0"/><p>0 1 2</p></triangles>)";
+
+// The one triangle over the three points with a material whose diffuse colour comes from the
+// image "skin-image", whose <image> element holds `imageContent` (its <init_from>).
+inline std::string colladaWithImage(const std::string& imageContent)
+{
+    std::string collada = colladaWithPrimitives(
+        R"(<triangles count="1" material="skin"><input semantic="VERTEX" source="#shape-vertices" offset="0"/><p>0 1 2</p></triangles>)");
+    collada.insert(collada.find("  <library_geometries>"), R"(  <library_images><image id="skin-image" name="skin">)" +
+                                                               imageContent + R"(</image></library_images>
+  <library_effects><effect id="skin-effect"><profile_COMMON>
+    <newparam sid="skin-surface"><surface type="2D"><init_from>skin-image</init_from></surface></newparam>
+    <newparam sid="skin-sampler"><sampler2D><source>skin-surface</source></sampler2D></newparam>
+    <technique sid="common"><phong><diffuse><texture texture="skin-sampler" texcoord="UVMap"/></diffuse></phong></technique>
+  </profile_COMMON></effect></library_effects>
+  <library_materials><material id="skin-material"><instance_effect url="#skin-effect"/></material></library_materials>
+)");
+    const std::string instance = R"(<instance_geometry url="#shape"/>)";
+    collada.replace(
+        collada.find(instance), instance.size(),
+        R"(<instance_geometry url="#shape"><bind_material><technique_common><instance_material symbol="skin" target="#skin-material"/></technique_common></bind_material></instance_geometry>)");
+    return collada;
+}

@@ -27,9 +27,10 @@ std::string fileText(const std::filesystem::path& path)
 // "65", "2,181" or a number word up to twenty, as the documents write counts.
 std::optional<int> countOf(const std::string& written)
 {
-    static const char* const words[] = {"zero",    "one",     "two",       "three",    "four",     "five",    "six",
-                                        "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-                                        "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen", "twenty"};
+    static const char* const words[] = {"zero",     "one",      "two",      "three",   "four",    "five",
+                                        "six",      "seven",    "eight",    "nine",    "ten",     "eleven",
+                                        "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+                                        "eighteen", "nineteen", "twenty"};
     std::string lower;
     for (const char c : written)
         if (c != ',')
@@ -76,7 +77,7 @@ int sceneTestShardCount()
 
 struct DocumentedCount {
     const char* file;
-    const char* pattern;  // "#" marks the count
+    const char* pattern; // "#" marks the count
     std::function<int()> actual;
 };
 
@@ -167,4 +168,4 @@ TEST(DocumentedFactsTest, TheFolderTableNamesEveryHeader)
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@
 namespace {
 
 // What a test needs to know of an import, as one line: the refusal, or the number of meshes
-// and triangles with the first vertex's position and normal.
+// and triangles with the first mesh's vertex positions and normals, and the diffuse textures the
+// materials name.
 std::string outcome(const ImportedModel& model)
 {
     if (!model.error.empty())
@@ -40,6 +41,9 @@ std::string outcome(const ImportedModel& model)
             line << "; (" << p.x << " " << p.y << " " << p.z << ") n (" << n.x << " " << n.y << " " << n.z << ")";
         }
     }
+    for (const ImportedMaterial& material : model.materials)
+        if (material.diffuseTexture)
+            line << "; diffuse '" << *material.diffuseTexture << "'";
     return line.str();
 }
 
@@ -202,6 +206,21 @@ INSTANTIATE_TEST_SUITE_P(
             colladaWithPrimitives(
                 R"(<triangles count="1"><input semantic="VERTEX" source="#shape-vertices" offset="0"/><p><![CDATA[0 1 x 2]]></p></triangles>)"),
             "refused: <p> element holds something other than whole numbers."},
+        // The importer read through a null pointer (found by the fuzzer).
+        ForeignModel{"a float array whose count is not a number",
+                     [] {
+                         std::string collada = colladaWithPrimitives(trianglePrimitives);
+                         return collada.replace(collada.find("count=\"9\""), 9, "count=\"]9\"");
+                     }(),
+                     "refused: <float_array> element holds values but its count is not a number above 0."},
+        // The importer aborted on an image reference of nothing but white space: the model loads
+        // without that image.
+        ForeignModel{"an empty image reference", colladaWithImage("<init_from/>"), oneTriangle},
+        ForeignModel{"an image reference of a space", colladaWithImage("<init_from> </init_from>"), oneTriangle},
+        ForeignModel{"an empty image reference in the later form", colladaWithImage("<init_from><ref/></init_from>"),
+                     oneTriangle},
+        ForeignModel{"an image reference", colladaWithImage("<init_from>skin.png</init_from>"),
+                     oneTriangle + "; diffuse 'skin.png'"},
         ForeignModel{"a skinned mesh under a turned armature", skinnedUnderTurnedArmature, standingTriangle},
         ForeignModel{"the same mesh turned by its node, without bones", withoutBones(skinnedUnderTurnedArmature),
                      standingTriangle}),

@@ -237,7 +237,14 @@ TEST_P(ImporterCrashTest, IsARefusalAndTheNextImportWorks)
     expectSameModels(importModelInHelper("data/models/water/water.dae"), importModel("data/models/water/water.dae"));
     const ImportedModel crashed = importModelInHelper(GetParam());
     EXPECT_TRUE(crashed.meshes.empty());
-    EXPECT_EQ(crashed.error, "the importer ended on signal 11 (Segmentation fault)");
+    // The zipped Collada file (made of a generated one with an empty image reference, which the
+    // checks of the plain text never see) aborts in one of the importer's assertions, which says
+    // why on standard error first; the others crash without a word.
+    if (std::filesystem::path(GetParam()).extension() == ".zae")
+        EXPECT_EQ(crashed.error.rfind("the importer ended on signal 6 (Aborted): ai_assert failure in ", 0), 0u)
+            << crashed.error;
+    else
+        EXPECT_EQ(crashed.error, "the importer ended on signal 11 (Segmentation fault)");
     expectSameModels(importModelInHelper("data/models/water/water.dae"), importModel("data/models/water/water.dae"));
 }
 

@@ -1,5 +1,5 @@
-// Lines that several shader files hold alike: each file is loaded as it stands, so the copies
-// are kept by hand, between the markers "// NAME: begin" and "// NAME: end".
+// Lines that several shader files need alike live in one file under shaders/, which each of them
+// includes (`#include "NAME"`, expanded by the shader loader): no shader holds a copy of its own.
 
 #include <gtest/gtest.h>
 
@@ -20,56 +20,69 @@ std::string fileText(const std::filesystem::path& path)
     return text.str();
 }
 
-std::string beginMarker(const std::string& name)
+size_t occurrences(const std::string& text, const std::string& part)
 {
-    return "// " + name + ": begin";
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
-// The lines from the begin marker to the end marker, both included; empty without both.
-std::string markedLines(const std::string& text, const std::string& name)
+std::string includeLine(const std::string& file)
 {
-    const size_t first = text.find(beginMarker(name));
-    const std::string endMarker = "// " + name + ": end";
-    const size_t last = first == std::string::npos ? std::string::npos : text.find(endMarker, first);
-    if (last == std::string::npos)
-        return {};
-    return text.substr(first, last + endMarker.size() - first);
+    return "#include \"" + file + "\"\n";
 }
 
-struct SharedLines {
-    const char* name;
-    std::vector<std::string> files;
+struct SharedFile {
+    const char* file;
+    const char* definition; // a line only the shared file holds
+    std::vector<std::string> users;
 };
 
-const SharedLines sharedLines[] = {
-    {"light block",
-     {"shaders/skybox.frag", "shaders/textured_blinnphong.frag", "shaders/water.frag", "shaders/flat_singlecolor.frag",
-      "shaders/lightbeams.frag", "shaders/particles.frag"}},
-    {"sky light", {"shaders/skybox.frag", "shaders/textured_blinnphong.frag", "shaders/water.frag"}},
+const SharedFile sharedFiles[] = {
+    {"light_block.glsl",
+     "uniform LightValues {",
+     {"skybox.frag", "textured_blinnphong.frag", "water.frag", "flat_singlecolor.frag", "lightbeams.frag",
+      "particles.frag"}},
+    {"sky_light.glsl", "vec3 hazeColor(vec3 direction)", {"skybox.frag", "textured_blinnphong.frag", "water.frag"}},
+    {"tunables.glsl",
+     "uniform TunableValues {",
+     {"textured_blinnphong.frag", "ssao.frag", "water.frag", "lightbeams.frag", "particles.vert"}},
 };
 
-TEST(ShaderSharedLinesTest, EveryCopyIsTheSame)
+// Each user takes the shared lines once, the light block before the sky's light that reads it.
+TEST(ShaderSharedLinesTest, EveryUserIncludesTheOneFile)
 {
-    for (const SharedLines& shared : sharedLines) {
-        SCOPED_TRACE(shared.name);
-        const std::string original = markedLines(fileText(shared.files.front()), shared.name);
-        ASSERT_FALSE(original.empty()) << shared.files.front() << " lacks the marked lines";
-        for (const std::string& file : shared.files)
-            EXPECT_EQ(markedLines(fileText(file), shared.name), original) << file;
+    for (const SharedFile& shared : sharedFiles) {
+        SCOPED_TRACE(shared.file);
+        const std::string text = fileText(std::filesystem::path("shaders") / shared.file);
+        EXPECT_EQ(occurrences(text, shared.definition), 1u);
+        for (const std::string& user : shared.users) {
+            const std::string userText = fileText(std::filesystem::path("shaders") / user);
+            EXPECT_EQ(occurrences(userText, includeLine(shared.file)), 1u) << user;
+        }
+    }
+    for (const std::string& user : sharedFiles[1].users) {
+        const std::string text = fileText(std::filesystem::path("shaders") / user);
+        EXPECT_LT(text.find(includeLine("light_block.glsl")), text.find(includeLine("sky_light.glsl"))) << user;
     }
 }
 
-// A shader that takes a copy joins the list above, so that its copy is compared too.
-TEST(ShaderSharedLinesTest, EveryFileWithACopyIsCompared)
+// Any other shader that needs the lines joins the list above by including them; none declares
+// them itself.
+TEST(ShaderSharedLinesTest, NoShaderHoldsACopy)
 {
     int shaderFiles = 0;
     for (const auto& entry : std::filesystem::directory_iterator("shaders")) {
         ++shaderFiles;
-        const std::string path = "shaders/" + entry.path().filename().string();
+        const std::string name = entry.path().filename().string();
         const std::string text = fileText(entry.path());
-        for (const SharedLines& shared : sharedLines) {
-            const bool listed = std::find(shared.files.begin(), shared.files.end(), path) != shared.files.end();
-            EXPECT_EQ(text.find(beginMarker(shared.name)) != std::string::npos, listed) << path << ": " << shared.name;
+        for (const SharedFile& shared : sharedFiles) {
+            if (name == shared.file)
+                continue;
+            const bool listed = std::find(shared.users.begin(), shared.users.end(), name) != shared.users.end();
+            EXPECT_EQ(text.find(shared.definition), std::string::npos) << name << " holds a copy of " << shared.file;
+            EXPECT_EQ(text.find(includeLine(shared.file)) != std::string::npos, listed) << name << ": " << shared.file;
         }
     }
     EXPECT_GT(shaderFiles, 0);

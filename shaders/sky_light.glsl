@@ -1,0 +1,45 @@
+// Included after light_block.glsl, whose sky members it reads.
+// The sky's light in a direction: the sky at this hour, and at dawn and dusk a warm glow around
+// the sun along the horizon. Distance fades everything towards the sky's colour at the horizon,
+// so the scene, the water and the sky meet there without an edge.
+// The painted sky (linear): its horizon, its horizon on the sun's side (-z) and its zenith.
+const vec3 paintedHorizon = vec3(0.578, 0.701, 0.807);
+const vec3 paintedSunSideHorizon = vec3(0.760, 0.760, 0.716);
+const vec3 paintedZenith = vec3(0.045, 0.175, 0.552);
+const vec3 twilightColor = vec3(1.0, 0.36, 0.09);
+// Haze: none nearer than the island's far shore seen from the sea, all of it before the camera's
+// far plane (600).
+const float hazeStart = 150.0;
+const float hazeEnd = 580.0;
+
+// The glow of dawn and dusk in a direction (unit length) from the eye.
+vec3 twilightGlow(vec3 direction)
+{
+    float nearSun = max(dot(direction, eyeToSun.xyz), 0.0);
+    float nearHorizon = 1.0 - smoothstep(0.0, 0.35, abs(direction.y));
+    // The 24th power by squaring: pow() costs a logarithm and an exponential in every fragment.
+    float nearSun2 = nearSun * nearSun;
+    float nearSun8 = nearSun2 * nearSun2 * nearSun2 * nearSun2;
+    float glow = 0.45 * nearSun8 * nearSun8 * nearSun8 + 0.4 * nearSun2 * nearHorizon;
+    return twilightColor * (twilight * glow);
+}
+
+// The painted horizon in a direction: brighter and paler on the sun's side.
+vec3 paintedHorizonToward(vec3 direction)
+{
+    return mix(paintedHorizon, paintedSunSideHorizon, 0.6 * smoothstep(0.2, 1.0, -direction.z));
+}
+
+// The haze at the horizon seen in a direction (unit length) from the eye.
+vec3 hazeColor(vec3 direction)
+{
+    return paintedHorizonToward(direction) * skyTint.rgb + twilightGlow(direction);
+}
+
+// Share of the haze between the eye and a point this far away. It grows evenly with the inverse
+// distance, which is how the ground's distance runs up the screen towards the horizon: the haze
+// rises smoothly there instead of standing as a wall.
+float hazeAt(float distance)
+{
+    return 1.0 - smoothstep(1.0 / hazeEnd, 1.0 / hazeStart, 1.0 / max(distance, 1e-3));
+}

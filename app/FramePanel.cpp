@@ -41,14 +41,15 @@ void showThumbnails(const FramePassRow& row)
 {
     std::vector<FramePreview::Slot>& slots = preview->slots();
     const float side = static_cast<float>(FramePreview::thumbnailSide);
-    bool first = true;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const int perLine = std::max(1, static_cast<int>((ImGui::GetContentRegionAvail().x + spacing) / (side + spacing)));
+    int shown = 0;
     for (size_t index = 0; index < slots.size(); ++index) {
         const FramePreview::Slot& slot = slots[index];
         if (slot.row != &row)
             continue;
-        if (!first && ImGui::GetContentRegionAvail().x > side + ImGui::GetStyle().ItemSpacing.x)
+        if (shown++ % perLine != 0)
             ImGui::SameLine();
-        first = false;
         ImGui::BeginGroup();
         ImGui::PushID(static_cast<int>(index));
         if (slot.seenLastFrame && slot.thumbnail != 0) {

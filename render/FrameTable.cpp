@@ -21,42 +21,23 @@ GLuint shadowHalfBlurred()
 {
     return shadowBlurTexture;
 }
-GLuint occlusionSceneColour()
+
+// A texture of an effect, while the effect is there.
+template <typename Effect, Effect** effect, GLuint Effect::*texture>
+GLuint textureOf()
 {
-    return ssaoEffect ? ssaoEffect->screenColorTexture : 0;
+    return *effect ? (*effect)->*texture : 0;
 }
-GLuint occlusionPositions()
-{
-    return ssaoEffect ? ssaoEffect->viewPositionTexture : 0;
-}
-GLuint occlusionResult()
-{
-    return ssaoEffect ? ssaoEffect->ssaoResultTexture : 0;
-}
-GLuint occlusionHalfBlurred()
-{
-    return ssaoEffect ? ssaoEffect->ssaoBlurTexture : 0;
-}
-GLuint waterReflection()
-{
-    return waterEffect ? waterEffect->reflectionColorTexture : 0;
-}
-GLuint waterRefraction()
-{
-    return waterEffect ? waterEffect->refractionColorTexture : 0;
-}
-GLuint waterRefractionDepth()
-{
-    return waterEffect ? waterEffect->refractionDepthTexture : 0;
-}
-GLuint beamOcclusion()
-{
-    return lightbeamsEffect ? lightbeamsEffect->occlusionTexture : 0;
-}
-GLuint beamImage()
-{
-    return lightbeamsEffect ? lightbeamsEffect->beamTexture : 0;
-}
+constexpr auto occlusionSceneColour = textureOf<SSAOEffect, &ssaoEffect, &SSAOEffect::screenColorTexture>;
+constexpr auto occlusionPositions = textureOf<SSAOEffect, &ssaoEffect, &SSAOEffect::viewPositionTexture>;
+constexpr auto occlusionResult = textureOf<SSAOEffect, &ssaoEffect, &SSAOEffect::ssaoResultTexture>;
+constexpr auto occlusionHalfBlurred = textureOf<SSAOEffect, &ssaoEffect, &SSAOEffect::ssaoBlurTexture>;
+constexpr auto waterReflection = textureOf<WaterEffect, &waterEffect, &WaterEffect::reflectionColorTexture>;
+constexpr auto waterRefraction = textureOf<WaterEffect, &waterEffect, &WaterEffect::refractionColorTexture>;
+constexpr auto waterRefractionDepth = textureOf<WaterEffect, &waterEffect, &WaterEffect::refractionDepthTexture>;
+constexpr auto beamOcclusion = textureOf<LightbeamsEffect, &lightbeamsEffect, &LightbeamsEffect::occlusionTexture>;
+constexpr auto beamImage = textureOf<LightbeamsEffect, &lightbeamsEffect, &LightbeamsEffect::beamTexture>;
+
 GLuint noTexture()
 {
     return 0;

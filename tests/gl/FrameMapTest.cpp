@@ -256,24 +256,23 @@ size_t pixelsOff(const FramePreview::Slot& slot, const SeenImage& image)
 // window after each of its passes).
 TEST_F(FrameMapTest, ThumbnailsShowTheTexelsOfTheirImages)
 {
-    const auto look = [](int channel, float minimum, float maximum, bool linearDepth, bool encodeSRGB) {
-        PreviewLook chosen;
-        chosen.channel = channel;
-        chosen.minimum = minimum;
-        chosen.maximum = maximum;
-        chosen.linearDepth = linearDepth;
-        chosen.encodeSRGB = encodeSRGB;
-        return chosen;
-    };
     const struct {
         const char* name;
         std::function<PreviewLook(const FrameImage&)> lookOf;
     } cases[] = {
         {"each image's first look", defaultLook},
-        {"green over a narrow range, encoded", [&look](const FrameImage&) { return look(1, 0.1f, 0.6f, false, true); }},
-        {"alpha", [&look](const FrameImage&) { return look(3, 0.0f, 1.0f, false, false); }},
+        {"green over a narrow range, encoded",
+         [](const FrameImage&) {
+             return PreviewLook{1, 0.1f, 0.6f, false, true};
+         }},
+        {"alpha",
+         [](const FrameImage&) {
+             return PreviewLook{3, 0.0f, 1.0f, false, false};
+         }},
         {"red over a wide range, depth linearised",
-         [&look](const FrameImage&) { return look(0, -2.0f, 3.0f, true, false); }},
+         [](const FrameImage&) {
+             return PreviewLook{0, -2.0f, 3.0f, true, false};
+         }},
     };
     FramePreview preview;
     ImageRecorder recorder(preview);

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -103,7 +104,7 @@ void showProbe()
         return;
     }
     const glm::vec4& value = probed->value;
-    const auto byte = [](float share) { return static_cast<int>(share * 255.0f + 0.5f); };
+    const auto byte = [](float share) { return static_cast<int>(std::lround(share * 255.0f)); };
     if (probed->bytes)
         ImGui::Text("texel %d, %d: %d %d %d %d", probed->texel.x, probed->texel.y, byte(value.r), byte(value.g),
                     byte(value.b), byte(value.a));

@@ -306,7 +306,8 @@ bool FramePreview::collect(Readback& readback, std::vector<float>& values)
     if (readback.bytes) {
         std::vector<unsigned char> bytes(texels * 4);
         glGetNamedBufferSubData(readback.buffer, 0, readback.byteCount, bytes.data());
-        std::transform(bytes.begin(), bytes.end(), values.begin(), [](unsigned char byte) { return byte / 255.0f; });
+        std::transform(bytes.begin(), bytes.end(), values.begin(),
+                       [](unsigned char byte) { return static_cast<float>(byte) / 255.0f; });
     } else if (readback.depth) {
         std::vector<float> depths(texels);
         glGetNamedBufferSubData(readback.buffer, 0, readback.byteCount, depths.data());

@@ -99,7 +99,7 @@ private:
         GLsizeiptr byteCount = 0;
     };
 
-    void look(int slot, GLuint texture);
+    void look(int index, GLuint texture);
     void draw(const Slot& slot, GLuint texture, const glm::vec4& region, GLuint framebuffer, glm::ivec2 size);
     GLuint resolvedWindow();
     void startReadback(Readback& readback, int slot, GLuint texture, glm::ivec2 corner, glm::ivec2 size);

@@ -185,6 +185,7 @@ std::vector<FramePassRow> makeFrameTable()
 std::vector<GLuint> texturesOf(const std::vector<GLuint (*)()>& getters)
 {
     std::vector<GLuint> textures;
+    textures.reserve(getters.size());
     for (GLuint (*texture)() : getters)
         textures.push_back(texture());
     return textures;

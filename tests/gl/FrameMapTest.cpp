@@ -179,7 +179,7 @@ private:
                 std::vector<unsigned char> bytes(count);
                 readWindowPixels(0, 0, image.size.x, image.size.y, GL_RGBA, bytes.data());
                 std::transform(bytes.begin(), bytes.end(), image.texels.begin(),
-                               [](unsigned char byte) { return byte / 255.0f; });
+                               [](unsigned char byte) { return static_cast<float>(byte) / 255.0f; });
             } else if (slot.image->kind == ImageKind::Depth) {
                 std::vector<float> depths(count / 4);
                 glGetTextureImage(slot.source, 0, GL_DEPTH_COMPONENT, GL_FLOAT,

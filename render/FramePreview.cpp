@@ -113,8 +113,8 @@ PreviewLook defaultLook(const FrameImage& image)
     PreviewLook look;
     look.channel = image.firstChannel;
     look.linearDepth = kind == ImageKind::Depth;
-    // The window's resolve is an sRGB image: it is read back linear and encoded again.
-    look.encodeSRGB = kind == ImageKind::Colour || kind == ImageKind::Window;
+    // The window's resolve holds its bytes, already encoded.
+    look.encodeSRGB = kind == ImageKind::Colour;
     return look;
 }
 
@@ -253,13 +253,18 @@ GLuint FramePreview::resolvedWindow()
         glDeleteFramebuffers(1, &windowFramebuffer);
         glDeleteTextures(1, &windowTexture);
         glCreateTextures(GL_TEXTURE_2D, 1, &windowTexture);
-        glTextureStorage2D(windowTexture, 1, GL_SRGB8_ALPHA8, size.x, size.y);
+        glTextureStorage2D(windowTexture, 1, GL_RGBA8, size.x, size.y);
         glCreateFramebuffers(1, &windowFramebuffer);
         glNamedFramebufferTexture(windowFramebuffer, GL_COLOR_ATTACHMENT0, windowTexture, 0);
         windowSize = size;
     }
+    // The window's bytes as they are, already sRGB-encoded: no conversion on the way.
+    const bool srgbWrites = glIsEnabled(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glBlitNamedFramebuffer(0, windowFramebuffer, 0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
                            GL_NEAREST);
+    if (srgbWrites)
+        glEnable(GL_FRAMEBUFFER_SRGB);
     return windowTexture;
 }
 
@@ -289,6 +294,7 @@ void FramePreview::startReadback(Readback& readback, int slot, GLuint texture, g
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     readback.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
 }
 
 // The texels of a readback whose fence has passed, as RGBA floats; false while it has not.
@@ -296,7 +302,8 @@ bool FramePreview::collect(Readback& readback, std::vector<float>& values)
 {
     if (!readback.fence)
         return false;
-    const GLenum status = glClientWaitSync(readback.fence, 0, 0);
+    // The flush sends the fence on its way on a driver that would otherwise hold it until the swap.
+    const GLenum status = glClientWaitSync(readback.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
     if (status != GL_ALREADY_SIGNALED && status != GL_CONDITION_SATISFIED)
         return false;
     glDeleteSync(readback.fence);

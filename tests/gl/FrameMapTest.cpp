@@ -7,7 +7,6 @@
 #include "core/RenderSettings.h"
 #include "core/SceneGlobals.h"
 #include "core/Tunables.h"
-#include "core/WindowPixels.h"
 #include "render/FrameComposition.h"
 #include "render/FramePreview.h"
 #include "render/FrameTable.h"
@@ -136,13 +135,14 @@ TEST_F(FrameMapTest, DrawChecksHoldEachPassToItsRow)
     }
 }
 
-// What one image held where the preview looked at it: its texels as floats (the window's as
-// its sRGB bytes over 255).
+// What one image held where the preview looked at it: its texels as floats (the window's
+// resolve as its bytes over 255).
 struct SeenImage {
     size_t slot;
     glm::ivec2 size;
     std::vector<float> texels;
     bool window;
+    GLuint copy = 0;
 };
 
 // Reads, right after the preview has looked at each image, the image itself.
@@ -162,6 +162,22 @@ public:
         record([step](const FrameImage& image, const FramePassRow&) { return image.step == step; });
     }
 
+    // The window's copies read, once the frame is composed.
+    void readCopies()
+    {
+        for (SeenImage& image : seen) {
+            if (image.copy == 0)
+                continue;
+            std::vector<unsigned char> bytes(image.texels.size());
+            glGetTextureImage(image.copy, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(bytes.size()),
+                              bytes.data());
+            std::transform(bytes.begin(), bytes.end(), image.texels.begin(),
+                           [](unsigned char byte) { return static_cast<float>(byte) / 255.0f; });
+            glDeleteTextures(1, &image.copy);
+            image.copy = 0;
+        }
+    }
+
     std::vector<SeenImage> seen;
 
 private:
@@ -176,16 +192,20 @@ private:
             const size_t count = static_cast<size_t>(image.size.x) * static_cast<size_t>(image.size.y) * 4;
             image.texels.resize(count);
             if (image.window) {
-                std::vector<unsigned char> bytes(count);
-                readWindowPixels(0, 0, image.size.x, image.size.y, GL_RGBA, bytes.data());
-                std::transform(bytes.begin(), bytes.end(), image.texels.begin(),
-                               [](unsigned char byte) { return static_cast<float>(byte) / 255.0f; });
+                // The window's resolve, copied now and read once the frame is composed (zink
+                // fails a read of it between the window's passes).
+                glCreateTextures(GL_TEXTURE_2D, 1, &image.copy);
+                glTextureStorage2D(image.copy, 1, GL_RGBA8, image.size.x, image.size.y);
+                glCopyImageSubData(slot.source, GL_TEXTURE_2D, 0, 0, 0, 0, image.copy, GL_TEXTURE_2D, 0, 0, 0, 0,
+                                   image.size.x, image.size.y, 1);
             } else if (slot.image->kind == ImageKind::Depth) {
                 std::vector<float> depths(count / 4);
                 glGetTextureImage(slot.source, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                                   static_cast<GLsizei>(depths.size() * sizeof(float)), depths.data());
-                for (size_t i = 0; i < depths.size(); ++i)
-                    image.texels[i * 4] = depths[i], image.texels[i * 4 + 3] = 1.0f;
+                for (size_t i = 0; i < depths.size(); ++i) {
+                    image.texels[i * 4] = depths[i];
+                    image.texels[i * 4 + 3] = 1.0f;
+                }
             } else {
                 glGetTextureImage(slot.source, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(count * sizeof(float)),
                                   image.texels.data());
@@ -197,23 +217,16 @@ private:
     FramePreview& preview;
 };
 
-float decodedSrgb(float encoded)
-{
-    return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
-}
-
 float encodedSrgb(float linear)
 {
     return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
 }
 
 // The byte the preview must show for one channel of a texel.
-int expectedByte(const PreviewLook& look, const SeenImage& image, const float* texel, int component)
+int expectedByte(const PreviewLook& look, const float* texel, int component)
 {
     const int channel = look.channel < PreviewLook::allChannels ? look.channel : component;
     float value = texel[channel];
-    if (image.window && channel < 3)
-        value = decodedSrgb(value);
     if (look.linearDepth && channel < 3) {
         const float near = camera->nearPlane;
         const float far = camera->farPlane;
@@ -242,7 +255,7 @@ size_t pixelsOff(const FramePreview::Slot& slot, const SeenImage& image)
             const float* texel = &image.texels[(static_cast<size_t>(texelY) * image.size.x + texelX) * 4];
             const unsigned char* pixel = &shown[(static_cast<size_t>(y) * size.x + x) * 4];
             for (int component = 0; component < 3; ++component)
-                if (std::abs(pixel[component] - expectedByte(slot.look, image, texel, component)) > 2) {
+                if (std::abs(pixel[component] - expectedByte(slot.look, texel, component)) > 2) {
                     ++off;
                     break;
                 }
@@ -283,6 +296,12 @@ TEST_F(FrameMapTest, ThumbnailsShowTheTexelsOfTheirImages)
             slot.look = entry.lookOf(*slot.image);
         recorder.seen.clear();
         composeFrame();
+        // The test window has one sample: it is read as it stands (a resolving read of the whole
+        // hidden window brings zink down).
+        const size_t count = static_cast<size_t>(windowWidth) * static_cast<size_t>(windowHeight) * 4;
+        std::vector<unsigned char> window(count);
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+        recorder.readCopies();
         EXPECT_EQ(takeGlError(), 0u);
         EXPECT_TRUE(faults.empty()) << faults.front();
         // Every image the table lists, but the window after the passes that are off.
@@ -294,6 +313,12 @@ TEST_F(FrameMapTest, ThumbnailsShowTheTexelsOfTheirImages)
             const size_t pixels = static_cast<size_t>(slot.thumbnailSize.x) * slot.thumbnailSize.y;
             EXPECT_LE(pixelsOff(slot, image), pixels / 200);
         }
+        // The last resolve, after the overlay, is the window as the frame leaves it.
+        const FramePreview::Slot& overlay = preview.slots().back();
+        ASSERT_EQ(overlay.row->pass, FramePass::Overlay);
+        std::vector<unsigned char> resolved(count);
+        glGetTextureImage(overlay.source, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(count), resolved.data());
+        EXPECT_TRUE(resolved == window);
         preview.endFrame();
     }
 }
@@ -319,7 +344,8 @@ TEST_F(FrameMapTest, ProbeAndFitReadTheChosenImage)
     } cases[] = {{"refraction depth (floats)", slotOf(FramePass::WaterRefraction, 1), {37, 61}},
                  {"beam image (half floats)", slotOf(FramePass::BeamComposite, 0), {11, 7}},
                  {"reflection (bytes)", slotOf(FramePass::WaterReflection, 0), {100, 50}},
-                 {"blurred moments (floats)", slotOf(FramePass::ShadowBlur, 1), {300, 260}}};
+                 {"blurred moments (floats)", slotOf(FramePass::ShadowBlur, 1), {300, 260}},
+                 {"the window after the overlay (bytes)", slotOf(FramePass::Overlay, 0), {160, 100}}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         ASSERT_GE(entry.slot, 0);
@@ -331,7 +357,7 @@ TEST_F(FrameMapTest, ProbeAndFitReadTheChosenImage)
         preview.fitRange();
         std::optional<ProbedTexel> probed;
         for (int frame = 0; frame < 20 && (!probed || probed->slot != entry.slot); ++frame) {
-            composeFrame();
+            drawFrame();
             preview.endFrame();
             probed = preview.probed();
         }
@@ -352,7 +378,7 @@ TEST_F(FrameMapTest, ProbeAndFitReadTheChosenImage)
         }
         EXPECT_EQ(probed->value, direct);
         EXPECT_EQ(probed->bytes,
-                  slot.image->kind != ImageKind::Depth && entry.slot == slotOf(FramePass::WaterReflection, 0));
+                  entry.slot == slotOf(FramePass::WaterReflection, 0) || entry.slot == slotOf(FramePass::Overlay, 0));
 
         // The fit is read in the same frame as the probe, or in the next one.
         composeFrame();

@@ -1,7 +1,7 @@
 #include "app/FramePanel.h"
 
 #include "app/LivePassTimings.h"
-#include "core/SceneGlobals.h"
+#include "core/ApplicationState.h"
 #include "core/Tunables.h"
 #include "render/FramePreview.h"
 #include "render/FrameTable.h"

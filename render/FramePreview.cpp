@@ -1,7 +1,8 @@
 #include "render/FramePreview.h"
 
+#include "core/ApplicationState.h"
 #include "core/Bindings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/ScreenQuad.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"

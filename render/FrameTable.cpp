@@ -1,7 +1,7 @@
 #include "render/FrameTable.h"
 
 #include "core/DrawChecks.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/SSAOEffect.h"
 #include "effects/WaterEffect.h"

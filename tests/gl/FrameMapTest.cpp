@@ -3,9 +3,10 @@
 
 #include "app/SceneSetup.h"
 #include "app/WindowResize.h"
+#include "core/ApplicationState.h"
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Tunables.h"
 #include "render/FrameComposition.h"
 #include "render/FramePreview.h"

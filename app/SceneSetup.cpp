@@ -12,6 +12,7 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/FrameComparison.h"
 #include "render/FramePreview.h"
 #include "render/FrameTable.h"
 #include "render/SceneUniforms.h"
@@ -84,6 +85,7 @@ void initScene()
 
     initShadowMapping();
     initFramePreview();
+    initFrameComparison();
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -149,6 +151,7 @@ void cleanupScene()
     destroy(flatColorShader);
     releaseShadowMapping();
     releaseFramePreview();
+    releaseFrameComparison();
     releaseSceneUniforms();
     releaseTunableUniforms();
     releaseScreenQuad();

@@ -1,5 +1,6 @@
 #include "app/SettingsPanel.h"
 
+#include "app/ComparisonPanel.h"
 #include "app/FramePanel.h"
 #include "app/LivePassTimings.h"
 #include "app/ShaderReload.h"
@@ -335,6 +336,8 @@ void buildPanel()
             showFrameTimes();
         showFrameSection(*timings);
         showSettings();
+        if (ImGui::CollapsingHeader("Compare and step", ImGuiTreeNodeFlags_DefaultOpen))
+            showComparisonSection();
         if (ImGui::CollapsingHeader("Camera view", ImGuiTreeNodeFlags_DefaultOpen))
             showCamera();
         if (ImGui::CollapsingHeader("Shaders", ImGuiTreeNodeFlags_DefaultOpen))
@@ -446,6 +449,7 @@ void drawSettingsPanel()
         return;
     timings->endFrame();
     endFrameMapFrame();
+    drawComparisonOverFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     // The GLFW back end measures the frame on GLFW's timer, which goes back to 0 at a restart:

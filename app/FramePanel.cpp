@@ -2,6 +2,7 @@
 
 #include "app/LivePassTimings.h"
 #include "core/ApplicationState.h"
+#include "core/PassNotes.h"
 #include "core/Tunables.h"
 #include "render/FramePreview.h"
 #include "render/FrameTable.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -26,10 +28,30 @@ ImTextureID textureId(GLuint texture)
 const ImVec2 topLeftUv(0.0f, 1.0f);
 const ImVec2 bottomRightUv(1.0f, 0.0f);
 
-// The pass's name and its time, from the panel's timings.
+// The note on the pass's technique, as the tooltip of its name.
+void showPassNote(FramePass pass)
+{
+    if (!ImGui::IsItemHovered())
+        return;
+    const PassNote& note = passNote(pass);
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+    ImGui::TextUnformatted(note.does);
+    ImGui::TextDisabled("Look for: %s", note.lookFor);
+    std::string settings;
+    for (const char* setting : note.settings)
+        settings += (settings.empty() ? "" : ", ") + std::string(setting);
+    if (!settings.empty())
+        ImGui::TextDisabled("Settings: %s", settings.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+// The pass's name (its note as the tooltip) and its time, from the panel's timings.
 void showPassTime(const LivePassTimings& timings, FramePass pass)
 {
     ImGui::TextUnformatted(framePassName(pass));
+    showPassNote(pass);
     if (!timings.ranLastFrame(pass))
         ImGui::TextDisabled("off");
     else if (timings.timesOnDriver(pass) && !timings.driverMs(pass).empty())

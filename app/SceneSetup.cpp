@@ -15,6 +15,7 @@
 #include "render/FrameComparison.h"
 #include "render/FramePreview.h"
 #include "render/FrameTable.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
@@ -155,6 +156,7 @@ void cleanupScene()
     releaseSceneUniforms();
     releaseTunableUniforms();
     releaseScreenQuad();
+    releaseScaledWindowPasses();
 
     destroy(textRenderer);
     destroy(ssaoEffect);

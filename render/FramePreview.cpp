@@ -8,6 +8,7 @@
 #include "scene/Camera.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -247,9 +248,15 @@ void FramePreview::draw(const Slot& slot, GLuint texture, const glm::vec4& regio
 }
 
 // The multisampled window cannot be sampled: it is resolved into an image of its size first.
+// The window passes' target is the one bound when each ends: the window, or below a render
+// scale of 1 the scaled image, with its viewport.
 GLuint FramePreview::resolvedWindow()
 {
-    const glm::ivec2 size(windowWidth, windowHeight);
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    const glm::ivec2 size(viewport[2], viewport[3]);
     if (size != windowSize || windowTexture == 0) {
         glDeleteFramebuffers(1, &windowFramebuffer);
         glDeleteTextures(1, &windowTexture);
@@ -262,8 +269,8 @@ GLuint FramePreview::resolvedWindow()
     // The window's bytes as they are, already sRGB-encoded: no conversion on the way.
     const bool srgbWrites = glIsEnabled(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_FRAMEBUFFER_SRGB);
-    glBlitNamedFramebuffer(0, windowFramebuffer, 0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
-                           GL_NEAREST);
+    glBlitNamedFramebuffer(static_cast<GLuint>(target), windowFramebuffer, 0, 0, size.x, size.y, 0, 0, size.x, size.y,
+                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (srgbWrites)
         glEnable(GL_FRAMEBUFFER_SRGB);
     return windowTexture;

@@ -6,6 +6,7 @@
 #include "core/RenderSettings.h"
 #include "core/ScreenQuad.h"
 #include "core/Tunables.h"
+#include "effects/CampfireFlame.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
@@ -22,6 +23,7 @@
 #include "resources/Shader.h"
 #include "resources/TextRenderer.h"
 #include "scene/Camera.h"
+#include "scene/CampfireLight.h"
 #include "scene/Eagle.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
@@ -114,6 +116,7 @@ void initScene()
     smokeParticles = new ParticleSystem(glm::mat4(1.0f), "data/particles/smoke.png", 30000, tunables.smoke.emissionRate,
                                         tunables.smoke.lifetime, -0.1f);
     smokeParticles->reset(smokeEmitterPosition);
+    campfireFlame = new CampfireFlame(campfireBedPosition, "data/particles/flame.png");
 
     createSceneShaders();
     createSceneUniforms();
@@ -164,6 +167,7 @@ void cleanupScene()
     destroy(lightbeamsEffect);
 
     destroy(smokeParticles);
+    destroy(campfireFlame);
     destroy(skybox);
 
     destroy(camera);

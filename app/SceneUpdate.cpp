@@ -1,8 +1,10 @@
 #include "app/SceneUpdate.h"
 
 #include "app/SceneSetup.h"
+#include "core/DayClock.h"
 #include "core/RenderSettings.h"
 #include "core/Tunables.h"
+#include "effects/CampfireFlame.h"
 #include "effects/ParticleSystem.h"
 #include "effects/WaterEffect.h"
 #include "render/SceneUniforms.h"
@@ -27,6 +29,7 @@ void updateScene(float dt)
     smokeParticles->emissionRate = tunables.smoke.emissionRate;
     smokeParticles->lifetime = tunables.smoke.lifetime;
     smokeParticles->update(dt, camera->getViewMatrix());
+    campfireFlame->burnTo(dayClock());
 
     // The sum in float, the remainder in double: the phase stays in [0, 1).
     const float advancedPhase = tunables.water.waveSpeed * dt + waterEffect->wavePhase;

@@ -6,6 +6,7 @@ WaterEffect* waterEffect = nullptr;
 LightbeamsEffect* lightbeamsEffect = nullptr;
 Skybox* skybox = nullptr;
 ParticleSystem* smokeParticles = nullptr;
+CampfireFlame* campfireFlame = nullptr;
 Shader* flatColorShader = nullptr;
 Shader* sceneShader = nullptr;
 Light* sun = nullptr;

@@ -92,8 +92,9 @@ void composeFrame()
         renderLightbeamOcclusion();
     }
 
-    // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
-    // views (below a render scale of 1 into the scaled image, drawn up to the window after them).
+    // The visible image: background in the sun's colour, sky, scene, water, smoke and flames,
+    // beams, debug views (below a render scale of 1 into the scaled image, drawn up to the window
+    // after them).
     bindWindowFramebuffer();
     clearToSunColor();
 
@@ -115,6 +116,7 @@ void composeFrame()
     if (windowPassDraws(FramePass::Smoke)) {
         const FramePassScope scope(FramePass::Smoke);
         drawSmoke();
+        drawFlame();
     }
     if (windowPassDraws(FramePass::BeamComposite)) {
         const FramePassScope scope(FramePass::BeamComposite);

@@ -3,6 +3,7 @@
 #include "core/Bindings.h"
 #include "core/RenderSettings.h"
 #include "core/SceneObjects.h"
+#include "effects/CampfireFlame.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
 #include "resources/Shader.h"
@@ -44,4 +45,9 @@ void drawMainPass()
 void drawSmoke()
 {
     smokeParticles->draw(camera->getViewMatrix(), camera->getProjectionMatrix(), glm::vec3(0.4f, 0.25f, 0.2f));
+}
+
+void drawFlame()
+{
+    campfireFlame->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
 }

@@ -12,3 +12,6 @@ void drawMainPass();
 // The campfire smoke into the default framebuffer, after everything opaque including the
 // water surface: the sprites are tested against its depth but leave it unchanged.
 void drawSmoke();
+
+// The campfire's flames into the default framebuffer, beside the smoke and in the same way.
+void drawFlame();

@@ -1,8 +1,10 @@
 #include "render/SceneUniforms.h"
 
 #include "core/Bindings.h"
+#include "core/DayClock.h"
 #include "core/GlLabel.h"
 #include "scene/Camera.h"
+#include "scene/CampfireLight.h"
 #include "scene/Light.h"
 #include "scene/SkyLight.h"
 
@@ -62,8 +64,11 @@ LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor
 
 void writeSceneUniforms(const Camera& camera, const Light& sun)
 {
-    writeSceneUniforms(camera.getViewMatrix(), camera.getProjectionMatrix(),
-                       lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition()));
+    LightBlock light = lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition());
+    const CampfireLight fire = campfireLightAt(dayClock(), light.daylight);
+    light.fireLightPosition = glm::vec4(fire.position, 1.0f);
+    light.fireLightColor = glm::vec4(fire.color, 1.0f);
+    writeSceneUniforms(camera.getViewMatrix(), camera.getProjectionMatrix(), light);
 }
 
 void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light)
@@ -76,7 +81,8 @@ void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projection
     writeVector(SceneUniformLayout::lightDiffuse, light.lightDiffuse);
     writeVector(SceneUniformLayout::lightSpecular, light.lightSpecular);
     writeVector(SceneUniformLayout::cameraPosition, light.cameraPosition);
-    // The sky's light at this hour, everything after the eye's position, in one piece.
+    // The sky's light at this hour and the campfire's, everything after the eye's position, in
+    // one piece.
     glBufferSubData(GL_UNIFORM_BUFFER, SceneUniformLayout::skyLight, sizeof light - offsetof(LightBlock, skyTint),
                     &light.skyTint);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);

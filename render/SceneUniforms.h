@@ -27,8 +27,8 @@ constexpr GLsizeiptr bufferSize = 512;
 constexpr GLsizeiptr rangeSize = 256;
 } // namespace SceneUniformLayout
 
-// The light block on binding point 1 as the shaders declare it (std140): the sun, the eye and the
-// sky's light at this hour.
+// The light block on binding point 1 as the shaders declare it (std140): the sun, the eye, the
+// sky's light at this hour and the campfire's light.
 struct LightBlock {
     glm::vec4 lightPosition;
     glm::vec4 lightAmbient;
@@ -41,13 +41,16 @@ struct LightBlock {
     glm::vec4 sunDisc;
     float daylight;
     float twilight;
+    // std140 starts a vec4 on a 16-byte boundary.
+    alignas(16) glm::vec4 fireLightPosition;
+    glm::vec4 fireLightColor;
 };
 static_assert(offsetof(LightBlock, cameraPosition) ==
               SceneUniformLayout::cameraPosition - SceneUniformLayout::rangeSize);
 static_assert(offsetof(LightBlock, skyTint) == SceneUniformLayout::skyLight - SceneUniformLayout::rangeSize);
 static_assert(sizeof(LightBlock) <= SceneUniformLayout::rangeSize);
 
-// The light block for a sun of this place and colour seen from this eye.
+// The light block for a sun of this place and colour seen from this eye, with the campfire out.
 LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor, const glm::vec3& eyePosition);
 
 // Creates the buffer and binds its two ranges once; nothing rebinds them afterwards.
@@ -56,7 +59,8 @@ void createSceneUniforms();
 void releaseSceneUniforms();
 
 // Writes this frame's camera matrices and light block: the two matrices and the five light vectors
-// one by one, in the block's order, then the sky's light after them.
+// one by one, in the block's order, then the sky's light and the campfire's at this time of the
+// day after them.
 void writeSceneUniforms(const Camera& camera, const Light& sun);
 // The same for matrices and a light block of the caller's.
 void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light);

@@ -13,4 +13,6 @@ layout(std140, binding = 1) uniform LightValues {
     vec4 sunDisc;    // what the sun's disc is multiplied by: its hue, fading into the night sky
     float daylight;  // 0 under the night's colour, 1 under noon's
     float twilight;  // 1 in the light of dawn or dusk, 0 at night and by full day
+    vec4 fireLightPosition;  // the campfire's light among its flames
+    vec4 fireLightColor;     // its colour times its flickering strength
 };

@@ -18,6 +18,36 @@ float luminanceOf(vec3 color)
     return dot(color, vec3(0.2126, 0.7152, 0.0722));
 }
 
+// --- Stars ---
+// The directions of the sky are cut into the cells of a grid around the eye; a few cells hold a
+// star, at a place and of a brightness hashed from the cell, so every star keeps its place in the
+// sky. They come out as the daylight goes, above the horizon's haze and where no cloud hides them.
+const float starCellsPerUnit = 60.0;
+const float starShare = 0.025;        // of the cells that hold a star
+const float starRadius = 0.0032;      // radians: about a pixel at 800 x 500
+const vec3 starColor = vec3(0.85, 0.9, 1.0);
+
+vec3 cellHash(vec3 cell)
+{
+    vec3 p = fract(cell * vec3(0.1031, 0.1030, 0.0973));
+    p += dot(p, p.yxz + 33.33);
+    return fract((p.xxy + p.yxx) * p.zyx);
+}
+
+// The light of the star near a direction (unit length), if its cell holds one.
+float starLight(vec3 direction)
+{
+    vec3 cell = floor(direction * starCellsPerUnit);
+    vec3 chance = cellHash(cell);
+    if (chance.x > starShare)
+        return 0.0;
+    // Kept clear of the cell's walls, so no star is cut by them.
+    vec3 star = normalize(cell + 0.3 + 0.4 * cellHash(cell + 17.0));
+    float offCentre = length(direction - star);
+    return (0.25 + 0.75 * chance.y * chance.y) * (1.0 - smoothstep(0.4 * starRadius, starRadius, offCentre));
+}
+// --- end of stars ---
+
 // The painted sky without its clouds: all that shows of them at night is a trace.
 vec3 cloudlessSky(vec3 direction)
 {
@@ -38,5 +68,7 @@ void main()
     float farPlane = projMat[3][2] / (projMat[2][2] + 1.0);
     float waterEnd = -max(cameraPosition.y, 1.0) / farPlane;
     float haze = smoothstep(1.6 * waterEnd - 0.01, 1.1 * waterEnd, direction.y) * (1.0 - smoothstep(0.0, 0.06, direction.y));
+    float starVisibility = (1.0 - smoothstep(0.0, 0.3, daylight)) * smoothstep(0.03, 0.2, direction.y) * (1.0 - cloud);
+    sky += starColor * (starLight(direction) * starVisibility);
     fragColor = vec4(mix(sky, hazeColor(direction), haze), 1.0);
 }

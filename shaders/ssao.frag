@@ -22,7 +22,7 @@ layout(location = 0) out float openness;
 const int maxKernelSize = 32;          // what packedVectors holds
 // Surfaces rising less steeply than this above the tangent plane do not count: gentle
 // undulations of open ground and the noise of half-float positions stay unshaded.
-const float angleBias = 0.08;
+const float angleBias = 0.14;
 // Mean occlusion (rise above the tangent plane, per sample) up to openShare reads as open;
 // from there the point darkens until closedShare, where it keeps 1 - occlusionStrength of its
 // light.
@@ -54,31 +54,58 @@ vec3 positionAt(ivec2 pixel)
     return texelFetch(viewPosTexture, clamp(pixel, ivec2(0), lastPixel), 0).xyz;
 }
 
-// The surface's normal from neighbours a few pixels away (half floats leave one-pixel steps
-// too coarse); on each axis the neighbour nearer in depth is used, so a silhouette or a
-// crease next to the pixel does not tilt it.
-const int normalReach = 4;
+// The surface's normal from the positions around the pixel. The terrain is a mesh of flat
+// facets, and the kernel reaches over the creases between them: a normal of one facet alone
+// would see the next facet of a hollow rise above its plane and shade a line along every
+// crease. So the normal spans the kernel's own footprint on screen, from neighbours on both
+// sides, and stands for the surface the samples see, not its facets. Where a wide step would
+// cross a silhouette, a short one to the neighbour nearer in depth takes its place (half floats
+// leave one-pixel steps too coarse).
+const int shortReach = 4;
+const int longestReach = 48;
+// Steps on either side whose depths differ by less than this share of their sum continue one
+// surface.
+const float continuousDepthShare = 0.25;
 
-// One axis's step along the surface: towards the neighbour nearer in depth, of those inside
-// the image (at the image's edge the outer one would be the pixel itself, a step of nothing).
-vec3 stepAlong(ivec2 pixel, ivec2 axis, vec3 centre)
+// Pixels on screen that the kernel's radius covers at this point.
+int footprintReach(vec3 centre)
+{
+    float pixelsPerUnit = projMat[1][1] * 0.5 * float(textureSize(viewPosTexture, 0).y) / max(-centre.z, 1e-3);
+    return clamp(int(occlusionRadius * pixelsPerUnit), shortReach, longestReach);
+}
+
+// One axis's step along the surface between the neighbours `reach` pixels away on either side,
+// of those inside the image (at the image's edge the outer one would be the pixel itself, a step
+// of nothing); where the two sides do not continue one surface, the step to the side nearer in
+// depth, and `continuous` turns false.
+vec3 stepAlong(ivec2 pixel, ivec2 axis, vec3 centre, int reach, out bool continuous)
 {
     ivec2 lastPixel = textureSize(viewPosTexture, 0) - 1;
-    ivec2 ahead = pixel + normalReach * axis;
-    ivec2 behind = pixel - normalReach * axis;
+    ivec2 ahead = min(pixel + reach * axis, lastPixel);
+    ivec2 behind = max(pixel - reach * axis, ivec2(0));
     vec3 forward = positionAt(ahead) - centre;
     vec3 backward = centre - positionAt(behind);
-    if (any(greaterThan(ahead, lastPixel)))
+    continuous = true;
+    if (ahead == pixel)
         return backward;
-    if (any(lessThan(behind, ivec2(0))))
+    if (behind == pixel)
         return forward;
+    if (abs(forward.z - backward.z) < continuousDepthShare * (abs(forward.z) + abs(backward.z)))
+        return forward + backward;
+    continuous = false;
     return abs(forward.z) < abs(backward.z) ? forward : backward;
 }
 
 vec3 surfaceNormal(ivec2 pixel, vec3 centre)
 {
-    vec3 alongX = stepAlong(pixel, ivec2(1, 0), centre);
-    vec3 alongY = stepAlong(pixel, ivec2(0, 1), centre);
+    bool continuousX, continuousY;
+    int reach = footprintReach(centre);
+    vec3 alongX = stepAlong(pixel, ivec2(1, 0), centre, reach, continuousX);
+    vec3 alongY = stepAlong(pixel, ivec2(0, 1), centre, reach, continuousY);
+    if (!continuousX)
+        alongX = stepAlong(pixel, ivec2(1, 0), centre, shortReach, continuousX);
+    if (!continuousY)
+        alongY = stepAlong(pixel, ivec2(0, 1), centre, shortReach, continuousY);
     vec3 normal = cross(alongX, alongY);
     // A lone pixel has no usable neighbours: let it face the camera.
     return dot(normal, normal) > 1e-12 ? normalize(normal) : normalize(-centre);

@@ -152,6 +152,7 @@ float sunVisibility(vec3 normal, vec3 toLight)
 }
 
 #include "sky_light.glsl"
+#include "fire_light.glsl"
 
 // Light from the sky above and from the sunlit ground below, in place of one flat ambient term:
 // faces turned up catch the sky's light (the sun's ambient, a little cooled by the sky's own
@@ -200,6 +201,7 @@ void main()
                   + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
                                   + lightSpecular.rgb * specularTerm * material.specular))
                * ambientVisibility();
+    color += campfireLight(vertexIn.worldPosition, normal) * albedo * ambientVisibility();
     color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
 
     fragColor = vec4(color, 1.0 - drawTransparent);

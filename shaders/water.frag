@@ -26,15 +26,42 @@ uniform float waveTimeBasedShift;   // wave phase in [0, 1)
 
 layout(location = 0) out vec4 fragColor;
 
-// Colour of the water itself under full noon light; how much of the sea floor it swallows
-// right at the surface and per unit of water in front of the floor.
-const vec3 waterTint = vec3(0.02, 0.16, 0.22);
-const float surfaceAbsorption = 0.2;
-const float absorptionPerUnit = 0.15;
-// Larger: the water turns into a mirror only at flatter view angles.
-const float fresnelPower = 1.5;
-const float highlightShininess = 40.0;
-const float highlightStrength = 0.6;
+// --- Colour through the water ---
+// The light the water itself scatters towards the eye under full noon light: clear turquoise
+// where little water lies in front of the floor, deep blue where much does; and over how many
+// units of water the eye looks through the one turns into the other.
+const vec3 shallowTint = vec3(0.02, 0.36, 0.34);
+const vec3 deepTint = vec3(0.005, 0.05, 0.15);
+const float deepeningLength = 8.0;
+// The share of the floor's light the water swallows per unit the eye looks through it: red
+// first, blue last, so the floor turns turquoise and then fades into the water's own colour.
+const vec3 absorptionPerUnit = vec3(1.1, 0.32, 0.24);
+// --- end of colour through the water ---
+// The share of light the surface mirrors seen straight down, and the power with which it rises
+// to all of it along the surface (Schlick's form): a low eye sees into the water near by and a
+// mirror further out.
+const float facingReflectance = 0.05;
+const float fresnelPower = 4.0;
+// --- Glitter ---
+// The sun's mirror image on the water: a wide sheen from the swell of the ripples, and sparks
+// from the small ripples of two finer copies of the distortion map, whose normals tilt
+// steeply enough to throw the sun to the eye from a long path across the sea.
+const float sheenShininess = 30.0;
+const float sheenStrength = 3.0;
+const float glitterShininess = 200.0;
+const float glitterStrength = 12.0;
+const float glitterFlatness = 0.7;
+// The water's colour rolls off from highlightKnee towards highlightCeiling and never clips to
+// white, so the brightest sparks keep their shape.
+const float highlightKnee = 0.7;
+const float highlightCeiling = 0.96;
+// --- end of glitter ---
+// --- Foam ---
+// Water shallower than this (units, straight down) carries foam, thicker towards the shore,
+// in a pattern from a fine copy of the distortion map drifting with the waves.
+const float foamDepth = 0.3;
+const vec3 foamAlbedo = vec3(0.7, 0.75, 0.75);
+// --- end of foam ---
 
 #include "sky_light.glsl"
 
@@ -47,6 +74,33 @@ vec2 ripple()
     vec2 first = texture(waterDistortionDuDvMap, vec2(coords.x + waveTimeBasedShift, coords.y)).rg;
     vec2 second = texture(waterDistortionDuDvMap, vec2(-coords.x * 0.8, coords.y * 0.8 + waveTimeBasedShift)).rg;
     return (first + second) - 1.0;
+}
+
+// Slopes in [-1, 1]^2 of small ripples: the distortion map at three finer scales, turned and
+// scrolling against each other.
+vec2 smallRipples()
+{
+    vec2 coords = vertexIn.distortionCoords;
+    vec2 first = texture(waterDistortionDuDvMap, coords * 5.0 + vec2(2.0, 1.0) * waveTimeBasedShift).rg;
+    vec2 second = texture(waterDistortionDuDvMap, vec2(-coords.y, coords.x) * 11.0 - vec2(0.0, 3.0) * waveTimeBasedShift).rg;
+    vec2 third = texture(waterDistortionDuDvMap, vec2(coords.y, -coords.x) * 29.0 + vec2(4.0, 0.0) * waveTimeBasedShift).rg;
+    return (first + second + third) - 1.5;
+}
+
+// Share of foam on water this deep (units, straight down): all of it at the shore, spots of it
+// further out, where the drifting pattern is high, none from foamDepth on.
+float foamCover(float verticalDepth)
+{
+    float pattern = texture(waterDistortionDuDvMap, vertexIn.distortionCoords * 7.0 + vec2(0.0, waveTimeBasedShift)).r;
+    float threshold = mix(0.25, 0.75, clamp(verticalDepth / foamDepth, 0.0, 1.0));
+    return smoothstep(threshold, threshold + 0.15, pattern) * (1.0 - smoothstep(0.6 * foamDepth, foamDepth, verticalDepth));
+}
+
+vec3 rolledOffHighlights(vec3 color)
+{
+    const float headroom = highlightCeiling - highlightKnee;
+    vec3 over = max(color - highlightKnee, 0.0);
+    return min(color, vec3(highlightKnee)) + headroom * (1.0 - exp(-over / headroom));
 }
 
 // Keeps a lookup half a texel inside the image it samples: the images repeat, and a linear
@@ -121,26 +175,37 @@ void main()
     vec2 seabed = floorCoords(screenCoords);
     float floorDepth = texture(refractionDepthTexture, seabed).r;
     float floorDistance = eyeDistance(floorDepth);
-    float waterDepth = max(floorDistance - eyeDistance(gl_FragCoord.z), 0.0);
+    float surfaceDistance = eyeDistance(gl_FragCoord.z);
+    float waterDepth = max(floorDistance - surfaceDistance, 0.0);
     // Shallow water ripples less, so that its lookups stay on the floor next to the shore.
     float opacity = shoreOpacity(waterDepth, toEye);
     vec2 rippleDirection = ripple() * opacity;
     vec2 lookup = screenCoords + rippleDirection * waveAmplitude;
     vec3 reflection = texture(reflectionTexture, insideImage(lookup, reflectionTexture)).rgb;
-    // The water's own colour follows the daylight, as the images it mixes do.
-    vec3 waterColor = waterTint * sunHue.rgb;
-    float absorbed = 1.0 - (1.0 - surfaceAbsorption) * exp(-absorptionPerUnit * waterDepth);
+    // The floor seen through the rippled surface is the one whose image is read: the water in
+    // front of it, and with it the colour, wobbles with the ripples instead of drawing the
+    // floor's contours (the beach's shelf) as straight lines.
+    float seenDepth = max(eyeDistance(texture(refractionDepthTexture, floorCoords(lookup)).r) - surfaceDistance, 0.0);
+    // The water's own colour is daylight it scatters: it follows the sky's light at this hour.
+    vec3 waterColor = mix(shallowTint, deepTint, 1.0 - exp(-seenDepth / deepeningLength)) * skyTint.rgb;
+    vec3 transmitted = exp(-absorptionPerUnit * seenDepth);
     vec3 floorColor = texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb;
-    vec3 refraction = mix(floorColor, waterColor, absorbed);
+    vec3 refraction = mix(waterColor, floorColor, transmitted);
 
-    float refractiveShare = pow(clamp(abs(toEye.y), 0.0, 1.0), 1.0 / fresnelPower);
+    float refractiveShare = (1.0 - facingReflectance) * (1.0 - pow(1.0 - clamp(abs(toEye.y), 0.0, 1.0), fresnelPower));
     vec3 color = mix(reflection, refraction, refractiveShare);
 
-    vec3 normal = normalize(vec3(rippleDirection.x, rippleFlatness, rippleDirection.y));
     vec3 fromLight = normalize(vertexIn.worldPosition - lightPosition.xyz);
-    vec3 mirrored = reflect(fromLight, normal);
-    float highlight = pow(max(dot(mirrored, toEye), 0.0), highlightShininess) * highlightStrength;
-    color += lightSpecular.rgb * highlight;
+    vec2 sparkSlope = rippleDirection + smallRipples() * opacity;
+    vec3 swell = normalize(vec3(sparkSlope.x, rippleFlatness, sparkSlope.y));
+    float sheen = pow(max(dot(reflect(fromLight, swell), toEye), 0.0), sheenShininess) * sheenStrength;
+    vec3 sparkNormal = normalize(vec3(sparkSlope.x, glitterFlatness, sparkSlope.y));
+    float glitter = pow(max(dot(reflect(fromLight, sparkNormal), toEye), 0.0), glitterShininess) * glitterStrength;
+    color = rolledOffHighlights(color + lightSpecular.rgb * (sheen + glitter));
+
+    float verticalDepth = seenDepth * abs(toEye.y);
+    vec3 foamLight = lightDiffuse.rgb * max(lightPosition.y - vertexIn.worldPosition.y, 0.0) / length(lightPosition.xyz - vertexIn.worldPosition) + lightAmbient.rgb;
+    color = mix(color, foamAlbedo * foamLight, foamCover(verticalDepth) * opacity);
 
     // The refraction and depth images have the same size, so the floor's place in one is its
     // place in the other.

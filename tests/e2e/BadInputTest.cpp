@@ -34,7 +34,8 @@ const std::string usage = "USAGE: <resolution width> <resolution height> <fullsc
 const std::vector<std::string> modelFiles = {"data/models/sphere.dae", "data/models/island/island.dae",
                                              "data/models/campfire/campfire.dae", "data/models/water/water.dae",
                                              "data/models/eagle/eagle.dae"};
-// Model textures, sky faces, smoke sprite and distortion map, in the order they are loaded.
+// Model textures, sky faces, smoke and flame sprites and distortion map, in the order they are
+// loaded.
 const std::vector<std::string> imageFiles = {"data/models/water/waterDistortionDuDv.png",
                                              "data/skybox/right.tga",
                                              "data/skybox/left.tga",
@@ -43,6 +44,7 @@ const std::vector<std::string> imageFiles = {"data/models/water/waterDistortionD
                                              "data/skybox/front.tga",
                                              "data/skybox/back.tga",
                                              "data/particles/smoke.png",
+                                             "data/particles/flame.png",
                                              "data/models/island/needles.png",
                                              "data/models/island/leaves.png",
                                              "data/models/island/rock.png",
@@ -177,7 +179,7 @@ TEST(BadInputTest, CommandLinesThatCannotRunEndWithTheirLine)
     }
 }
 
-// The fifteen programs by their two files under shaders/ (the beams' upsampling shares the
+// The sixteen programs by their two files under shaders/ (the beams' upsampling shares the
 // beams' vertex file, the frame map's preview and the frame comparison the shadow debug view's),
 // named after the fragment file.
 struct ShaderPair {
@@ -194,6 +196,7 @@ const std::vector<ShaderPair> shaderPairs = {
     {"blur", "blur"},
     {"blur_vsm", "blur_vsm"},
     {"depth_shader_vsm", "depth_shader_vsm"},
+    {"flame", "flame"},
     {"flat_singlecolor", "flat_singlecolor"},
     {"quad_debug", "frame_preview"},
     {"quad_debug", "frame_comparison"},
@@ -209,7 +212,8 @@ const std::vector<ShaderPair> shaderPairs = {
 };
 
 // The files several programs include.
-const std::vector<const char*> includedShaderFiles = {"light_block.glsl", "sky_light.glsl", "tunables.glsl"};
+const std::vector<const char*> includedShaderFiles = {"fire_light.glsl", "light_block.glsl", "sky_light.glsl",
+                                                      "tunables.glsl"};
 
 // The tables cover the folder: a shader file of no program in them would never be broken below.
 TEST(BadInputTest, ShaderTableNamesEveryShaderFile)

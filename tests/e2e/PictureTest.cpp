@@ -432,6 +432,29 @@ TEST(PictureTest, AmbientOcclusionShadesContactsAndLeavesOpenGround)
     }
 }
 
+// The meadow below the hill is a mesh of flat facets 0.75 units apart: the occlusion must see the
+// ground they make, not their creases, which once darkened a grid of lines across the open
+// meadow to 0.92 of their neighbours. Over the meadow in front of the hill (rows from the top),
+// each pixel's share of its light kept with the occlusion on. Measured: 1st percentile 0.864
+// with the grid, 0.991 without; the lines were 0.93 of the median of their 25 x 25 pixels.
+TEST(PictureTest, OcclusionLeavesNoGridOnTheFacetedMeadow)
+{
+    CaptureRun run(30.0, {{1, "P"}, {2, "F1"}}, {{1, "off"}, {2, "on"}}, 1.0 / 30.0, {"--view", "-2,12,4,-14,9,-15"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture off = run.picture("off");
+    const Picture on = run.picture("on");
+    ASSERT_TRUE(off.valid() && on.valid());
+    std::vector<double> kept;
+    for (int y = 360; y < height; ++y)
+        for (int x = 250; x < 750; ++x) {
+            const glm::vec3 lit = off.pixel(x, height - 1 - y);
+            const glm::vec3 occluded = on.pixel(x, height - 1 - y);
+            kept.push_back((occluded.r + occluded.g + occluded.b) / std::max(1.0f, lit.r + lit.g + lit.b));
+        }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_GE(kept[kept.size() / 100], 0.975) << "1st percentile of the light kept";
+}
+
 // The white pixels of a picture region (x0, y0 from the top-left; a pixel from the lower left
 // in the picture), as a mask in window coordinates from the top-left.
 std::vector<glm::ivec2> whitePixelsFromTopLeft(const Picture& picture, int x0, int y0, int x1, int y1, float least)
@@ -671,6 +694,201 @@ TEST(PictureTest, ShorelineHasNoBrightLine)
     }
 }
 
+// Hue in degrees and saturation (0 to 1) of a colour, as HSV has them.
+glm::vec2 hueAndSaturation(const glm::vec3& colour)
+{
+    const float high = std::max({colour.r, colour.g, colour.b});
+    const float spread = high - std::min({colour.r, colour.g, colour.b});
+    if (spread <= 0.0f)
+        return glm::vec2(0.0f);
+    float sector = high == colour.r   ? (colour.g - colour.b) / spread
+                   : high == colour.g ? 2.0f + (colour.b - colour.r) / spread
+                                      : 4.0f + (colour.r - colour.g) / spread;
+    return glm::vec2(std::fmod(60.0f * sector + 360.0f, 360.0f), spread / high);
+}
+
+// The water in two views. Under the low afternoon sun the ripples throw a glittering path of its
+// light across the sea. Along the beach the shallow water between the shelf, where the floor
+// drops away, and the waterline is clear turquoise, not murky (a greyish blue, hue 197 and
+// saturation 0.31, before), and neither line runs as a straight step: the profile across each
+// line, averaged along it, changes by at most 20 levels over three pixels. Rows count from the
+// top; the two lines are where the shore view's geometry puts them.
+TEST(PictureTest, WaterGlittersUnderTheSunAndTurnsTurquoiseInTheShallows)
+{
+    CaptureRun sea(38.0, {}, {{1, "sea"}}, 1.0 / 30.0, {"--view", "0,2,95,0,6,0"});
+    ASSERT_EQ(sea.result.exitStatus, 0) << sea.result.standardError;
+    CaptureRun beach(30.0, {}, {{1, "shore"}}, 1.0 / 30.0, {"--view", "0,1.7,44,-21,0.5,37"});
+    ASSERT_EQ(beach.result.exitStatus, 0) << beach.result.standardError;
+    const Picture glitter = sea.picture("sea");
+    const Picture shore = beach.picture("shore");
+    ASSERT_TRUE(glitter.valid() && shore.valid());
+    const auto fromTop = [](int y0, int y1) { return std::pair{height - y1, height - y0}; };
+
+    {
+        SCOPED_TRACE("the glitter path under the sun");
+        const auto [y0, y1] = fromTop(300, 360);
+        const double path = glitter.meanBrightness(460, y0, 520, y1);
+        const double beside =
+            std::max(glitter.meanBrightness(250, y0, 310, y1), glitter.meanBrightness(670, y0, 730, y1));
+        // Measured: 224 against 143 (167 against 146 before).
+        EXPECT_GE(path - beside, 60.0);
+    }
+
+    const auto waterline = [](int y) { return y <= 345 ? 347.0 - (y - 270) * 21.0 / 75.0 : 326.0; };
+    const auto shelf = [](int y) { return 345.0 - (y - 270) * 255.0 / 225.0; };
+    {
+        SCOPED_TRACE("the shallow band");
+        glm::dvec3 sum(0.0);
+        int count = 0;
+        for (int y = 320; y < height; ++y)
+            for (int x = int(shelf(y)) + 6; x < int(waterline(y)) - 10; ++x, ++count)
+                sum += glm::dvec3(shore.pixel(x, height - 1 - y));
+        ASSERT_GT(count, 5000);
+        const glm::vec2 colour = hueAndSaturation(glm::vec3(sum / double(count)));
+        // Measured: hue 166, saturation 0.43.
+        EXPECT_GE(colour.x, 150.0f);
+        EXPECT_LE(colour.x, 200.0f);
+        EXPECT_GE(colour.y, 0.36f) << "saturation";
+    }
+    const auto stepAcross = [&](double (*line)(int), int y0, int y1) {
+        constexpr int halfWidth = 24;
+        std::vector<glm::dvec3> profile(2 * halfWidth, glm::dvec3(0.0));
+        for (int y = y0; y < y1; ++y) {
+            const int centre = int(std::lround(line(y)));
+            for (int offset = 0; offset < 2 * halfWidth; ++offset)
+                profile[offset] +=
+                    glm::dvec3(shore.pixel(centre - halfWidth + offset, height - 1 - y)) / double(y1 - y0);
+        }
+        double largest = 0.0;
+        for (size_t x = 3; x < profile.size(); ++x) {
+            const glm::dvec3 step = glm::abs(profile[x] - profile[x - 3]);
+            largest = std::max({largest, step.r, step.g, step.b});
+        }
+        return largest;
+    };
+    // Measured: 17 and 16 levels (20 and 5 before).
+    EXPECT_LE(stepAcross(+waterline, 265, 346), 20.0) << "across the waterline";
+    EXPECT_LE(stepAcross(+shelf, 300, 480), 20.0) << "across the shelf";
+}
+
+// The campfire's flame and its light in the fire view, and the stars of the night sky. The
+// flame is the warm, bright pixels among the logs, by night and by day. At night its light makes
+// the ground 2.5 units from the fire at least three times as bright as the ground 10 units away,
+// which only the moon lights; it flickers over a second of consecutive frames, by a few levels a
+// frame. At 2 s the top third of the sky seen from the start camera shows at least 40 separate
+// points of light above their surroundings. Points count from the top-left.
+TEST(PictureTest, CampfireBurnsAtNightAndStarsShow)
+{
+    const std::string fireView = "4,9,6,0,7.8,0";
+    constexpr int flickerFrames = 24;
+    std::vector<std::pair<int, std::string>> nightShots;
+    for (int frame = 1; frame <= flickerFrames; ++frame)
+        nightShots.emplace_back(frame, "night" + std::to_string(frame));
+    CaptureRun night(0.0, {}, nightShots, 1.0 / 30.0, {"--view", fireView});
+    ASSERT_EQ(night.result.exitStatus, 0) << night.result.standardError;
+    CaptureRun day(22.0, {}, {{1, "day"}}, 1.0 / 30.0, {"--view", fireView});
+    ASSERT_EQ(day.result.exitStatus, 0) << day.result.standardError;
+    CaptureRun start(2.0, {}, {{1, "sky"}});
+    ASSERT_EQ(start.result.exitStatus, 0) << start.result.standardError;
+
+    const auto box = [](const Picture& picture, int x, int y) {
+        return picture.meanBrightness(x - 6, height - y - 6, x + 6, height - y + 6);
+    };
+    // The ground 2.5 units from the fire on three sides, and about 10 units away.
+    const auto nearGround = [&](const Picture& picture) {
+        return (box(picture, 408, 330) + box(picture, 498, 290) + box(picture, 299, 292)) / 3.0;
+    };
+    const auto farGround = [&](const Picture& picture) {
+        return (box(picture, 661, 262) + box(picture, 760, 292)) / 2.0;
+    };
+    const auto flamePixels = [](const Picture& picture) {
+        int count = 0;
+        for (int y = 230; y < 290; ++y)
+            for (int x = 375; x < 425; ++x) {
+                const glm::vec3 p = picture.pixel(x, height - 1 - y);
+                count += p.r >= 150.0f && p.r - p.b >= 70.0f;
+            }
+        return count;
+    };
+
+    const Picture first = night.picture("night1");
+    const Picture daylight = day.picture("day");
+    ASSERT_TRUE(first.valid() && daylight.valid());
+    // Measured: 76 against 22 (27 against 22 before); flame pixels 577 by night, 171 by day (none
+    // before).
+    EXPECT_GE(nearGround(first), 3.0 * farGround(first)) << nearGround(first) << " against " << farGround(first);
+    EXPECT_GE(flamePixels(first), 60) << "the flame at night";
+    EXPECT_GE(flamePixels(daylight), 60) << "the flame by day";
+
+    {
+        SCOPED_TRACE("the light flickers without jumping");
+        // The night brightens everything a little from frame to frame: the fire's part is the
+        // near ground's brightness over the far ground's. Measured: it spans 8.6 levels over the
+        // frames (0.7 before), the near ground changes by at most 1.8 levels a frame.
+        std::vector<double> lit, firesPart;
+        for (int frame = 1; frame <= flickerFrames; ++frame) {
+            const Picture picture = night.picture("night" + std::to_string(frame));
+            ASSERT_TRUE(picture.valid());
+            lit.push_back(nearGround(picture));
+            firesPart.push_back(nearGround(picture) - farGround(picture));
+        }
+        double largestStep = 0.0;
+        for (size_t frame = 1; frame < lit.size(); ++frame)
+            largestStep = std::max(largestStep, std::abs(lit[frame] - lit[frame - 1]));
+        const auto [darkest, brightest] = std::minmax_element(firesPart.begin(), firesPart.end());
+        EXPECT_GE(*brightest - *darkest, 4.0) << "range of the fire's part over the frames";
+        EXPECT_LE(largestStep, 4.0) << "largest change between consecutive frames";
+    }
+    {
+        SCOPED_TRACE("stars");
+        const Picture sky = start.picture("sky");
+        ASSERT_TRUE(sky.valid());
+        constexpr int rows = height / 3, reach = 4;
+        // A star is a group of touching pixels at least 12 levels above the mean of the 9 x 9
+        // pixels around each: sums over the rectangles from the top-left give those means.
+        std::vector<double> sums(size_t(rows + 1) * (width + 1), 0.0);
+        const auto sumAt = [&](int x, int y) -> double& { return sums[size_t(y) * (width + 1) + x]; };
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x) {
+                const glm::vec3 p = sky.pixel(x, height - 1 - y);
+                sumAt(x + 1, y + 1) = (p.r + p.g + p.b) / 3.0 + sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y);
+            }
+        const auto boxSum = [&](int x0, int y0, int x1, int y1) {
+            return sumAt(x1, y1) - sumAt(x0, y1) - sumAt(x1, y0) + sumAt(x0, y0);
+        };
+        constexpr int side = 2 * reach + 1;
+        std::vector<char> bright(size_t(rows) * width, 0);
+        for (int y = reach; y < rows - reach; ++y)
+            for (int x = reach; x < width - reach; ++x) {
+                const double around = boxSum(x - reach, y - reach, x + reach + 1, y + reach + 1) / (side * side);
+                bright[size_t(y) * width + x] = boxSum(x, y, x + 1, y + 1) - around >= 12.0;
+            }
+        int stars = 0;
+        for (size_t seed = 0; seed < bright.size(); ++seed) {
+            if (!bright[seed])
+                continue;
+            ++stars;
+            std::vector<size_t> group = {seed};
+            bright[seed] = 0;
+            while (!group.empty()) {
+                const size_t at = group.back();
+                group.pop_back();
+                const int x = int(at % width), y = int(at / width);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int u = x + dx, v = y + dy;
+                        if (u < 0 || u >= width || v < 0 || v >= rows || !bright[size_t(v) * width + u])
+                            continue;
+                        bright[size_t(v) * width + u] = 0;
+                        group.push_back(size_t(v) * width + u);
+                    }
+            }
+        }
+        // Measured: 76 (none before).
+        EXPECT_GE(stars, 40);
+    }
+}
+
 // The campfire's smoke seen from close by: in the noon light its base stays below white, and
 // at night it is no brighter than the lit ground at noon. Rectangles from the top-left.
 TEST(PictureTest, SmokeIsLitByTheSun)
@@ -685,10 +903,13 @@ TEST(PictureTest, SmokeIsLitByTheSun)
     ASSERT_TRUE(dayPicture.valid() && nightPicture.valid());
     const auto fromTop = [](int y) { return height - 1 - y; };
 
-    // The plume's base, from the fire up to the hill behind it.
+    // The plume's base, from the fire up to the hill behind it, beside the flames among the logs,
+    // whose yellow core may well be white.
     int saturated = 0;
     for (int y = 120; y < 280; ++y)
         for (int x = 330; x < 470; ++x) {
+            if (y >= 220 && y < 265 && x >= 388 && x < 416)
+                continue;
             const glm::vec3 p = dayPicture.pixel(x, fromTop(y));
             saturated += p.r >= 245.0f && p.g >= 235.0f ? 1 : 0;
         }

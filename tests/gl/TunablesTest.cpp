@@ -4,6 +4,7 @@
 #include "core/Bindings.h"
 #include "core/SceneObjects.h"
 #include "core/Settings.h"
+#include "effects/CampfireFlame.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
@@ -23,8 +24,9 @@
 
 namespace {
 
-// The scene of the effect tests with the occlusion effect and the smoke added, so that every
-// pass that reads a tunable can run. The fixture puts the tunables back to their defaults.
+// The scene of the effect tests with the occlusion effect, the smoke and the flame added, so that
+// every pass that reads a tunable, and the scene's update, can run. The fixture puts the tunables back to their
+// defaults.
 class TunablesTest : public EffectSceneTest {
 protected:
     void SetUp() override
@@ -35,6 +37,7 @@ protected:
         writeSolidTga(spritePath, 4, {255, 255, 255});
         testing::internal::CaptureStdout();
         smokeParticles = new ParticleSystem(glm::mat4(1.0f), spritePath, 100, 20.0f, 3.0f, -0.1f);
+        campfireFlame = new CampfireFlame(glm::vec3(0.0f), spritePath);
         testing::internal::GetCapturedStdout();
         smokeParticles->reset(glm::vec3(0.0f));
     }

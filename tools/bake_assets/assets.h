@@ -36,5 +36,6 @@ void bakeWater(BakeOutput& out);
 void bakeEagle(BakeOutput& out);
 void bakeSkybox(BakeOutput& out);
 void bakeSmoke(BakeOutput& out);
+void bakeFlame(BakeOutput& out);
 
 } // namespace bake

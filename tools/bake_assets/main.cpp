@@ -20,6 +20,7 @@ int main(int argc, char** argv)
         bake::bakeEagle(out);
         bake::bakeSkybox(out);
         bake::bakeSmoke(out);
+        bake::bakeFlame(out);
         std::printf("baked %zu asset files into %s\n", out.writtenFiles().size(), argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ERROR baking assets into %s: %s\n", argv[1], error.what());

@@ -385,12 +385,20 @@ TEST_F(FrameMapTest, ProbeAndFitReadTheChosenImage)
         composeFrame();
         preview.endFrame();
         const size_t count = static_cast<size_t>(slot.imageSize.x) * slot.imageSize.y;
+        // Read in the probe's format: bytes over 255 are not always the driver's own floats of them.
         std::vector<float> reds(count);
-        std::vector<float> texels(count * 4);
-        glGetTextureImage(texture, 0, depth ? GL_DEPTH_COMPONENT : GL_RGBA, GL_FLOAT,
-                          static_cast<GLsizei>((depth ? count : count * 4) * sizeof(float)), texels.data());
-        for (size_t i = 0; i < count; ++i)
-            reds[i] = texels[depth ? i : i * 4];
+        if (probed->bytes) {
+            std::vector<unsigned char> bytes(count * 4);
+            glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(bytes.size()), bytes.data());
+            for (size_t i = 0; i < count; ++i)
+                reds[i] = static_cast<float>(bytes[i * 4]) / 255.0f;
+        } else {
+            std::vector<float> texels(count * 4);
+            glGetTextureImage(texture, 0, depth ? GL_DEPTH_COMPONENT : GL_RGBA, GL_FLOAT,
+                              static_cast<GLsizei>((depth ? count : count * 4) * sizeof(float)), texels.data());
+            for (size_t i = 0; i < count; ++i)
+                reds[i] = texels[depth ? i : i * 4];
+        }
         EXPECT_EQ(slot.look.minimum, *std::min_element(reds.begin(), reds.end()));
         EXPECT_EQ(slot.look.maximum, *std::max_element(reds.begin(), reds.end()));
         EXPECT_EQ(takeGlError(), 0u);

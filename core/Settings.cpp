@@ -373,6 +373,13 @@ std::vector<SettingRow> makeSettingsTable()
              "water_refraction", "water_fresnel", "smoke_overdraw", "depth"},
             startValue(viewMode), nullptr, {}, [] { return static_cast<double>(viewMode); },
             [](double mode) { viewMode = static_cast<int>(mode); }),
+        // The panel's Frame section follows this row and writes it back when opened or closed there.
+        switchRow(
+            "panel.frame_map", "Panel", "Frame map (the Frame section)",
+            "Opens the frame map beside the panel: every pass in order with its time and live images of what it "
+            "writes; click one to see it large, with the values of the texel under the cursor.",
+            PanelTunables{}.frameMap, nullptr, {}, [] { return tunables.panel.frameMap ? 1.0 : 0.0; },
+            [](double on) { tunables.panel.frameMap = on != 0.0; }),
     };
 }
 

@@ -8,12 +8,11 @@
 #include "render/SceneUniforms.h"
 #include "scene/Camera.h"
 #include "support/GlContext.h"
+#include "support/QuietSetting.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
-
-#include <string>
 
 void SceneFrameTest::SetUpTestSuite()
 {
@@ -34,12 +33,7 @@ void SceneFrameTest::SetUp()
 
 void SceneFrameTest::set(const char* assignment)
 {
-    SettingChange change;
-    std::string reason;
-    ASSERT_TRUE(parseSettingAssignment(assignment, change, reason)) << reason;
-    testing::internal::CaptureStdout();
-    changeSetting(*change.row, change.value);
-    testing::internal::GetCapturedStdout();
+    setQuietly(assignment);
 }
 
 void SceneFrameTest::lookFrom(const glm::vec3& eye, const glm::vec3& target)

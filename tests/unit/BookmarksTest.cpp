@@ -1,6 +1,7 @@
 #include "core/Bookmarks.h"
 #include "core/RenderSettings.h"
 #include "core/Settings.h"
+#include "support/QuietSetting.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -92,16 +93,9 @@ TEST_F(BookmarksTest, LoadingABadFilePrintsOneLineNamingItAndGivesNone)
 // was, whatever its kind.
 TEST_F(BookmarksTest, ThePrintedStateReadsBackToTheSameSettingsViewAndTime)
 {
-    std::vector<SettingChange> changes;
     for (const char* assignment : {"shadows.mode=pcf", "beams.samples=20", "ssao.radius=1.2345678", "day.paused=on",
-                                   "day.time=33.5", "water.wave_speed=0.07"}) {
-        SettingChange change;
-        std::string reason;
-        ASSERT_TRUE(parseSettingAssignment(assignment, change, reason)) << reason;
-        testing::internal::CaptureStdout();
-        changeSetting(*change.row, change.value);
-        testing::internal::GetCapturedStdout();
-    }
+                                   "day.time=33.5", "water.wave_speed=0.07"})
+        setQuietly(assignment);
     std::vector<double> values;
     for (const SettingRow& row : settingsTable())
         values.push_back(row.read());

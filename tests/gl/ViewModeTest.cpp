@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -146,42 +147,82 @@ TEST_F(ViewModeTest, AlbedoViewShowsTheTexelsOfTheSurfacesInAnyLight)
     EXPECT_EQ(takeGlError(), 0u);
 }
 
-// Close by, where no haze lies, the frame is its parts put together: the albedo times the light
-// a white surface catches without its specular part, plus that part. (The beams and the smoke,
-// which no view of a term shows, are left out of the frame; the flames are small this far off.)
-TEST_F(ViewModeTest, FrameIsTheAlbedoTimesTheLightingPlusTheSpecular)
+using Pixels = std::vector<unsigned char>;
+
+// Every texture's colour, level 0, read back as RGBA bytes.
+std::vector<Pixels> modelTexels()
+{
+    std::vector<Pixels> texels;
+    for (const std::shared_ptr<Texture>& texture : loadedTextures) {
+        GLint width = 0;
+        GLint height = 0;
+        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_HEIGHT, &height);
+        texels.emplace_back(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glGetTextureImage(texture->handle, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(texels.back().size()),
+                          texels.back().data());
+    }
+    return texels;
+}
+
+// Level 0 of every texture replaced (the mipmaps made again from it, as the loader makes them).
+void paintModels(const std::vector<Pixels>& texels)
+{
+    for (size_t index = 0; index < loadedTextures.size(); ++index) {
+        const GLuint handle = loadedTextures[index]->handle;
+        GLint width = 0;
+        GLint height = 0;
+        glGetTextureLevelParameteriv(handle, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTextureLevelParameteriv(handle, 0, GL_TEXTURE_HEIGHT, &height);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage2D(handle, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels[index].data());
+        glGenerateTextureMipmap(handle);
+    }
+}
+
+// The lighting view is the light on white surfaces: painting every model another colour (its
+// alpha kept, which cuts leaves and carries gloss) leaves it as it was where no fine detail
+// reads the texture, and the albedo view shows the paint. The specular part is a part of it.
+TEST_F(ViewModeTest, LightingViewIsTheLightOnWhiteSurfacesAndHoldsTheSpecular)
 {
     set("ssao.enabled=on");
-    set("beams.exposure=0");
-    const auto particles = smokeParticles->particles;
-    smokeParticles->particles.clear();
-    // The first frame after the occlusion is switched on comes out darker than the next ones.
-    frameIn("final");
-    const Pixels final = frameIn("final");
-    const Pixels albedo = frameIn("albedo");
+    // The first frame after the occlusion is switched on may come out darker than the next ones.
+    frameIn("lighting");
     const Pixels lighting = frameIn("lighting");
     const Pixels specular = frameIn("specular");
+    const std::vector<Pixels> texels = modelTexels();
+    std::vector<Pixels> painted = texels;
+    for (Pixels& texture : painted)
+        for (size_t texel = 0; texel < texture.size(); texel += 4)
+            std::copy_n(std::array<unsigned char, 3>{200, 40, 90}.begin(), 3, texture.begin() + texel);
+    paintModels(painted);
+    const Pixels paintedLighting = frameIn("lighting");
+    const Pixels paintedAlbedo = frameIn("albedo");
     const Pixels water = frameIn("water_fresnel");
+    paintModels(texels);
+
     size_t models = 0;
+    size_t paint = 0;
+    size_t changed = 0;
+    size_t brighter = 0;
     size_t highlights = 0;
-    size_t wrong = 0;
     for (size_t pixel = 0; pixel < pixelCount(); ++pixel) {
-        if (black(albedo, pixel) || !black(water, pixel))
+        for (size_t channel = pixel * 4; channel < pixel * 4 + 3; ++channel) {
+            changed += std::abs(lighting[channel] - paintedLighting[channel]) > 1 ? 1 : 0;
+            brighter += specular[channel] > lighting[channel] + 1 ? 1 : 0;
+        }
+        highlights += specular[pixel * 4] > 8 ? 1 : 0;
+        if (black(paintedAlbedo, pixel) || !black(water, pixel))
             continue;
         ++models;
-        highlights += specular[pixel * 4] > 8 ? 1 : 0;
-        for (size_t channel = pixel * 4; channel < pixel * 4 + 3; ++channel) {
-            const float specularPart = linearFromSrgb(specular[channel]);
-            const float composed =
-                linearFromSrgb(albedo[channel]) * (linearFromSrgb(lighting[channel]) - specularPart) + specularPart;
-            // Three levels of the sRGB bytes in the brightest parts, where they are coarsest.
-            wrong += std::abs(linearFromSrgb(final[channel]) - composed) > 0.01f + 0.02f * composed ? 1 : 0;
-        }
+        const unsigned char* colour = &paintedAlbedo[pixel * 4];
+        paint += std::abs(colour[0] - 200) <= 1 && std::abs(colour[1] - 40) <= 1 && std::abs(colour[2] - 90) <= 1;
     }
-    smokeParticles->particles = particles;
     EXPECT_GT(models, pixelCount() / 3);
-    EXPECT_GT(highlights, models / 1000);
-    EXPECT_LT(wrong, models / 1000);
+    EXPECT_GT(paint, models * 99 / 100);
+    EXPECT_EQ(changed, 0u) << "the lighting view followed the textures";
+    EXPECT_EQ(brighter, 0u);
+    EXPECT_GT(highlights, pixelCount() / 1000);
     EXPECT_EQ(takeGlError(), 0u);
 }
 

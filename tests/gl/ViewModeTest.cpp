@@ -101,6 +101,24 @@ TEST_F(ViewModeTest, TermSwitchedOffReadsOneOnEverySurface)
     EXPECT_EQ(takeGlError(), 0u);
 }
 
+using Pixels = std::vector<unsigned char>;
+
+// Every texture's colour, level 0, read back as RGBA bytes.
+std::vector<Pixels> modelTexels()
+{
+    std::vector<Pixels> texels;
+    for (const std::shared_ptr<Texture>& texture : loadedTextures) {
+        GLint width = 0;
+        GLint height = 0;
+        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_HEIGHT, &height);
+        texels.emplace_back(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glGetTextureImage(texture->handle, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(texels.back().size()),
+                          texels.back().data());
+    }
+    return texels;
+}
+
 // With texels taken one each (no filter, no mipmaps), the albedo view of the models is made of
 // their texels' colours, and no light changes it: it is the same at noon and at night.
 TEST_F(ViewModeTest, AlbedoViewShowsTheTexelsOfTheSurfacesInAnyLight)
@@ -110,17 +128,9 @@ TEST_F(ViewModeTest, AlbedoViewShowsTheTexelsOfTheSurfacesInAnyLight)
     // Far enough that the fine detail, which varies the colour up close, has faded out.
     lookFrom(glm::vec3(-20.0f, 24.0f, 20.0f), glm::vec3(0.0f, 7.0f, 0.0f));
     std::unordered_set<uint32_t> texels;
-    for (const std::shared_ptr<Texture>& texture : loadedTextures) {
-        GLint width = 0;
-        GLint height = 0;
-        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_HEIGHT, &height);
-        Pixels rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        glGetTextureImage(texture->handle, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgba.size()),
-                          rgba.data());
+    for (const Pixels& rgba : modelTexels())
         for (size_t texel = 0; texel < rgba.size(); texel += 4)
             texels.insert(uint32_t{rgba[texel]} | uint32_t{rgba[texel + 1]} << 8 | uint32_t{rgba[texel + 2]} << 16);
-    }
     // The water has no texels: its pixels are those its fresnel view shows.
     const Pixels water = frameIn("water_fresnel");
     const Pixels noon = frameIn("albedo");
@@ -145,24 +155,6 @@ TEST_F(ViewModeTest, AlbedoViewShowsTheTexelsOfTheSurfacesInAnyLight)
     EXPECT_GT(models, pixelCount() / 2);
     EXPECT_GT(texelColours, models * 99 / 100);
     EXPECT_EQ(takeGlError(), 0u);
-}
-
-using Pixels = std::vector<unsigned char>;
-
-// Every texture's colour, level 0, read back as RGBA bytes.
-std::vector<Pixels> modelTexels()
-{
-    std::vector<Pixels> texels;
-    for (const std::shared_ptr<Texture>& texture : loadedTextures) {
-        GLint width = 0;
-        GLint height = 0;
-        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTextureLevelParameteriv(texture->handle, 0, GL_TEXTURE_HEIGHT, &height);
-        texels.emplace_back(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        glGetTextureImage(texture->handle, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(texels.back().size()),
-                          texels.back().data());
-    }
-    return texels;
 }
 
 // Level 0 of every texture replaced (the mipmaps made again from it, as the loader makes them).

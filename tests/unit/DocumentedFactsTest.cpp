@@ -2,11 +2,12 @@
 // what the code holds, so a change that makes a document wrong fails here and not in a reader's
 // hands. A new fact of this kind joins the table below.
 
+#include "core/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // "65", "2,181" or a number word up to twenty, as the documents write counts.
 std::optional<int> countOf(const std::string& written)
@@ -71,7 +64,7 @@ int shaderProgramCount()
 int sceneTestShardCount()
 {
     std::smatch match;
-    const std::string text = fileText("tests/CMakeLists.txt");
+    const std::string text = wholeFile("tests/CMakeLists.txt");
     return std::regex_search(text, match, std::regex(R"(set\(sceneTestShards ([0-9]+)\))")) ? std::stoi(match[1]) : -1;
 }
 
@@ -93,7 +86,7 @@ TEST(DocumentedFactsTest, CountsTheCodeFixesAreTheCodesCounts)
 {
     for (const DocumentedCount& fact : documentedCounts) {
         SCOPED_TRACE(std::string(fact.file) + ": \"" + fact.pattern + "\"");
-        const std::vector<int> counts = countsIn(fileText(fact.file), fact.pattern);
+        const std::vector<int> counts = countsIn(wholeFile(fact.file), fact.pattern);
         ASSERT_FALSE(counts.empty()) << "the document no longer states it: drop the row or mend the pattern";
         for (const int count : counts)
             EXPECT_EQ(count, fact.actual());
@@ -136,7 +129,7 @@ int lastNumberIn(const std::string& cell)
 
 TEST(DocumentedFactsTest, BadInputTotalsAreTheSumsOfTheirTable)
 {
-    const std::string text = fileText("docs/reliability.md");
+    const std::string text = wholeFile("docs/reliability.md");
     const auto rows = tableRowsAfter(text, "| input | runs | files broken | outcome |");
     ASSERT_GT(rows.size(), 5U);
     int runs = 0;
@@ -153,7 +146,7 @@ TEST(DocumentedFactsTest, BadInputTotalsAreTheSumsOfTheirTable)
 // The architecture's folder table names every class or unit of the code folders.
 TEST(DocumentedFactsTest, TheFolderTableNamesEveryHeader)
 {
-    const std::string text = fileText("docs/architecture.md");
+    const std::string text = wholeFile("docs/architecture.md");
     for (const char* folder : {"app", "render", "effects", "scene", "core", "resources"}) {
         const std::string rowStart = std::string("| `") + folder + "/` |";
         const size_t rowAt = text.find(rowStart);

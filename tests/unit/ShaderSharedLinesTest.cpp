@@ -1,24 +1,16 @@
 // Lines that several shader files need alike live in one file under shaders/, which each of them
 // includes (`#include "NAME"`, expanded by the shader loader): no shader holds a copy of its own.
 
+#include "core/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 size_t occurrences(const std::string& text, const std::string& part)
 {
@@ -55,15 +47,15 @@ TEST(ShaderSharedLinesTest, EveryUserIncludesTheOneFile)
 {
     for (const SharedFile& shared : sharedFiles) {
         SCOPED_TRACE(shared.file);
-        const std::string text = fileText(std::filesystem::path("shaders") / shared.file);
+        const std::string text = wholeFile(std::filesystem::path("shaders") / shared.file);
         EXPECT_EQ(occurrences(text, shared.definition), 1u);
         for (const std::string& user : shared.users) {
-            const std::string userText = fileText(std::filesystem::path("shaders") / user);
+            const std::string userText = wholeFile(std::filesystem::path("shaders") / user);
             EXPECT_EQ(occurrences(userText, includeLine(shared.file)), 1u) << user;
         }
     }
     for (const std::string& user : sharedFiles[1].users) {
-        const std::string text = fileText(std::filesystem::path("shaders") / user);
+        const std::string text = wholeFile(std::filesystem::path("shaders") / user);
         EXPECT_LT(text.find(includeLine("light_block.glsl")), text.find(includeLine("sky_light.glsl"))) << user;
     }
 }
@@ -76,7 +68,7 @@ TEST(ShaderSharedLinesTest, NoShaderHoldsACopy)
     for (const auto& entry : std::filesystem::directory_iterator("shaders")) {
         ++shaderFiles;
         const std::string name = entry.path().filename().string();
-        const std::string text = fileText(entry.path());
+        const std::string text = wholeFile(entry.path());
         for (const SharedFile& shared : sharedFiles) {
             if (name == shared.file)
                 continue;

@@ -29,10 +29,13 @@ if [ "$status" -ne 0 ] && ! grep -q "LeakSanitizer: detected memory leaks" "$rep
   exit 1
 fi
 
-# One block per leak: its heading line and its stack frames.
+# One block per leak: its heading line and its stack frames. A block is ours when a symbolized
+# frame (" in FUNCTION FILE:LINE") lies in the repository; a bare module address does not count,
+# since the build folders lie in the repository too and an unloaded library's block may be
+# named by the address of a module loaded there since.
 ours=$(awk -v root="$PWD/" '
   /^(Direct|Indirect) leak of/ { if (block != "" && mine) print block; block = $0; mine = 0; next }
-  /^ +#[0-9]+ / && block != "" { block = block "\n" $0; if (index($0, root)) mine = 1; next }
+  /^ +#[0-9]+ / && block != "" { block = block "\n" $0; if (index($0, " in ") && index($0, root)) mine = 1; next }
   END { if (block != "" && mine) print block }' "$report")
 leaks=$(grep -c -E '^(Direct|Indirect) leak of' "$report" || true)
 if [ -n "$ours" ]; then

@@ -12,6 +12,7 @@ uniform mat4 projMat;
 layout(location = 0) out vec4 fragColor;
 
 #include "sky_light.glsl"
+#include "tone.glsl"
 
 float luminanceOf(vec3 color)
 {
@@ -38,5 +39,5 @@ void main()
     float farPlane = projMat[3][2] / (projMat[2][2] + 1.0);
     float waterEnd = -max(cameraPosition.y, 1.0) / farPlane;
     float haze = smoothstep(1.6 * waterEnd - 0.01, 1.1 * waterEnd, direction.y) * (1.0 - smoothstep(0.0, 0.06, direction.y));
-    fragColor = vec4(mix(sky, hazeColor(direction), haze), 1.0);
+    fragColor = vec4(toned(mix(sky, hazeColor(direction), haze)), 1.0);
 }

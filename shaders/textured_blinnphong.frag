@@ -152,6 +152,7 @@ float sunVisibility(vec3 normal, vec3 toLight)
 }
 
 #include "sky_light.glsl"
+#include "tone.glsl"
 
 // Light from the sky above and from the sunlit ground below, in place of one flat ambient term:
 // faces turned up catch the sky's light (the sun's ambient, a little cooled by the sky's own
@@ -200,8 +201,8 @@ void main()
                   + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
                                   + lightSpecular.rgb * specularTerm * material.specular))
                * ambientVisibility();
-    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
+    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye, cameraPosition.y, vertexIn.worldPosition.y));
 
-    fragColor = vec4(color, 1.0 - drawTransparent);
+    fragColor = vec4(toned(color), 1.0 - drawTransparent);
     viewPositionOut = vertexIn.viewPosition;
 }

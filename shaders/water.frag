@@ -37,6 +37,7 @@ const float highlightShininess = 40.0;
 const float highlightStrength = 0.6;
 
 #include "sky_light.glsl"
+#include "tone.glsl"
 
 // A ripple direction in [-1, 1]^2 from two samples scrolling in different directions at
 // different scales, so the pattern never simply slides.
@@ -126,11 +127,11 @@ void main()
     float opacity = shoreOpacity(waterDepth, toEye);
     vec2 rippleDirection = ripple() * opacity;
     vec2 lookup = screenCoords + rippleDirection * waveAmplitude;
-    vec3 reflection = texture(reflectionTexture, insideImage(lookup, reflectionTexture)).rgb;
+    vec3 reflection = untoned(texture(reflectionTexture, insideImage(lookup, reflectionTexture)).rgb);
     // The water's own colour follows the daylight, as the images it mixes do.
     vec3 waterColor = waterTint * sunHue.rgb;
     float absorbed = 1.0 - (1.0 - surfaceAbsorption) * exp(-absorptionPerUnit * waterDepth);
-    vec3 floorColor = texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb;
+    vec3 floorColor = untoned(texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb);
     vec3 refraction = mix(floorColor, waterColor, absorbed);
 
     float refractiveShare = pow(clamp(abs(toEye.y), 0.0, 1.0), 1.0 / fresnelPower);
@@ -144,8 +145,8 @@ void main()
 
     // The refraction and depth images have the same size, so the floor's place in one is its
     // place in the other.
-    vec3 shoreColor = texture(refractionTexture, seabed).rgb;
+    vec3 shoreColor = untoned(texture(refractionTexture, seabed).rgb);
     color = mix(shoreColor, color, opacity);
-    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
-    fragColor = vec4(color, 1.0);
+    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye, cameraPosition.y, vertexIn.worldPosition.y));
+    fragColor = vec4(toned(color), 1.0);
 }

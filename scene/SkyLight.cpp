@@ -22,7 +22,9 @@ SkyLight skyLightOf(const glm::vec3& sunColor)
     const glm::vec3 pureHue = sky.sunHue / std::max(luminanceOf(sky.sunHue), 1e-4f);
     sky.tint = brightness * glm::mix(glm::vec3(1.0f), pureHue, 0.15f);
     const glm::vec3 discHue = sunColor / std::max({sunColor.r, sunColor.g, sunColor.b, 1e-4f});
-    sky.sunDisc = glm::mix(discHue, glm::vec3(1.0f), 0.3f + 0.5f * sky.daylight) *
-                  (0.15f + 0.85f * glm::smoothstep(0.0f, 0.35f, sky.daylight));
+    // The disc keeps its full brightness, mostly white, until the sun is almost down: the
+    // toned sky around it at dusk is bright, and a dimmed disc read as a dark blot in it.
+    sky.sunDisc = glm::mix(discHue, glm::vec3(1.0f), 0.8f + 0.2f * sky.daylight) *
+                  (0.15f + 0.85f * glm::smoothstep(0.0f, 0.1f, sky.daylight));
     return sky;
 }

@@ -4,7 +4,7 @@
 // white, so bright sky and sunlit sand keep their shading instead of
 // clipping. What is added to the frame afterwards (beams, smoke, the sun's disc) is not toned.
 const float toneExposure = 1.8;
-const float toneContrast = 1.1;   // a power on the light: deepens shade, keeps bright ground bright
+const float toneContrast = 1.1; // a power on the light: deepens shade, keeps bright ground bright
 const float toneKnee = 0.8;
 // What the curve rolls off towards: a little short of white, so the sun's disc, drawn in full
 // white after the curve, always stands out of the brightest sky around it.

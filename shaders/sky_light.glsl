@@ -63,11 +63,12 @@ float meanFogDensity(float fromHeight, float toHeight)
 // distance, which is how the ground's distance runs up the screen towards the horizon: the haze
 // rises smoothly there instead of standing as a wall. The distance counts as far as the fog met
 // on the way makes it; near the far plane the haze closes in whatever the height, so the water's
-// far edge meets the sky's haze.
+// far edge meets the sky's haze; it closes
 float hazeAt(float distance, float eyeHeight, float pointHeight)
 {
     float foggedDistance = distance * meanFogDensity(eyeHeight, pointHeight);
     float fogged = 1.0 - smoothstep(1.0 / hazeEnd, 1.0 / hazeStart, 1.0 / max(foggedDistance, 1e-3));
-    float closing = 1.0 - smoothstep(1.0 / hazeEnd, 1.0 / hazeClosingStart, 1.0 / max(distance, 1e-3));
+    // evenly, without smoothstep's steeper middle, which from a high view read as a band.
+    float closing = clamp((1.0 / hazeClosingStart - 1.0 / max(distance, 1e-3)) / (1.0 / hazeClosingStart - 1.0 / hazeEnd), 0.0, 1.0);
     return max(fogged, closing);
 }

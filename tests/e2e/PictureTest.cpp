@@ -1025,10 +1025,11 @@ TEST(PictureTest, SkyAndSunFollowTheTimeOfDay)
 }
 
 // The largest change of a channel's mean from one row to the next (rows y0 to y1 from the lower
-// left, over columns x0 to x1): a straight horizontal edge shows as a step.
+// left, over columns x0 to x1) beyond the change the rows a few above and below it make: a straight
+// horizontal edge shows as a step, while the haze's even gradient towards the horizon does not.
 float largestRowStep(const Picture& picture, int x0, int x1, int y0, int y1)
 {
-    float largest = 0.0f;
+    std::vector<glm::vec3> steps;
     glm::vec3 previous(0.0f);
     for (int y = y0; y < y1; ++y) {
         glm::vec3 sum(0.0f);
@@ -1036,8 +1037,14 @@ float largestRowStep(const Picture& picture, int x0, int x1, int y0, int y1)
             sum += picture.pixel(x, y);
         const glm::vec3 mean = sum / float(x1 - x0);
         if (y > y0)
-            largest = std::max(largest, largestChannel(glm::abs(mean - previous)));
+            steps.push_back(mean - previous);
         previous = mean;
+    }
+    constexpr int around = 4;
+    float largest = 0.0f;
+    for (int i = around; i + around < int(steps.size()); ++i) {
+        const glm::vec3 gradient = 0.5f * (steps[i - around] + steps[i + around]);
+        largest = std::max(largest, largestChannel(glm::abs(steps[i] - gradient)));
     }
     return largest;
 }

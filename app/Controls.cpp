@@ -37,11 +37,6 @@ bool modifiersHeld(GLFWwindow* eventWindow, int modifiers)
 
 } // namespace
 
-void togglePause()
-{
-    stepSettingByKey(*findSettingOfKey("P"));
-}
-
 const std::vector<KeyBinding>& keyBindings()
 {
     // One row a key; a row may ask for a modifier held with its key.

@@ -22,7 +22,5 @@ int boundKeyNamed(const std::string& name);
 // Runs the action bound to a key; false when the key has none.
 bool applyKeyAction(int key);
 
-void togglePause();
-
 // GLFW's key callback: every key event polls the whole table.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);

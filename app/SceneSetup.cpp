@@ -64,6 +64,14 @@ glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize)
     return hasPixels ? framebufferSize : openedSize;
 }
 
+void createSceneShaders()
+{
+    flatColorShader = new Shader("shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag");
+    sceneShader = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+}
+
 void initScene()
 {
     glEnable(GL_DEPTH_TEST);
@@ -99,11 +107,7 @@ void initScene()
                                         tunables.smoke.lifetime, -0.1f);
     smokeParticles->reset(smokeEmitterPosition);
 
-    flatColorShader = new Shader("shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag");
-    sceneShader = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-
+    createSceneShaders();
     createSceneUniforms();
     createTunableUniforms();
 

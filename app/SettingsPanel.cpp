@@ -2,8 +2,9 @@
 
 #include "app/LivePassTimings.h"
 #include "app/ShaderReload.h"
+#include "core/ApplicationState.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Settings.h"
 #include "scene/Camera.h"
 

@@ -42,7 +42,7 @@ constexpr GLenum textureUnitEnum(GLint unit)
 namespace UniformBlockBinding {
 
 constexpr GLuint cameraMatrices = 0; // view and projection, in the scene uniform buffer
-constexpr GLuint lightValues = 1;    // the sun and the camera position, in the same buffer
+constexpr GLuint lightValues = 1;    // the sun, the eye and the sky's light, in the same buffer
 constexpr GLuint occlusionKernel = 2;
 constexpr GLuint tunableValues = 3; // the numbers a user may turn, in their own buffer
 

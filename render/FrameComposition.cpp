@@ -1,9 +1,10 @@
 #include "render/FrameComposition.h"
 
+#include "core/ApplicationState.h"
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/SSAOEffect.h"

@@ -113,6 +113,8 @@ void addSavingOptions(OptionParser& parser, CaptureOptions& options)
                                     });
     parser.addFlag("--debug-output", "a GL debug context: print its errors and, at the end, the count of messages",
                    options.debugOutput);
+    parser.addInteger("--held-every", "N", "print what the program holds before every N-th frame",
+                      options.heldResourcesInterval, 0);
 }
 
 bool checkFramesReached(const CaptureOptions& options, std::string& reason)

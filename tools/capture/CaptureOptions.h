@@ -48,13 +48,15 @@ struct CaptureOptions {
     std::vector<ShotRange> shotRanges;
     std::vector<ScheduledResize> resizes;
     bool debugOutput = false;
+    int heldResourcesInterval = 0; // --held-every: 0 reports nothing
 };
 
 // The options a batch case may carry as well as the command line: --size, --frames, --dt,
 // --time, --view and --key.
 void addCaseOptions(OptionParser& parser, CaptureOptions& options);
 
-// The options of the command line alone: --shot, --shot-range, --resize and --debug-output.
+// The options of the command line alone: --shot, --shot-range, --resize, --debug-output and
+// --held-every.
 void addSavingOptions(OptionParser& parser, CaptureOptions& options);
 
 // False with the reason when a key, a shot, a range's last frame or a resize falls on a frame

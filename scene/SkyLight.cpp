@@ -24,7 +24,7 @@ SkyLight skyLightOf(const glm::vec3& sunColor)
     const glm::vec3 discHue = sunColor / std::max({sunColor.r, sunColor.g, sunColor.b, 1e-4f});
     // The disc keeps its full brightness, mostly white, until the sun is almost down: the
     // toned sky around it at dusk is bright, and a dimmed disc read as a dark blot in it.
-    sky.sunDisc = glm::mix(discHue, glm::vec3(1.0f), 0.8f + 0.2f * sky.daylight) *
+    sky.sunDisc = glm::mix(discHue, glm::vec3(1.0f), 0.3f + 0.5f * glm::smoothstep(0.0f, 0.1f, sky.daylight)) *
                   (0.15f + 0.85f * glm::smoothstep(0.0f, 0.1f, sky.daylight));
     return sky;
 }

@@ -1315,15 +1315,18 @@ TEST_F(NoonFromTheStart, BeamsStreamFromTheSunWithoutVeilingTheDay)
             lifted += liftAt(noon, unlit, x, y) >= 10.0f ? 1 : 0;
     EXPECT_LE(lifted, width * height * 15 / 100);
 
-    const std::vector<std::string> treesAtSunset = {"--view", "14,8,-2,18,5,-12"};
-    CaptureRun sunset(44.0, {}, {{0, "trees"}}, 1.0 / 30.0, treesAtSunset);
-    std::vector<std::string> withoutGain = treesAtSunset;
-    withoutGain.insert(withoutGain.end(), {"--set", "beams.gain=0"});
-    CaptureRun sunsetUnlit(44.0, {}, {{0, "trees"}}, 1.0 / 30.0, withoutGain);
-    ASSERT_EQ(sunset.result.exitStatus, 0) << sunset.result.standardError;
-    ASSERT_EQ(sunsetUnlit.result.exitStatus, 0) << sunsetUnlit.result.standardError;
-    const Picture trees = sunset.picture("trees");
-    const Picture treesUnlit = sunsetUnlit.picture("trees");
+    // The trees view at 44 s with the beams, then without them.
+    std::vector<std::unique_ptr<CaptureRun>> sunset;
+    for (const std::vector<std::string>& beams : {std::vector<std::string>{}, {"--set", "beams.gain=0"}}) {
+        std::vector<std::string> arguments = {"--view", "14,8,-2,18,5,-12"};
+        arguments.insert(arguments.end(), beams.begin(), beams.end());
+        sunset.push_back(std::make_unique<CaptureRun>(44.0, std::vector<std::pair<int, std::string>>{},
+                                                      std::vector<std::pair<int, std::string>>{{0, "trees"}},
+                                                      1.0 / 30.0, arguments));
+        ASSERT_EQ(sunset.back()->result.exitStatus, 0) << sunset.back()->result.standardError;
+    }
+    const Picture trees = sunset[0]->picture("trees");
+    const Picture treesUnlit = sunset[1]->picture("trees");
     ASSERT_TRUE(trees.valid() && treesUnlit.valid());
     // Row 170 from the top runs past the near fir's trunk and the broadleaf crown beside the sun.
     const int row = height - 1 - 170;

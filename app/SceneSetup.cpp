@@ -12,6 +12,8 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/FrameComparison.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
@@ -79,6 +81,7 @@ void initScene()
     glEnable(GL_CLIP_DISTANCE0);
 
     initShadowMapping();
+    initFrameComparison();
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -143,9 +146,11 @@ void cleanupScene()
     destroy(sceneShader);
     destroy(flatColorShader);
     releaseShadowMapping();
+    releaseFrameComparison();
     releaseSceneUniforms();
     releaseTunableUniforms();
     releaseScreenQuad();
+    releaseScaledWindowPasses();
 
     destroy(textRenderer);
     destroy(ssaoEffect);

@@ -30,6 +30,10 @@ constexpr GLint waterRefractionDepth = 3;
 constexpr GLint occlusionBlurPositions = 3;
 constexpr GLint occlusionBlurSource = 0;
 
+// The A/B comparison, drawn over the finished frame: frame A and the frame it is compared with.
+constexpr GLint comparedFrame = 0;
+constexpr GLint liveFrame = 1;
+
 } // namespace TextureUnit
 
 constexpr GLenum textureUnitEnum(GLint unit)

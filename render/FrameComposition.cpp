@@ -3,15 +3,18 @@
 #include "core/ApplicationState.h"
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneObjects.h"
 #include "core/Tunables.h"
+#include "core/WindowPassChoice.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/SSAOEffect.h"
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
 #include "render/MainPass.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
 #include "resources/Shader.h"
@@ -36,6 +39,20 @@ void followImageQuality(ImageQuality& quality)
         quality.refractionScale = waterEffect->refractionScale;
     if (!lightbeamsEffect->followBeamScale(quality.beamScale))
         quality.beamScale = lightbeamsEffect->beamScale;
+    quality.renderScale = followRenderScale(quality.renderScale);
+}
+
+// Whether the window pass draws under the chosen window passes; the one shown alone starts
+// from black, over the depth the passes before it left.
+bool windowPassDraws(FramePass pass)
+{
+    if (windowPassIndex(pass) > windowPassIndex(windowPassChoice.stopAfter))
+        return false;
+    if (windowPassChoice.alone && pass == windowPassChoice.stopAfter) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    return true;
 }
 
 } // namespace
@@ -76,39 +93,42 @@ void composeFrame()
     }
 
     // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
-    // views.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // views (below a render scale of 1 into the scaled image, drawn up to the window after them).
+    bindWindowFramebuffer();
     clearToSunColor();
 
-    if (drawSkybox) {
+    if (windowPassDraws(FramePass::Sky) && drawSkybox) {
         const FramePassScope scope(FramePass::Sky);
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
     }
-    {
+    if (windowPassDraws(FramePass::MainPass)) {
         const FramePassScope scope(FramePass::MainPass);
         drawMainPass();
     }
     dropRequiredTexture(sceneShader->programHandle, "shadowMap");
-    {
+    if (windowPassDraws(FramePass::WaterSurface)) {
         const FramePassScope scope(FramePass::WaterSurface);
         Shader* waterShader = waterEffect->prepareDraw();
         const glm::mat4 volume = cameraViewProjection();
         waterModel->draw(waterShader, frustumCulling ? &volume : nullptr, textureFilterMode);
     }
-    {
+    if (windowPassDraws(FramePass::Smoke)) {
         const FramePassScope scope(FramePass::Smoke);
         drawSmoke();
     }
-    {
+    if (windowPassDraws(FramePass::BeamComposite)) {
         const FramePassScope scope(FramePass::BeamComposite);
         composeLightbeams();
     }
-    if (useShadows && debugShadowMap) {
+    if (windowPassDraws(FramePass::ShadowDebug) && useShadows && debugShadowMap) {
         const FramePassScope scope(FramePass::ShadowDebug);
         drawShadowMapDebug();
     }
-    const FramePassScope scope(FramePass::Overlay);
-    drawDebugInfo();
+    endWindowPasses();
+    if (windowPassDraws(FramePass::Overlay)) {
+        const FramePassScope scope(FramePass::Overlay);
+        drawDebugInfo();
+    }
 }
 
 void drawFrame(const std::function<void()>& beforePresent)

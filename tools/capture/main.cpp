@@ -25,6 +25,9 @@
 // --debug-output asks for a debug context, prints the driver's renderer name, each GL debug
 // message of the error type or of high severity and, at the end, the count of messages by
 // severity and of errors, the frames run and the clock of the day.
+// --wipe COLUMN saves each shot as a wipe: the frame left of the column and, right of it, the
+// same moment drawn again after the --wipe-set changes (NAME=VALUE, repeatable), which are
+// then undone; the comparison is the settings panel's own (Take A and the wipe).
 // --held-every N prints what the program holds (tools/capture/HeldResources.h) before frame 0,
 // before every N-th frame after it and after the last frame when N divides the frame count:
 // "held at frame F: heap in use ... kB; GL objects: ...". Taken before the keys of that frame.
@@ -39,6 +42,8 @@
 #include "core/DayClock.h"
 #include "core/SceneObjects.h"
 #include "core/WindowPixels.h"
+#include "render/FrameComparison.h"
+#include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
@@ -136,6 +141,20 @@ bool resizeWindow(int width, int height)
     return true;
 }
 
+// The finished frame in the back buffer becomes the wipe's left side; the same moment drawn
+// again with the wipe's changes, its right side. The settings are put back afterwards.
+void drawWipe(const CaptureOptions& options)
+{
+    takeComparisonFrame();
+    std::vector<SettingChange> previous;
+    for (const SettingChange& change : options.wipeSettings)
+        previous.insert(previous.begin(), {change.row, change.row->read()});
+    applySettings(options.wipeSettings);
+    composeFrame();
+    drawFrameComparison(ComparisonView::wipe, options.wipeColumn, 1.0f);
+    applySettings(previous);
+}
+
 bool savePng(const std::string& path, int width, int height)
 {
     // The file's folder is made first, so a fresh checkout can write to out/ at once.
@@ -204,6 +223,8 @@ int runCapture(const CaptureOptions& options)
             for (const Shot& shot : options.shots) {
                 if (shot.frame != frame)
                     continue;
+                if (options.wipeColumn >= 0)
+                    drawWipe(options);
                 if (savePng(shot.path, windowWidth, windowHeight)) {
                     const glm::vec3 eaglePosition = eagle->worldPosition();
                     std::cout << "captured frame " << frame << ": " << shot.path << " sun colour " << sun->color.r

@@ -32,10 +32,10 @@ layout(location = 0) out vec4 fragColor;
 // units of water the eye looks through the one turns into the other.
 const vec3 shallowTint = vec3(0.02, 0.36, 0.34);
 const vec3 deepTint = vec3(0.005, 0.05, 0.15);
-const float deepeningLength = 8.0;
+const float deepeningLength = 10.0;
 // The share of the floor's light the water swallows per unit the eye looks through it: red
 // first, blue last, so the floor turns turquoise and then fades into the water's own colour.
-const vec3 absorptionPerUnit = vec3(1.1, 0.32, 0.24);
+const vec3 absorptionPerUnit = vec3(0.9, 0.26, 0.2);
 // --- end of colour through the water ---
 // The share of light the surface mirrors seen straight down, and the power with which it rises
 // to all of it along the surface (Schlick's form): a low eye sees into the water near by and a
@@ -110,7 +110,7 @@ float eyeDistance(float windowDepth)
 
 // --- Shoreline ---
 // Water this shallow (world units, straight down) or shallower fades into the floor under it.
-const float shoreFadeDepth = 0.2;
+const float shoreFadeDepth = 0.3;
 
 // Texels around a point further apart than this (world units, along the view) do not show
 // one stretch of floor.

@@ -664,15 +664,28 @@ TEST(PictureTest, OverlayLinesAndPauseNoticeShowInALowWindow)
 }
 
 // Bright blue pixels standing out from the pixels three rows above and below them: the line
-// the water once drew along the shore, where its depth image read the cleared far depth.
+// the water once drew along the shore, where its depth image read the cleared far depth. The
+// sun's sparks on the ripples are not counted: their white cores and the few pixels around them.
 int shorelinePixels(const Picture& picture)
 {
     const glm::ivec2 size = picture.size();
+    const auto nearSpark = [&](int x, int y) {
+        constexpr int reach = 3;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const glm::ivec2 at = glm::clamp(glm::ivec2(x + dx, y + dy), glm::ivec2(0), size - 1);
+                const glm::vec3 p = picture.pixel(at.x, at.y);
+                if (std::min({p.r, p.g, p.b}) > 200.0f)
+                    return true;
+            }
+        return false;
+    };
     int count = 0;
     for (int y = 3; y < size.y - 3; ++y)
         for (int x = 0; x < size.x; ++x) {
             const glm::vec3 p = picture.pixel(x, y);
-            if (p.b - p.r > 30.0f && p.b - picture.pixel(x, y + 3).b > 15.0f && p.b - picture.pixel(x, y - 3).b > 15.0f)
+            if (p.b - p.r > 30.0f && p.b - picture.pixel(x, y + 3).b > 15.0f &&
+                p.b - picture.pixel(x, y - 3).b > 15.0f && !nearSpark(x, y))
                 ++count;
         }
     return count;
@@ -689,7 +702,8 @@ TEST(PictureTest, ShorelineHasNoBrightLine)
         const Picture shore = run.picture("shore");
         ASSERT_GT(shore.size().x, 0);
         // Before: 1,009 and 1,913. After: 17 and 59, a small patch beside a stone at the water's
-        // edge at 1440 x 900 that no longer reads as a line.
+        // edge at 1440 x 900 that no longer reads as a line; with the sparks under the toned
+        // exposure, 166 at 1440 x 900 but for the sparks' rims, 53 without them.
         EXPECT_LE(shorelinePixels(shore), 100);
     }
 }

@@ -14,6 +14,8 @@
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
 #include "render/FrameComparison.h"
+#include "render/FramePreview.h"
+#include "render/FrameTable.h"
 #include "render/ScaledWindowPasses.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
@@ -81,8 +83,11 @@ void initScene()
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_CLIP_DISTANCE0);
+    // While the draw checks run, each pass is held to its row of the frame table.
+    checkPassesAgainst(frameTable());
 
     initShadowMapping();
+    initFramePreview();
     initFrameComparison();
 
     int framebufferWidth = 0;
@@ -149,6 +154,7 @@ void cleanupScene()
     destroy(sceneShader);
     destroy(flatColorShader);
     releaseShadowMapping();
+    releaseFramePreview();
     releaseFrameComparison();
     releaseSceneUniforms();
     releaseTunableUniforms();

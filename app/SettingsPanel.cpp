@@ -2,6 +2,7 @@
 
 #include "app/BookmarkPanel.h"
 #include "app/ComparisonPanel.h"
+#include "app/FramePanel.h"
 #include "app/LivePassTimings.h"
 #include "app/ShaderReload.h"
 #include "core/ApplicationState.h"
@@ -178,6 +179,7 @@ void startTimings()
 
 void stopTimings()
 {
+    hideFrameMap();
     if (framePassObserver == timings.get())
         framePassObserver = nullptr;
     timings.reset();
@@ -358,6 +360,7 @@ void buildPanel()
         ImGui::PushItemWidth(ImGui::GetWindowWidth() * 0.45f);
         if (ImGui::CollapsingHeader("Frame timings", ImGuiTreeNodeFlags_DefaultOpen))
             showFrameTimes();
+        showFrameSection(*timings);
         showSettings();
         if (ImGui::CollapsingHeader("Compare and step", ImGuiTreeNodeFlags_DefaultOpen))
             showComparisonSection();
@@ -430,6 +433,7 @@ void shutdownSettingsPanel()
         return;
     if (shown)
         toggleSettingsPanel();
+    releaseFrameMap();
     glfwSetKeyCallback(panelWindow, program.key);
     glfwSetCharCallback(panelWindow, program.character);
     glfwSetMouseButtonCallback(panelWindow, program.mouseButton);
@@ -473,6 +477,7 @@ void drawSettingsPanel()
     if (!shown)
         return;
     timings->endFrame();
+    endFrameMapFrame();
     drawComparisonOverFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

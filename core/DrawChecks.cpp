@@ -17,6 +17,8 @@ std::function<void(const std::string& fault)> drawCheckFailed = [](const std::st
     std::abort();
 };
 
+std::function<PassImages(FramePass pass)> passImagesOf;
+
 namespace {
 
 // The binding a sampler type reads on its unit; 0 for types the program does not use.
@@ -74,6 +76,32 @@ GLuint textureBoundOn(GLint unit, GLenum bindingQuery)
     glGetIntegerv(bindingQuery, &texture);
     glActiveTexture(static_cast<GLenum>(activeUnit));
     return static_cast<GLuint>(texture);
+}
+
+bool holds(const std::vector<GLuint>& textures, GLuint texture)
+{
+    return std::find(textures.begin(), textures.end(), texture) != textures.end();
+}
+
+std::string inPass(FramePass pass)
+{
+    return std::string("pass \"") + framePassName(pass) + "\" ";
+}
+
+// The draw against the row of the pass it runs in.
+void checkAgainstPass(FramePass pass, const std::vector<GLuint>& targets, const std::vector<SampledTexture>& sampled)
+{
+    const PassImages images = passImagesOf(pass);
+    if (targets.empty() && !images.window)
+        drawCheckFailed(inPass(pass) + "draws into the window, which its row does not write");
+    for (GLuint target : targets)
+        if (!holds(images.writes, target))
+            drawCheckFailed(inPass(pass) + "draws into texture " + std::to_string(target) +
+                            ", which its row does not write");
+    for (const SampledTexture& read : sampled)
+        if (read.texture != 0 && holds(images.frameImages, read.texture) && !holds(images.reads, read.texture))
+            drawCheckFailed(inPass(pass) + "samples texture " + std::to_string(read.texture) + " with \"" +
+                            read.samplerName + "\", which its row does not read");
 }
 
 } // namespace
@@ -157,10 +185,14 @@ void checkBeforeDraw()
         return;
     const std::vector<GLuint> targets = drawTargetTextures();
     const GLuint program = currentProgram();
-    // Reading the samplers back is the costly part; most draws need neither check.
-    if (targets.empty() && !hasRequirements(program))
+    const bool againstPass = passImagesOf && runningFramePass;
+    // Reading the samplers back is the costly part; most draws outside the passes need no check.
+    if (targets.empty() && !hasRequirements(program) && !againstPass)
         return;
-    for (const SampledTexture& sampled : sampledTextures()) {
+    const std::vector<SampledTexture> sampledNow = sampledTextures();
+    if (againstPass)
+        checkAgainstPass(*runningFramePass, targets, sampledNow);
+    for (const SampledTexture& sampled : sampledNow) {
         if (sampled.texture != 0 && std::find(targets.begin(), targets.end(), sampled.texture) != targets.end())
             drawCheckFailed("sampler \"" + sampled.samplerName + "\" on unit " + std::to_string(sampled.unit) +
                             " reads texture " + std::to_string(sampled.texture) +

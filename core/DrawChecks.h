@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FramePass.h"
+
 #include <GL/glew.h>
 
 #include <functional>
@@ -37,7 +39,21 @@ std::vector<GLuint> drawTargetTextures();
 void requireSampledTexture(GLuint program, const std::string& samplerName, GLuint texture);
 void dropRequiredTexture(GLuint program, const std::string& samplerName);
 
+// What one pass of the frame may draw into and read, by texture name, as the frame's table
+// describes it: the textures it writes (and whether it draws into the window), the frame's
+// images it reads, and every image any pass of the frame writes.
+struct PassImages {
+    bool window = false;
+    std::vector<GLuint> writes;
+    std::vector<GLuint> reads;
+    std::vector<GLuint> frameImages;
+};
+// The images of a pass; while set, every checked draw inside a pass's scope is held to them.
+extern std::function<PassImages(FramePass pass)> passImagesOf;
+
 // Runs the checks when enabled: no texture the program samples may be attached to the
 // framebuffer it draws into (a feedback loop, whose results are undefined), and every sampler
-// of the program with a required texture reads that texture.
+// of the program with a required texture reads that texture; inside a pass, with passImagesOf
+// set, the draw goes only into what the pass writes and samples no image of the frame but
+// those the pass reads.
 void checkBeforeDraw();

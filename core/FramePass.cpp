@@ -3,6 +3,21 @@
 #include <array>
 
 FramePassObserver* framePassObserver = nullptr;
+FramePassObserver* frameImageObserver = nullptr;
+const FramePass* runningFramePass = nullptr;
+
+void reportPassStep(PassStep step)
+{
+    if (framePassObserver)
+        framePassObserver->stepEnds(step);
+    if (!frameImageObserver)
+        return;
+    // What the image observer draws belongs to no pass.
+    const FramePass* running = runningFramePass;
+    runningFramePass = nullptr;
+    frameImageObserver->stepEnds(step);
+    runningFramePass = running;
+}
 
 const char* framePassName(FramePass pass)
 {

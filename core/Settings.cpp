@@ -363,6 +363,13 @@ std::vector<SettingRow> makeSettingsTable()
             "passes still leave their depth.",
             WindowPassChoice{}.alone, nullptr, {}, [] { return windowPassChoice.alone ? 1.0 : 0.0; },
             [](double on) { windowPassChoice.alone = on != 0.0; }),
+        // The panel's Frame section follows this row and writes it back when opened or closed there.
+        switchRow(
+            "panel.frame_map", "Panel", "Frame map (the Frame section)",
+            "Opens the frame map beside the panel: every pass in order with its time and live images of what it "
+            "writes; click one to see it large, with the values of the texel under the cursor.",
+            PanelTunables{}.frameMap, nullptr, {}, [] { return tunables.panel.frameMap ? 1.0 : 0.0; },
+            [](double on) { tunables.panel.frameMap = on != 0.0; }),
     };
 }
 

@@ -72,6 +72,11 @@ struct ImageQuality {
     int preset = 2;
 };
 
+// What the settings panel shows besides the settings.
+struct PanelTunables {
+    bool frameMap = false; // the Frame section open: every pass with live images of what it writes
+};
+
 struct Tunables {
     CameraSpeeds camera;
     ShadowTunables shadows;
@@ -80,6 +85,7 @@ struct Tunables {
     BeamTunables beams;
     SmokeTunables smoke;
     ImageQuality quality;
+    PanelTunables panel;
 };
 
 extern Tunables tunables;

@@ -2,6 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/FramePass.h"
 #include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
@@ -234,6 +235,7 @@ void renderSSAOPass()
     endOffscreenPass(scene);
 
     ssaoEffect->computeSSAO(camera->getProjectionMatrix());
+    reportPassStep(PassStep::RawOcclusion);
     if (ssaoBlurEnabled)
         ssaoEffect->blurSSAO();
 

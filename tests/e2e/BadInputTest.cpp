@@ -179,9 +179,9 @@ TEST(BadInputTest, CommandLinesThatCannotRunEndWithTheirLine)
     }
 }
 
-// The fourteen programs by their two files under shaders/ (the beams' upsampling shares the
-// beams' vertex file, the frame comparison the shadow debug view's), named after the fragment
-// file.
+// The sixteen programs by their two files under shaders/ (the beams' upsampling shares the
+// beams' vertex file, the frame map's preview and the frame comparison the shadow debug view's),
+// named after the fragment file.
 struct ShaderPair {
     const char* vertex;
     const char* fragment;
@@ -198,6 +198,7 @@ const std::vector<ShaderPair> shaderPairs = {
     {"depth_shader_vsm", "depth_shader_vsm"},
     {"flame", "flame"},
     {"flat_singlecolor", "flat_singlecolor"},
+    {"quad_debug", "frame_preview"},
     {"quad_debug", "frame_comparison"},
     {"lightbeams", "lightbeams"},
     {"lightbeams", "lightbeams_upsample"},

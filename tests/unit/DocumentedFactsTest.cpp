@@ -58,7 +58,7 @@ std::vector<int> countsIn(const std::string& text, const std::string& pattern)
     return counts;
 }
 
-// The shader programs: one a fragment file (two programs share the beam shader's vertex file).
+// The shader programs: one a fragment file (two pairs of programs share a vertex file).
 int shaderProgramCount()
 {
     int programs = 0;

@@ -47,7 +47,7 @@ struct BeamTunables {
     float weight = 5.0f;          // weight of the first sample
     float decay = 0.98f;          // weight kept from one sample to the next
     float exposure = 0.0035f;     // scale of the gathered light
-    float screenBlendGain = 1.8f; // what the composite's screen blend is made up for near the sun
+    float screenBlendGain = 1.0f; // what the composite's screen blend is made up for near the sun
 };
 
 // The campfire's smoke; its emission and lifetime are also what the smoke is made with.

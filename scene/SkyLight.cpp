@@ -22,7 +22,11 @@ SkyLight skyLightOf(const glm::vec3& sunColor)
     const glm::vec3 pureHue = sky.sunHue / std::max(luminanceOf(sky.sunHue), 1e-4f);
     sky.tint = brightness * glm::mix(glm::vec3(1.0f), pureHue, 0.15f);
     const glm::vec3 discHue = sunColor / std::max({sunColor.r, sunColor.g, sunColor.b, 1e-4f});
-    sky.sunDisc = glm::mix(discHue, glm::vec3(1.0f), 0.3f + 0.5f * sky.daylight) *
-                  (0.15f + 0.85f * glm::smoothstep(0.0f, 0.35f, sky.daylight));
+    // The disc keeps its full brightness, nearly white (white by full day), until the sun is
+    // almost down: the toned sky around it at dusk is bright, and a dimmed disc read as a dark
+    // blot in it. At night it fades into the sky in its hue.
+    const float lit = glm::smoothstep(0.0f, 0.1f, sky.daylight);
+    const float whiteShare = 0.3f + 0.6f * lit + 0.1f * glm::smoothstep(0.5f, 1.0f, sky.daylight);
+    sky.sunDisc = glm::mix(discHue, glm::vec3(1.0f), whiteShare) * (0.15f + 0.85f * lit);
     return sky;
 }

@@ -66,7 +66,7 @@ float skyShare(vec3 floorLine, vec2 position)
 
 // The sky shines into the beams only near the sun; sky far from it would only veil the image.
 // The radius is a share of the window's height.
-const float sunGlowRadius = 0.22;
+const float sunGlowRadius = 0.08;
 const float glowFalloff = 1.0 / (2.0 * sunGlowRadius * sunGlowRadius);
 
 // Screen offsets measured in heights of the window in both directions.

@@ -11,6 +11,7 @@ const vec3 twilightColor = vec3(1.0, 0.36, 0.09);
 // far plane (600).
 const float hazeStart = 150.0;
 const float hazeEnd = 580.0;
+const float hazeClosingStart = 250.0;
 
 // The glow of dawn and dusk in a direction (unit length) from the eye.
 vec3 twilightGlow(vec3 direction)
@@ -36,10 +37,38 @@ vec3 hazeColor(vec3 direction)
     return paintedHorizonToward(direction) * skyTint.rgb + twilightGlow(direction);
 }
 
+// Height fog: the haze is thickest over the sea and thins out upward, so the island seen from
+// high above keeps its colour while the view along the sea still ends in haze. Its density is
+// full up to the fog's floor and falls by e every fogThinningHeight above.
+const float fogFloorHeight = 20.0;
+const float fogThinningHeight = 50.0;
+
+// The fog met on the way up from sea level to a height, in world units of full density.
+float fogBelow(float height)
+{
+    float above = max(height - fogFloorHeight, 0.0);
+    return min(height, fogFloorHeight) + fogThinningHeight * (1.0 - exp(-above / fogThinningHeight));
+}
+
+// The fog's mean density between two heights.
+float meanFogDensity(float fromHeight, float toHeight)
+{
+    float rise = abs(toHeight - fromHeight);
+    if (rise < 0.01)
+        return exp(-max(fromHeight - fogFloorHeight, 0.0) / fogThinningHeight);
+    return abs(fogBelow(toHeight) - fogBelow(fromHeight)) / rise;
+}
+
 // Share of the haze between the eye and a point this far away. It grows evenly with the inverse
 // distance, which is how the ground's distance runs up the screen towards the horizon: the haze
-// rises smoothly there instead of standing as a wall.
-float hazeAt(float distance)
+// rises smoothly there instead of standing as a wall. The distance counts as far as the fog met
+// on the way makes it; near the far plane the haze closes in whatever the height, so the water's
+// far edge meets the sky's haze; it closes
+float hazeAt(float distance, float eyeHeight, float pointHeight)
 {
-    return 1.0 - smoothstep(1.0 / hazeEnd, 1.0 / hazeStart, 1.0 / max(distance, 1e-3));
+    float foggedDistance = distance * meanFogDensity(eyeHeight, pointHeight);
+    float fogged = 1.0 - smoothstep(1.0 / hazeEnd, 1.0 / hazeStart, 1.0 / max(foggedDistance, 1e-3));
+    // evenly, without smoothstep's steeper middle, which from a high view read as a band.
+    float closing = clamp((1.0 / hazeClosingStart - 1.0 / max(distance, 1e-3)) / (1.0 / hazeClosingStart - 1.0 / hazeEnd), 0.0, 1.0);
+    return max(fogged, closing);
 }

@@ -12,6 +12,7 @@ uniform mat4 projMat;
 layout(location = 0) out vec4 fragColor;
 
 #include "sky_light.glsl"
+#include "tone.glsl"
 
 float luminanceOf(vec3 color)
 {
@@ -70,5 +71,5 @@ void main()
     float haze = smoothstep(1.6 * waterEnd - 0.01, 1.1 * waterEnd, direction.y) * (1.0 - smoothstep(0.0, 0.06, direction.y));
     float starVisibility = (1.0 - smoothstep(0.0, 0.3, daylight)) * smoothstep(0.03, 0.2, direction.y) * (1.0 - cloud);
     sky += starColor * (starLight(direction) * starVisibility);
-    fragColor = vec4(mix(sky, hazeColor(direction), haze), 1.0);
+    fragColor = vec4(toned(mix(sky, hazeColor(direction), haze)), 1.0);
 }

@@ -153,6 +153,7 @@ float sunVisibility(vec3 normal, vec3 toLight)
 
 #include "sky_light.glsl"
 #include "fire_light.glsl"
+#include "tone.glsl"
 
 // Light from the sky above and from the sunlit ground below, in place of one flat ambient term:
 // faces turned up catch the sky's light (the sun's ambient, a little cooled by the sky's own
@@ -213,8 +214,8 @@ void main()
     viewPositionOut = vertexIn.viewPosition;
     return;
 #endif
-    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
+    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye, cameraPosition.y, vertexIn.worldPosition.y));
 
-    fragColor = vec4(color, 1.0 - drawTransparent);
+    fragColor = vec4(toned(color), 1.0 - drawTransparent);
     viewPositionOut = vertexIn.viewPosition;
 }

@@ -32,10 +32,10 @@ layout(location = 0) out vec4 fragColor;
 // units of water the eye looks through the one turns into the other.
 const vec3 shallowTint = vec3(0.02, 0.36, 0.34);
 const vec3 deepTint = vec3(0.005, 0.05, 0.15);
-const float deepeningLength = 8.0;
+const float deepeningLength = 10.0;
 // The share of the floor's light the water swallows per unit the eye looks through it: red
 // first, blue last, so the floor turns turquoise and then fades into the water's own colour.
-const vec3 absorptionPerUnit = vec3(1.1, 0.32, 0.24);
+const vec3 absorptionPerUnit = vec3(0.9, 0.26, 0.2);
 // --- end of colour through the water ---
 // The share of light the surface mirrors seen straight down, and the power with which it rises
 // to all of it along the surface (Schlick's form): a low eye sees into the water near by and a
@@ -51,10 +51,6 @@ const float sheenStrength = 3.0;
 const float glitterShininess = 200.0;
 const float glitterStrength = 12.0;
 const float glitterFlatness = 0.7;
-// The water's colour rolls off from highlightKnee towards highlightCeiling and never clips to
-// white, so the brightest sparks keep their shape.
-const float highlightKnee = 0.7;
-const float highlightCeiling = 0.96;
 // --- end of glitter ---
 // --- Foam ---
 // Water shallower than this (units, straight down) carries foam, thicker towards the shore,
@@ -64,6 +60,7 @@ const vec3 foamAlbedo = vec3(0.7, 0.75, 0.75);
 // --- end of foam ---
 
 #include "sky_light.glsl"
+#include "tone.glsl"
 
 // A ripple direction in [-1, 1]^2 from two samples scrolling in different directions at
 // different scales, so the pattern never simply slides.
@@ -96,13 +93,6 @@ float foamCover(float verticalDepth)
     return smoothstep(threshold, threshold + 0.15, pattern) * (1.0 - smoothstep(0.6 * foamDepth, foamDepth, verticalDepth));
 }
 
-vec3 rolledOffHighlights(vec3 color)
-{
-    const float headroom = highlightCeiling - highlightKnee;
-    vec3 over = max(color - highlightKnee, 0.0);
-    return min(color, vec3(highlightKnee)) + headroom * (1.0 - exp(-over / headroom));
-}
-
 // Keeps a lookup half a texel inside the image it samples: the images repeat, and a linear
 // fetch any nearer the edge would blend in the opposite side.
 vec2 insideImage(vec2 coords, sampler2D image)
@@ -120,7 +110,7 @@ float eyeDistance(float windowDepth)
 
 // --- Shoreline ---
 // Water this shallow (world units, straight down) or shallower fades into the floor under it.
-const float shoreFadeDepth = 0.2;
+const float shoreFadeDepth = 0.3;
 
 // Texels around a point further apart than this (world units, along the view) do not show
 // one stretch of floor.
@@ -183,7 +173,7 @@ void main()
     float opacity = shoreOpacity(waterDepth, toEye);
     vec2 rippleDirection = ripple() * opacity;
     vec2 lookup = screenCoords + rippleDirection * waveAmplitude;
-    vec3 reflection = texture(reflectionTexture, insideImage(lookup, reflectionTexture)).rgb;
+    vec3 reflection = untoned(texture(reflectionTexture, insideImage(lookup, reflectionTexture)).rgb);
     // The floor seen through the rippled surface is the one whose image is read: the water in
     // front of it, and with it the colour, wobbles with the ripples instead of drawing the
     // floor's contours (the beach's shelf) as straight lines.
@@ -191,7 +181,7 @@ void main()
     // The water's own colour is daylight it scatters: it follows the sky's light at this hour.
     vec3 waterColor = mix(shallowTint, deepTint, 1.0 - exp(-seenDepth / deepeningLength)) * skyTint.rgb;
     vec3 transmitted = exp(-absorptionPerUnit * seenDepth);
-    vec3 floorColor = texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb;
+    vec3 floorColor = untoned(texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb);
     vec3 refraction = mix(waterColor, floorColor, transmitted);
 
     float refractiveShare = (1.0 - facingReflectance) * (1.0 - pow(1.0 - clamp(abs(toEye.y), 0.0, 1.0), fresnelPower));
@@ -203,7 +193,8 @@ void main()
     float sheen = pow(max(dot(reflect(fromLight, swell), toEye), 0.0), sheenShininess) * sheenStrength;
     vec3 sparkNormal = normalize(vec3(sparkSlope.x, glitterFlatness, sparkSlope.y));
     float glitter = pow(max(dot(reflect(fromLight, sparkNormal), toEye), 0.0), glitterShininess) * glitterStrength;
-    color = rolledOffHighlights(color + lightSpecular.rgb * (sheen + glitter));
+    // The shared tone curve rolls the sparks off short of white, so they keep their shape.
+    color += lightSpecular.rgb * (sheen + glitter);
 
     float verticalDepth = seenDepth * abs(toEye.y);
     vec3 foamLight = lightDiffuse.rgb * max(lightPosition.y - vertexIn.worldPosition.y, 0.0) / length(lightPosition.xyz - vertexIn.worldPosition) + lightAmbient.rgb;
@@ -211,7 +202,7 @@ void main()
 
     // The refraction and depth images have the same size, so the floor's place in one is its
     // place in the other.
-    vec3 shoreColor = texture(refractionTexture, seabed).rgb;
+    vec3 shoreColor = untoned(texture(refractionTexture, seabed).rgb);
     color = mix(shoreColor, color, opacity);
 #ifdef VIEW_MODES
     fragColor = vec4(waterViewColor(reflection, refraction, 1.0 - refractiveShare, swell,
@@ -220,6 +211,6 @@ void main()
                      1.0);
     return;
 #endif
-    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye));
-    fragColor = vec4(color, 1.0);
+    color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye, cameraPosition.y, vertexIn.worldPosition.y));
+    fragColor = vec4(toned(color), 1.0);
 }

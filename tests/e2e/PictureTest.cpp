@@ -664,15 +664,28 @@ TEST(PictureTest, OverlayLinesAndPauseNoticeShowInALowWindow)
 }
 
 // Bright blue pixels standing out from the pixels three rows above and below them: the line
-// the water once drew along the shore, where its depth image read the cleared far depth.
+// the water once drew along the shore, where its depth image read the cleared far depth. The
+// sun's sparks on the ripples are not counted: their white cores and the few pixels around them.
 int shorelinePixels(const Picture& picture)
 {
     const glm::ivec2 size = picture.size();
+    const auto nearSpark = [&](int x, int y) {
+        constexpr int reach = 3;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const glm::ivec2 at = glm::clamp(glm::ivec2(x + dx, y + dy), glm::ivec2(0), size - 1);
+                const glm::vec3 p = picture.pixel(at.x, at.y);
+                if (std::min({p.r, p.g, p.b}) > 200.0f)
+                    return true;
+            }
+        return false;
+    };
     int count = 0;
     for (int y = 3; y < size.y - 3; ++y)
         for (int x = 0; x < size.x; ++x) {
             const glm::vec3 p = picture.pixel(x, y);
-            if (p.b - p.r > 30.0f && p.b - picture.pixel(x, y + 3).b > 15.0f && p.b - picture.pixel(x, y - 3).b > 15.0f)
+            if (p.b - p.r > 30.0f && p.b - picture.pixel(x, y + 3).b > 15.0f &&
+                p.b - picture.pixel(x, y - 3).b > 15.0f && !nearSpark(x, y))
                 ++count;
         }
     return count;
@@ -689,7 +702,8 @@ TEST(PictureTest, ShorelineHasNoBrightLine)
         const Picture shore = run.picture("shore");
         ASSERT_GT(shore.size().x, 0);
         // Before: 1,009 and 1,913. After: 17 and 59, a small patch beside a stone at the water's
-        // edge at 1440 x 900 that no longer reads as a line.
+        // edge at 1440 x 900 that no longer reads as a line; with the sparks under the toned
+        // exposure, 166 at 1440 x 900 but for the sparks' rims, 53 without them.
         EXPECT_LE(shorelinePixels(shore), 100);
     }
 }
@@ -1277,10 +1291,11 @@ TEST(PictureTest, SkyAndSunFollowTheTimeOfDay)
 }
 
 // The largest change of a channel's mean from one row to the next (rows y0 to y1 from the lower
-// left, over columns x0 to x1): a straight horizontal edge shows as a step.
+// left, over columns x0 to x1) beyond the change the rows a few above and below it make: a straight
+// horizontal edge shows as a step, while the haze's even gradient towards the horizon does not.
 float largestRowStep(const Picture& picture, int x0, int x1, int y0, int y1)
 {
-    float largest = 0.0f;
+    std::vector<glm::vec3> steps;
     glm::vec3 previous(0.0f);
     for (int y = y0; y < y1; ++y) {
         glm::vec3 sum(0.0f);
@@ -1288,8 +1303,14 @@ float largestRowStep(const Picture& picture, int x0, int x1, int y0, int y1)
             sum += picture.pixel(x, y);
         const glm::vec3 mean = sum / float(x1 - x0);
         if (y > y0)
-            largest = std::max(largest, largestChannel(glm::abs(mean - previous)));
+            steps.push_back(mean - previous);
         previous = mean;
+    }
+    constexpr int around = 4;
+    float largest = 0.0f;
+    for (int i = around; i + around < int(steps.size()); ++i) {
+        const glm::vec3 gradient = 0.5f * (steps[i - around] + steps[i + around]);
+        largest = std::max(largest, largestChannel(glm::abs(steps[i] - gradient)));
     }
     return largest;
 }
@@ -1486,5 +1507,190 @@ INSTANTIATE_TEST_SUITE_P(
                          {4, "TAB"}},
                         {{0, "wireframe"}, {1, "overlay-nosky"}, {2, "night"}, {3, "night-nearest"}, {7, "path"}}}),
     [](const testing::TestParamInfo<DriverComparison>& info) { return std::string(info.param.name); });
+
+// Linear luminance of every pixel in rows y0 to y1 (from the lower left), sorted.
+std::vector<double> sortedLinearLuminances(const Picture& picture, int y0, int y1)
+{
+    std::vector<double> luminances;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < width; ++x) {
+            const glm::vec3 p = picture.pixel(x, y);
+            luminances.push_back(0.2126 * linearFromSrgb(p.r) + 0.7152 * linearFromSrgb(p.g) +
+                                 0.0722 * linearFromSrgb(p.b));
+        }
+    std::sort(luminances.begin(), luminances.end());
+    return luminances;
+}
+
+// How much brighter a pixel is in `lit` than in `unlit`, in levels (mean of the channels).
+float liftAt(const Picture& lit, const Picture& unlit, int x, int y)
+{
+    const glm::vec3 difference = lit.pixel(x, y) - unlit.pixel(x, y);
+    return (difference.r + difference.g + difference.b) / 3.0f;
+}
+
+// The noon frame from the start camera, and the same frame without beams.
+class NoonFromTheStart : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        withBeams = new CaptureRun(30.0, {}, {{0, "noon"}});
+        withoutBeams = new CaptureRun(30.0, {}, {{0, "noon"}}, 1.0 / 30.0, {"--set", "beams.gain=0"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete withBeams;
+        delete withoutBeams;
+    }
+    static CaptureRun* withBeams;
+    static CaptureRun* withoutBeams;
+};
+CaptureRun* NoonFromTheStart::withBeams = nullptr;
+CaptureRun* NoonFromTheStart::withoutBeams = nullptr;
+
+// The tone curve spreads the island's light at noon, which the sky, the haze and the beams had
+// lifted into a narrow bright band (a 5th-to-95th-percentile spread of 0.536), and rolls the
+// highlights off short of white.
+TEST_F(NoonFromTheStart, ToneCurveSpreadsTheIslandsLightWithoutClipping)
+{
+    ASSERT_EQ(withBeams->result.exitStatus, 0) << withBeams->result.standardError;
+    const Picture noon = withBeams->picture("noon");
+    ASSERT_TRUE(noon.valid());
+    const std::vector<double> luminances = sortedLinearLuminances(noon, 0, height / 2);
+    const double spread = luminances[luminances.size() * 95 / 100] - luminances[luminances.size() * 5 / 100];
+    EXPECT_GE(spread, 0.70);
+    int white = 0;
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width; ++x)
+            white += noon.pixel(x, y) == glm::vec3(255.0f) ? 1 : 0;
+    EXPECT_LE(white, width * height / 2 / 100);
+}
+
+// The beams stream from the sun and its halo instead of veiling the whole frame (62 % of it
+// was lifted by 10 levels or more), and at sunset they still fall as rays past the trees: along
+// a row through the trunks below the sun the lifted stretches are parted by ones the beams leave.
+TEST_F(NoonFromTheStart, BeamsStreamFromTheSunWithoutVeilingTheDay)
+{
+    ASSERT_EQ(withoutBeams->result.exitStatus, 0) << withoutBeams->result.standardError;
+    const Picture noon = withBeams->picture("noon");
+    const Picture unlit = withoutBeams->picture("noon");
+    ASSERT_TRUE(noon.valid() && unlit.valid());
+    int lifted = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            lifted += liftAt(noon, unlit, x, y) >= 10.0f ? 1 : 0;
+    EXPECT_LE(lifted, width * height * 15 / 100);
+
+    // The trees view at 44 s with the beams, then without them.
+    std::vector<std::unique_ptr<CaptureRun>> sunset;
+    for (const std::vector<std::string>& beams : {std::vector<std::string>{}, {"--set", "beams.gain=0"}}) {
+        std::vector<std::string> arguments = {"--view", "14,8,-2,18,5,-12"};
+        arguments.insert(arguments.end(), beams.begin(), beams.end());
+        sunset.push_back(std::make_unique<CaptureRun>(44.0, std::vector<std::pair<int, std::string>>{},
+                                                      std::vector<std::pair<int, std::string>>{{0, "trees"}},
+                                                      1.0 / 30.0, arguments));
+        ASSERT_EQ(sunset.back()->result.exitStatus, 0) << sunset.back()->result.standardError;
+    }
+    const Picture trees = sunset[0]->picture("trees");
+    const Picture treesUnlit = sunset[1]->picture("trees");
+    ASSERT_TRUE(trees.valid() && treesUnlit.valid());
+    // Row 170 from the top runs past the near fir's trunk and the broadleaf crown beside the sun.
+    const int row = height - 1 - 170;
+    int rays = 0;
+    bool inRay = false;
+    for (int x = 300; x < 700; ++x) {
+        const float lift = liftAt(trees, treesUnlit, x, row);
+        if (!inRay && lift >= 12.0f) {
+            ++rays;
+            inRay = true;
+        } else if (inRay && lift < 3.0f) {
+            inRay = false;
+        }
+    }
+    EXPECT_GE(rays, 2);
+}
+
+// Height fog: from high above, the island 250 units away keeps its colour (a mean saturation of
+// 14 of 255 under the haze that depended on distance alone), while the sea fades into haze
+// towards the horizon.
+TEST(PictureTest, HeightFogKeepsTheIslandsColourFromAfar)
+{
+    CaptureRun run(30.0, {}, {{0, "far"}}, 1.0 / 30.0, {"--view", "0,150,200,0,0,0"});
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    const Picture far = run.picture("far");
+    ASSERT_TRUE(far.valid());
+    const glm::vec2 island =
+        viewPixel(glm::vec3(0.0f, 150.0f, 200.0f), glm::vec3(0.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    const auto saturation = [](const glm::vec3& p) {
+        const float brightest = largestChannel(p);
+        return brightest > 0.0f ? 255.0f * (brightest - std::min({p.r, p.g, p.b})) / brightest : 0.0f;
+    };
+    double sum = 0.0;
+    int count = 0;
+    for (int y = int(island.y) - 24; y <= int(island.y) + 24; ++y)
+        for (int x = int(island.x) - 40; x <= int(island.x) + 40; ++x) {
+            const glm::vec2 offset = (glm::vec2(x, y) - island) / glm::vec2(40.0f, 24.0f);
+            if (glm::dot(offset, offset) <= 1.0f) {
+                sum += saturation(far.pixel(x, y));
+                ++count;
+            }
+        }
+    EXPECT_GE(sum / count, 60.0);
+    // The horizon: the top rows of sea below the sky stay pale.
+    EXPECT_LE(saturation(far.pixel(width / 2, height - 1 - 150)), 60.0f);
+}
+
+// The sun's disc is brighter than the sky just around it all day, with beams and without (at
+// dusk it was up to 45 levels darker); at night it fades as before.
+TEST(PictureTest, SunDiscOutshinesTheSkyAroundItAllDay)
+{
+    constexpr int shots = 25; // every 2 s from 6 s to 54 s
+    std::vector<std::pair<int, std::string>> schedule;
+    for (int shot = 0; shot < shots; ++shot)
+        schedule.push_back({shot, "sun" + std::to_string(shot)});
+    CaptureRun withBeams(6.0, {}, schedule, 2.0);
+    CaptureRun withoutBeams(6.0, {}, schedule, 2.0, {"--set", "beams.gain=0"});
+    for (const CaptureRun* run : {&withBeams, &withoutBeams}) {
+        ASSERT_EQ(run->result.exitStatus, 0) << run->result.standardError;
+        for (int shot = 0; shot < shots; ++shot) {
+            const double seconds = 6.0 + 2.0 * shot;
+            SCOPED_TRACE(std::to_string(seconds) + (run == &withBeams ? " s with beams" : " s without beams"));
+            const Picture picture = run->picture("sun" + std::to_string(shot));
+            ASSERT_TRUE(picture.valid());
+            const auto level = [&picture](int x, int y) {
+                const glm::vec3 p = picture.pixel(x, y);
+                return (p.r + p.g + p.b) / 3.0f;
+            };
+            // The sun crosses its line in half a day (scene/Light); the disc is found near its
+            // place as the centre of its brightest pixels.
+            const float sunX = -20.0f + 70.0f * float(seconds / 30.0);
+            const glm::vec2 predicted = startViewPixel(glm::vec3(sunX, 30.0f, -100.0f));
+            float brightest = 0.0f;
+            for (int y = int(predicted.y) - 20; y <= int(predicted.y) + 20; ++y)
+                for (int x = int(predicted.x) - 20; x <= int(predicted.x) + 20; ++x)
+                    brightest = std::max(brightest, level(x, y));
+            glm::vec2 sum(0.0f);
+            int count = 0;
+            for (int y = int(predicted.y) - 20; y <= int(predicted.y) + 20; ++y)
+                for (int x = int(predicted.x) - 20; x <= int(predicted.x) + 20; ++x)
+                    if (level(x, y) >= brightest - 0.5f) {
+                        sum += glm::vec2(x, y);
+                        ++count;
+                    }
+            const glm::vec2 disc = sum / float(count);
+            float ring = 0.0f;
+            int ringCount = 0;
+            for (int y = int(disc.y) - 13; y <= int(disc.y) + 13; ++y)
+                for (int x = int(disc.x) - 13; x <= int(disc.x) + 13; ++x) {
+                    const float distance = glm::length(glm::vec2(x, y) - disc);
+                    if (distance > 8.0f && distance <= 13.0f) {
+                        ring += level(x, y);
+                        ++ringCount;
+                    }
+                }
+            EXPECT_GT(brightest, ring / ringCount + 1.0f);
+        }
+    }
+}
 
 } // namespace

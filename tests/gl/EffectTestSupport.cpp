@@ -205,6 +205,15 @@ float linearFromSrgbLevel(int level)
     return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
 }
 
+float tonedInDaylight(float linear)
+{
+    constexpr float exposure = 1.8f, contrast = 1.1f, knee = 0.8f, white = 0.95f;
+    const float exposed = exposure * std::pow(std::max(linear, 0.0f), contrast);
+    if (exposed <= knee)
+        return exposed;
+    return knee + (white - knee) * (1.0f - std::exp(-(exposed - knee) / (white - knee)));
+}
+
 void expectColorNear(const Rgb& actual, const Rgb& expected, int tolerance, const std::string& where)
 {
     for (size_t channel = 0; channel < 3; ++channel)

@@ -92,6 +92,10 @@ int storedLevel(float linear);
 int srgbLevel(float linear);
 float linearFromSrgbLevel(int level);
 
+// The exposure and tone curve the scene, water and sky shaders end with (shaders/tone.glsl), in
+// full daylight: what those shaders write for a linear colour channel.
+float tonedInDaylight(float linear);
+
 void expectColorNear(const Rgb& actual, const Rgb& expected, int tolerance, const std::string& where);
 // Every texel of the image within the tolerance of one colour; reports the first that is not.
 void expectFilledWith(const TexelImage& image, const Rgb& expected, int tolerance, const std::string& where);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -154,13 +155,18 @@ struct PassAloneCase {
     double time;
     glm::vec3 eye;
     glm::vec3 target;
+    // The pass adds its light by a screen blend, which moves a bright pixel by only a share of
+    // what the pass shows over black.
+    bool screenBlended = false;
 };
 
 class PassAloneTest : public FrameInspectionTest, public testing::WithParamInterface<PassAloneCase> {};
 
 // Over black, a window pass shows what it adds: wherever it changes the frame it draws (the
 // one drawn until it, against the one drawn until the pass before it), and elsewhere it leaves
-// black, the scene before it hiding what lies behind.
+// black, the scene before it hiding what lies behind. A screen blend, on the window's linear
+// light, moves a pixel by the light over black times what the frame before leaves to white:
+// where that comes to less than a level in the frame's sRGB levels, the frame may stay as it was.
 TEST_P(PassAloneTest, ShowsWhatThePassAddsOverBlack)
 {
     const PassAloneCase& row = GetParam();
@@ -180,12 +186,31 @@ TEST_P(PassAloneTest, ShowsWhatThePassAddsOverBlack)
     size_t drawn = 0;
     size_t changedButBlack = 0;
     size_t unchangedButDrawn = 0;
+    const auto showsOverTheFrame = [&](size_t pixel) {
+        if (!row.screenBlended)
+            return !black(alone, pixel);
+        const auto linear = [](unsigned char level) {
+            const double value = level / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        const auto levelOf = [](double light) {
+            return 255.0 * (light <= 0.0031308 ? light * 12.92 : 1.055 * std::pow(light, 1.0 / 2.4) - 0.055);
+        };
+        bool shows = false;
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const unsigned char frameLevel = before[pixel * 4 + channel];
+            const double screened =
+                linear(alone[pixel * 4 + channel]) * (1.0 - linear(frameLevel)) + linear(frameLevel);
+            shows = shows || levelOf(screened) - frameLevel >= 1.0;
+        }
+        return shows;
+    };
     for (size_t pixel = 0; pixel < pixelCount; ++pixel) {
         const bool changed =
             !std::equal(before.begin() + pixel * 4, before.begin() + pixel * 4 + 3, after.begin() + pixel * 4);
         drawn += !black(alone, pixel);
         changedButBlack += changed && black(alone, pixel);
-        unchangedButDrawn += !changed && !black(alone, pixel);
+        unchangedButDrawn += !changed && showsOverTheFrame(pixel);
     }
     EXPECT_GT(drawn, pixelCount / 200) << "the pass draws";
     EXPECT_LT(drawn, pixelCount * 9 / 10) << "the rest stays black";
@@ -198,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
     WindowPasses, PassAloneTest,
     testing::Values(PassAloneCase{"water surface", "main pass", 25.0, {-30.0f, 3.0f, 45.0f}, {-10.0f, 0.0f, 0.0f}},
                     PassAloneCase{"smoke", "water surface", 25.0, {3.0f, 9.5f, 6.0f}, {0.0f, 7.2f, 0.0f}},
-                    PassAloneCase{"beam composite", "smoke", 44.0, {-30.0f, 4.0f, 40.0f}, {10.0f, 12.0f, -60.0f}}),
+                    PassAloneCase{
+                        "beam composite", "smoke", 44.0, {-30.0f, 4.0f, 40.0f}, {10.0f, 12.0f, -60.0f}, true}),
     [](const testing::TestParamInfo<PassAloneCase>& info) {
         std::string name = info.param.pass;
         std::replace(name.begin(), name.end(), ' ', '_');

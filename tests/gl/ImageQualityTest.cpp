@@ -17,6 +17,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -245,14 +246,23 @@ std::vector<unsigned char> windowPixels()
     return pixels;
 }
 
+// Which pixels differ by more than `levels` in any channel.
+std::vector<bool> differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int levels)
+{
+    std::vector<bool> differing(a.size() / 3);
+    for (size_t pixel = 0; pixel < differing.size(); ++pixel) {
+        const auto differs = [&](size_t channel) {
+            return std::abs(a[pixel * 3 + channel] - b[pixel * 3 + channel]) > levels;
+        };
+        differing[pixel] = differs(0) || differs(1) || differs(2);
+    }
+    return differing;
+}
+
 size_t pixelsDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int levels)
 {
-    size_t count = 0;
-    for (size_t pixel = 0; pixel + 2 < a.size(); pixel += 3) {
-        const auto differs = [&](size_t channel) { return std::abs(a[pixel + channel] - b[pixel + channel]) > levels; };
-        count += differs(0) || differs(1) || differs(2) ? 1 : 0;
-    }
-    return count;
+    const std::vector<bool> differing = differingPixels(a, b, levels);
+    return static_cast<size_t>(std::count(differing.begin(), differing.end(), true));
 }
 
 class RenderScaleTest : public ImageQualityTest {
@@ -319,11 +329,19 @@ TEST_F(RenderScaleTest, BelowOneTheViewIsDrawnUpAndTheOverlayStaysSharp)
 
     showDebugInfo = true;
     const std::vector<unsigned char> halfWithOverlay = frame("at 0.5 with the overlay");
-    // The overlay's glyphs cover the same pixels at either scale.
-    const size_t overlayAtFull = pixelsDiffering(full, fullWithOverlay, 24);
-    const size_t overlayAtHalf = pixelsDiffering(half, halfWithOverlay, 24);
-    EXPECT_GT(overlayAtFull, 300u);
-    EXPECT_NEAR(static_cast<double>(overlayAtHalf), static_cast<double>(overlayAtFull), 0.05 * overlayAtFull);
+    // The overlay's glyphs are the same pixels at either scale: where the overlay stands out of
+    // the view at 1, the overlaid frame at 0.5 shows what the one at 1 shows, but for the
+    // glyphs' soft edges, whose share of the softer view behind them differs.
+    const std::vector<bool> overlay = differingPixels(full, fullWithOverlay, 24);
+    const std::vector<bool> overlaidDiffering = differingPixels(fullWithOverlay, halfWithOverlay, 24);
+    size_t overlayPixels = 0;
+    size_t overlayPixelsChanged = 0;
+    for (size_t pixel = 0; pixel < overlay.size(); ++pixel) {
+        overlayPixels += overlay[pixel] ? 1 : 0;
+        overlayPixelsChanged += overlay[pixel] && overlaidDiffering[pixel] ? 1 : 0;
+    }
+    EXPECT_GT(overlayPixels, 300u);
+    EXPECT_LT(overlayPixelsChanged, overlayPixels / 20);
 }
 
 // Each preset but high (its 4096 map takes 576 MiB) draws into images of its sizes without a GL

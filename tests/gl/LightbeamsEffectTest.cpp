@@ -353,7 +353,7 @@ TEST_F(LightbeamsGlowTest, BeamsFadeOutSmoothlyAsTheSunLeavesTheView)
         turnUntilTheSunIsAt(sunX);
         const double mean = leftColumnsMean();
         if (sunX == -0.05f) {
-            EXPECT_GT(mean, 20.0) << "beams while the sun is just off screen";
+            EXPECT_GT(mean, 3.0) << "beams while the sun is just off screen";
         }
         EXPECT_LE(mean, previous + 0.5);
         if (sunX == -0.501f) {

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/RenderSettings.h"
 #include "effects/FramebufferAttachments.h"
+#include "gl/EffectTestSupport.h"
 #include "render/SceneUniforms.h"
 #include "render/TunableUniforms.h"
 #include "resources/Shader.h"
@@ -405,7 +406,7 @@ protected:
     // Share of the sun's direct light in a shadowed image compared with the unshadowed one.
     static float sunShare(unsigned char shadowed, unsigned char unshadowed)
     {
-        const float ambientLevel = 255.0f * ambient;
+        const float ambientLevel = 255.0f * tonedInDaylight(ambient);
         return (shadowed - ambientLevel) / (unshadowed - ambientLevel);
     }
 

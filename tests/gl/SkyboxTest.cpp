@@ -204,6 +204,11 @@ TEST_F(SkyboxDrawTest, ShowsTheFaceAheadAsInItsImageWhereverTheEyeIs)
     // Around the horizon the sky turns into the haze: the faces at the sides are compared in their
     // upper and lower rows, 19 degrees and more from it.
     constexpr int rowsBesideTheHorizon = 3;
+    // The sky shader ends with the tone curve.
+    std::array<Rgb, 6> tonedFaceColors{};
+    for (size_t face = 0; face < faceDirections.size(); ++face)
+        for (size_t channel = 0; channel < 3; ++channel)
+            tonedFaceColors[face][channel] = srgbLevel(tonedInDaylight(linearFromSrgbLevel(faceColors[face][channel])));
     for (const glm::vec3& eye : {glm::vec3(0.0f), glm::vec3(40.0f, -25.0f, 13.0f)}) {
         for (size_t face = 0; face < faceDirections.size(); ++face) {
             drawLookingAlong(eye, faceDirections[face]);
@@ -213,7 +218,7 @@ TEST_F(SkyboxDrawTest, ShowsTheFaceAheadAsInItsImageWhereverTheEyeIs)
                 if (atTheSide && y >= rowsBesideTheHorizon && y < image.height - rowsBesideTheHorizon)
                     continue;
                 for (int x = 0; x < image.width; ++x)
-                    expectColorNear(image.at(x, y), faceColors[face], 1,
+                    expectColorNear(image.at(x, y), tonedFaceColors[face], 1,
                                     "face " + std::to_string(face) + ", eye x " + std::to_string(eye.x) + ", at " +
                                         std::to_string(x) + ", " + std::to_string(y));
             }

@@ -232,8 +232,10 @@ TEST_F(WaterSceneTest, UncoveredPartsShowTheSkyOrWithoutItTheSunColour)
     skybox = new Skybox(facePaths);
     testing::internal::GetCapturedStdout();
     // The images hold linear colour: the sky as the sRGB faces decode, the clear colour as is.
-    const Rgb linearSky{storedLevel(linearFromSrgbLevel(skyLevels[0])), storedLevel(linearFromSrgbLevel(skyLevels[1])),
-                        storedLevel(linearFromSrgbLevel(skyLevels[2]))};
+    // The sky shader tones what it writes.
+    Rgb linearSky{};
+    for (size_t channel = 0; channel < 3; ++channel)
+        linearSky[channel] = storedLevel(tonedInDaylight(linearFromSrgbLevel(skyLevels[channel])));
 
     // Under noon's light, looking up and away from the horizon, the sky shows its images as they
     // are: no haze and no tint.
@@ -344,7 +346,8 @@ TEST_F(WaterSurfaceTest, WaterFadesOutWhereTheFloorMeetsTheSurface)
     setFloorDistance(surfaceDistance);
     const Rgb atTheShore = drawAndProbe(probe);
     EXPECT_LE(atTheShore[0], 1) << "reflection at the shore";
-    EXPECT_GE(atTheShore[2], 250) << "floor at the shore";
+    // The floor image is read back into linear light and toned again, which stops short of white.
+    EXPECT_GE(atTheShore[2], storedLevel(tonedInDaylight(1.0f)) - 2) << "floor at the shore";
 
     // One unit straight down: the ray runs sqrt(2) units through the water. Seen 45 degrees down,
     // water mirrors a little more than it does straight down, about 1/20 of the light (measured:

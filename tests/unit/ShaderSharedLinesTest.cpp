@@ -37,12 +37,14 @@ const SharedFile sharedFiles[] = {
      {"skybox.frag", "textured_blinnphong.frag", "water.frag", "flat_singlecolor.frag", "lightbeams.frag",
       "particles.frag"}},
     {"sky_light.glsl", "vec3 hazeColor(vec3 direction)", {"skybox.frag", "textured_blinnphong.frag", "water.frag"}},
+    {"tone.glsl", "vec3 toned(vec3 linearColor)", {"skybox.frag", "textured_blinnphong.frag", "water.frag"}},
     {"tunables.glsl",
      "uniform TunableValues {",
      {"textured_blinnphong.frag", "ssao.frag", "water.frag", "lightbeams.frag", "particles.vert"}},
 };
 
-// Each user takes the shared lines once, the light block before the sky's light that reads it.
+// Each user takes the shared lines once, the light block before the sky's light and the tone
+// curve that read it.
 TEST(ShaderSharedLinesTest, EveryUserIncludesTheOneFile)
 {
     for (const SharedFile& shared : sharedFiles) {
@@ -54,10 +56,12 @@ TEST(ShaderSharedLinesTest, EveryUserIncludesTheOneFile)
             EXPECT_EQ(occurrences(userText, includeLine(shared.file)), 1u) << user;
         }
     }
-    for (const std::string& user : sharedFiles[1].users) {
-        const std::string text = wholeFile(std::filesystem::path("shaders") / user);
-        EXPECT_LT(text.find(includeLine("light_block.glsl")), text.find(includeLine("sky_light.glsl"))) << user;
-    }
+    for (const char* reader : {"sky_light.glsl", "tone.glsl"})
+        for (const std::string& user : sharedFiles[1].users) {
+            const std::string text = wholeFile(std::filesystem::path("shaders") / user);
+            EXPECT_LT(text.find(includeLine("light_block.glsl")), text.find(includeLine(reader)))
+                << user << " " << reader;
+        }
 }
 
 // Any other shader that needs the lines joins the list above by including them; none declares

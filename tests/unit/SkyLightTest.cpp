@@ -13,7 +13,7 @@ struct SkyAt {
     float daylight;
     float twilight;
     float tintLuminance; // the tint keeps the brightness of the hour whatever its hue
-    float discBrightest; // the sun's disc: dim at night, full by day
+    float discBrightest; // the sun's disc: dim at night, full by day and at dusk
 };
 
 // The sun's colours of the day (scene/Light), and one brighter than noon's.
@@ -21,7 +21,7 @@ const SkyAt hours[] = {
     {"night", nightSunColor, 0.0f, 0.0f, 0.12f, 0.15f},
     {"morning", glm::vec3(0.4f, 0.5f, 0.6f), 0.6549f, 0.0456f, 0.12f + 0.88f * 0.7757f, 1.0f},
     {"noon", noonSunColor, 1.0f, 0.0f, 1.0f, 1.0f},
-    {"evening", glm::vec3(0.6f, 0.2f, 0.0f), 0.2825f, 1.0f, 0.12f + 0.88f * 0.4684f, 0.9173f},
+    {"evening", glm::vec3(0.6f, 0.2f, 0.0f), 0.2825f, 1.0f, 0.12f + 0.88f * 0.4684f, 1.0f},
     {"brighter than noon", glm::vec3(1.0f), 1.0f, 0.0f, 1.0f, 1.0f},
 };
 

@@ -107,6 +107,8 @@ void Surface::setupBuffers()
 
 void Surface::draw(Shader* shader, unsigned int filterMode)
 {
+    // Cut-out sheets (leaves, needles) let some light through to their shaded side.
+    shader->setInt("thinSurface", diffuseTexture && diffuseTexture->hasCutOuts ? 1 : 0);
     if (diffuseTexture) {
         bindAsMaterialDiffuse(shader, *diffuseTexture);
         // Modes past the table, negative ones read as unsigned among them, leave the filters.

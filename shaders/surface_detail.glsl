@@ -9,8 +9,8 @@ const float detailRepeats = 120.0;      // repeats of the patch per repeat of th
 const float detailBlurScale = 8.0;      // the blur's footprint against the fine lookup's
 const float detailFadeStart = 5.0;      // world units from the eye: full detail closer than this
 const float detailFadeEnd = 16.0;       // and none beyond this
-const float detailContrast = 1.4;       // relative change of brightness per unit of relief
-const float detailReliefDepth = 0.02;   // world units of height per unit of relief
+const float detailContrast = 0.6;       // relative change of brightness per unit of relief
+const float detailReliefDepth = 0.008;  // world units of height per unit of relief
 
 struct SurfaceDetail {
     float brightness;   // what the colour is multiplied by

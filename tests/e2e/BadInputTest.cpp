@@ -206,7 +206,8 @@ const std::vector<ShaderPair> shaderPairs = {
 };
 
 // The files several programs include.
-const std::vector<const char*> includedShaderFiles = {"light_block.glsl", "sky_light.glsl", "tunables.glsl"};
+const std::vector<const char*> includedShaderFiles = {"light_block.glsl", "sky_light.glsl", "tunables.glsl",
+                                                      "surface_cutout.glsl", "surface_detail.glsl"};
 
 // The tables cover the folder: a shader file of no program in them would never be broken below.
 TEST(BadInputTest, ShaderTableNamesEveryShaderFile)

@@ -23,7 +23,7 @@ void main()
     // once the moments are filtered.
     float dx = dFdx(depth);
     float dy = dFdy(depth);
-    if (isCutAway(texture(material.diffuse, surfaceCoords).a))
+    if (isCutAway(cutoutCoverage(material.diffuse, surfaceCoords)))
         discard;
     moments = vec4(depth, depth * depth + 0.25 * (dx * dx + dy * dy), 0.0, 1.0);
 }

@@ -20,7 +20,7 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
-    if (isCutAway(texture(material.diffuse, surfaceCoords).a))
+    if (isCutAway(cutoutCoverage(material.diffuse, surfaceCoords)))
         discard;
     fragColor = vec4(color * sunDisc.rgb, 1.0);
 }

@@ -27,12 +27,19 @@ SurfaceDetail fineDetail(sampler2D surface, vec2 texCoords, vec3 normal, vec3 wo
     vec2 patchCoords = fract(repeated) * detailPatchSize;
     vec2 footprintDx = dFdx(repeated) * detailPatchSize;
     vec2 footprintDy = dFdy(repeated) * detailPatchSize;
-    vec3 fine = textureGrad(surface, patchCoords, footprintDx, footprintDy).rgb;
-    vec3 blurred =
-        textureGrad(surface, patchCoords, detailBlurScale * footprintDx, detailBlurScale * footprintDy).rgb;
-    const vec3 lumaWeights = vec3(0.299, 0.587, 0.114);
     float fade = 1.0 - smoothstep(detailFadeStart, detailFadeEnd, distanceFromEye);
-    float relief = fade * (dot(fine, lumaWeights) - dot(blurred, lumaWeights)) / max(dot(blurred, lumaWeights), 0.05);
+    // The lookups sit in a loop whose count is 0 beyond the fade, so a rasteriser that runs both
+    // sides of a branch for a group of fragments skips them where the whole group is far away.
+    float relief = 0.0;
+    int detailLookups = fade > 0.0 ? 1 : 0;
+    for (int lookup = 0; lookup < detailLookups; ++lookup) {
+        vec3 fine = textureGrad(surface, patchCoords, footprintDx, footprintDy).rgb;
+        vec3 blurred =
+            textureGrad(surface, patchCoords, detailBlurScale * footprintDx, detailBlurScale * footprintDy).rgb;
+        const vec3 lumaWeights = vec3(0.299, 0.587, 0.114);
+        float blurredLuma = dot(blurred, lumaWeights);
+        relief = fade * (dot(fine, lumaWeights) - blurredLuma) / max(blurredLuma, 0.05);
+    }
 
     // The relief as a height field over the surface, turned into a normal from how it and the
     // position change across the screen.

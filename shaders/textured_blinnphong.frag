@@ -25,7 +25,6 @@ struct Material {
 
 uniform Material material;
 uniform float drawTransparent;   // 0 opaque, 1 fully transparent
-uniform int thinSurface;         // 1: a cut-out sheet (leaves, needles) that lets light through
 uniform int useShadows;
 uniform int useVSM;
 uniform int useSSAO;

@@ -123,7 +123,7 @@ bool startScene(const LaunchOptions& options, const std::function<void()>& befor
     if (beforeScene)
         beforeScene();
     initScene();
-    // Last: the camera has installed the scroll callback, which the panel's passes events on to.
+    // Last: the camera has installed the scroll callback, which the panel passes events on to.
     initSettingsPanel(window);
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/SceneGlobals.h"
+#include "core/ApplicationState.h"
 
 #include <functional>
 #include <string>
 
 // Application globals: the window, its framebuffer size and the last frame time are in
-// core/SceneGlobals.h, which the passes read; the loop runs while this is set.
+// core/ApplicationState.h, which the passes read; the loop runs while this is set.
 extern bool running;
 
 struct LaunchOptions {

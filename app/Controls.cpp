@@ -37,9 +37,9 @@ bool modifiersHeld(GLFWwindow* eventWindow, int modifiers)
 
 } // namespace
 
-void togglePause()
+void stepOneFrame()
 {
-    stepSettingByKey(*findSettingOfKey("P"));
+    std::cout << (requestFrameStep() ? "STEPPED ONE FRAME" : "FRAME STEP ONLY WHILE PAUSED") << std::endl;
 }
 
 const std::vector<KeyBinding>& keyBindings()
@@ -61,6 +61,7 @@ const std::vector<KeyBinding>& keyBindings()
         settingKey(GLFW_KEY_F11, "F11"),
         settingKey(GLFW_KEY_F1, "F1"),
         settingKey(GLFW_KEY_P, "P"),
+        {GLFW_KEY_N, "N", stepOneFrame},
         {GLFW_KEY_F12, "F12", toggleSettingsPanel},
         {GLFW_KEY_R, "CTRL+R", [] { reloadSceneShaders(); }, GLFW_MOD_CONTROL},
     };

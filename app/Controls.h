@@ -22,7 +22,9 @@ int boundKeyNamed(const std::string& name);
 // Runs the action bound to a key; false when the key has none.
 bool applyKeyAction(int key);
 
-void togglePause();
+// N and the panel's button: one step of the paused scene in the next frame (SceneUpdate.h),
+// with its line.
+void stepOneFrame();
 
 // GLFW's key callback: every key event polls the whole table.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);

@@ -1,5 +1,7 @@
 #include "app/LivePassTimings.h"
 
+#include "core/Milliseconds.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -44,11 +46,6 @@ bool drawsIntoWindow(FramePass pass)
     }
 }
 
-float millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 bool driverTimesWindowPasses(const std::string& rendererName)
@@ -56,17 +53,7 @@ bool driverTimesWindowPasses(const std::string& rendererName)
     return rendererName.find("llvmpipe") == std::string::npos;
 }
 
-LivePassTimings::LivePassTimings(bool windowPassesTimed) : windowPassesTimed(windowPassesTimed)
-{
-    for (PassRecord& record : passes)
-        glGenQueries(ringSize, record.queries.data());
-}
-
-LivePassTimings::~LivePassTimings()
-{
-    for (PassRecord& record : passes)
-        glDeleteQueries(ringSize, record.queries.data());
-}
+LivePassTimings::LivePassTimings(bool windowPassesTimed) : windowPassesTimed(windowPassesTimed) {}
 
 bool LivePassTimings::timesOnDriver(FramePass pass) const
 {
@@ -77,30 +64,24 @@ void LivePassTimings::passBegins(FramePass pass)
 {
     PassRecord& record = passes[index(pass)];
     record.runsThisFrame = true;
-    if (timesOnDriver(pass)) {
-        const int slot = frame % ringSize;
-        glBeginQuery(GL_TIME_ELAPSED, record.queries[slot]);
-        record.pending[slot] = true;
-    }
+    if (timesOnDriver(pass))
+        driverTimes.begin(static_cast<int>(pass));
     record.began = std::chrono::steady_clock::now();
 }
 
 void LivePassTimings::passEnds(FramePass pass)
 {
     PassRecord& record = passes[index(pass)];
-    record.processorMs.push(millisecondsSince(record.began));
+    record.processorMs.push(static_cast<float>(millisecondsSince(record.began)));
     if (timesOnDriver(pass))
-        glEndQuery(GL_TIME_ELAPSED);
+        TimerQueryRing::end();
 }
 
 void LivePassTimings::endFrame()
 {
     if (lastFrameEnd)
-        frames.push(millisecondsSince(*lastFrameEnd));
+        frames.push(static_cast<float>(millisecondsSince(*lastFrameEnd)));
     lastFrameEnd = std::chrono::steady_clock::now();
-    ++frame;
-    // The slot the next frame writes into was filled ringSize - 1 frames ago.
-    const int oldest = frame % ringSize;
     for (PassRecord& record : passes) {
         record.ran = record.runsThisFrame;
         record.runsThisFrame = false;
@@ -108,15 +89,10 @@ void LivePassTimings::endFrame()
             record.processorMs.clear();
             record.driverMs.clear();
         }
-        if (!record.pending[oldest])
-            continue;
-        record.pending[oldest] = false;
-        GLint available = 0;
-        glGetQueryObjectiv(record.queries[oldest], GL_QUERY_RESULT_AVAILABLE, &available);
-        if (!available || !record.ran)
-            continue;
-        GLuint64 nanoseconds = 0;
-        glGetQueryObjectui64v(record.queries[oldest], GL_QUERY_RESULT, &nanoseconds);
-        record.driverMs.push(static_cast<float>(static_cast<double>(nanoseconds) / 1.0e6));
     }
+    driverTimes.endFrame(TimerQueryRing::Results::availableOnly, [this](int pass, double milliseconds) {
+        PassRecord& record = passes[static_cast<size_t>(pass)];
+        if (record.ran)
+            record.driverMs.push(static_cast<float>(milliseconds));
+    });
 }

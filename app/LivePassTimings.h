@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/FramePass.h"
-
-#include <GL/glew.h>
+#include "core/TimerQueryRing.h"
 
 #include <array>
 #include <chrono>
@@ -39,13 +38,9 @@ private:
 // no query and no GPU figure.
 class LivePassTimings : public FramePassObserver {
 public:
-    static constexpr int ringSize = 4;
     static constexpr int sampleCount = 120;
 
     explicit LivePassTimings(bool windowPassesTimed);
-    ~LivePassTimings() override;
-    LivePassTimings(const LivePassTimings&) = delete;
-    LivePassTimings& operator=(const LivePassTimings&) = delete;
 
     void passBegins(FramePass pass) override;
     void passEnds(FramePass pass) override;
@@ -62,8 +57,6 @@ public:
 
 private:
     struct PassRecord {
-        std::array<GLuint, ringSize> queries{};
-        std::array<bool, ringSize> pending{};
         std::chrono::steady_clock::time_point began;
         bool ran = false;
         bool runsThisFrame = false;
@@ -74,9 +67,9 @@ private:
 
     bool windowPassesTimed;
     std::array<PassRecord, framePassCount> passes;
+    TimerQueryRing driverTimes{framePassCount};
     RecentSamples frames{sampleCount};
     std::optional<std::chrono::steady_clock::time_point> lastFrameEnd;
-    int frame = 0;
 };
 
 // False on a driver that runs every draw into the window at once at the swap (llvmpipe, and

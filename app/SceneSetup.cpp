@@ -12,6 +12,7 @@
 #include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
+#include "render/FrameComparison.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
@@ -64,6 +65,14 @@ glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize)
     return hasPixels ? framebufferSize : openedSize;
 }
 
+void createSceneShaders()
+{
+    flatColorShader = new Shader("shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag");
+    sceneShader = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
+    currentShader = sceneShader;
+    glUseProgram(sceneShader->programHandle);
+}
+
 void initScene()
 {
     glEnable(GL_DEPTH_TEST);
@@ -71,6 +80,7 @@ void initScene()
     glEnable(GL_CLIP_DISTANCE0);
 
     initShadowMapping();
+    initFrameComparison();
 
     int framebufferWidth = 0;
     int framebufferHeight = 0;
@@ -99,11 +109,7 @@ void initScene()
                                         tunables.smoke.lifetime, -0.1f);
     smokeParticles->reset(smokeEmitterPosition);
 
-    flatColorShader = new Shader("shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag");
-    sceneShader = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
-    currentShader = sceneShader;
-    glUseProgram(sceneShader->programHandle);
-
+    createSceneShaders();
     createSceneUniforms();
     createTunableUniforms();
 
@@ -139,6 +145,7 @@ void cleanupScene()
     destroy(sceneShader);
     destroy(flatColorShader);
     releaseShadowMapping();
+    releaseFrameComparison();
     releaseSceneUniforms();
     releaseTunableUniforms();
     releaseScreenQuad();

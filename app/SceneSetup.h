@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/SceneGlobals.h"
+#include "core/ApplicationState.h"
+#include "core/SceneObjects.h"
 #include "scene/SceneConstants.h"
 
 #include <glm/glm.hpp>
@@ -15,6 +16,10 @@ Light* createSun();
 // yet (a minimised start). A size without pixels would leave the images empty for the whole
 // run and the matrices infinite.
 glm::ivec2 startupImageSize(glm::ivec2 framebufferSize, glm::ivec2 openedSize);
+
+// The two programs that draw the scene's models: the lit scene program, made current and in
+// use, and the flat-colour program (the sun sphere, the beams' occluders).
+void createSceneShaders();
 
 // Builds the whole scene in its fixed order; ends with the GLFW timer at 0.
 void initScene();

@@ -36,14 +36,37 @@ void updateScene(float dt)
     advanceDayClock(dt);
 }
 
+namespace {
+
+int requestedFrameSteps = 0;
+
+} // namespace
+
+bool requestFrameStep()
+{
+    if (!paused)
+        return false;
+    ++requestedFrameSteps;
+    return true;
+}
+
 void advanceScene(double frameTime)
 {
-    if (paused) {
-        holdDayClock(frameTime);
-        camera->dropCursorMovement();
-    } else {
+    if (!paused) {
+        // Steps asked for before a resume have nothing left to step.
+        requestedFrameSteps = 0;
         updateScene(static_cast<float>(frameTime));
+        return;
     }
+    camera->dropCursorMovement();
+    if (requestedFrameSteps == 0) {
+        holdDayClock(frameTime);
+        return;
+    }
+    --requestedFrameSteps;
+    // The timer ran on by the whole frame, the day by the step alone.
+    holdDayClock(frameTime - fixedFrameTime);
+    updateScene(static_cast<float>(fixedFrameTime));
 }
 
 void restartGame()

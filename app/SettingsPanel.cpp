@@ -1,9 +1,11 @@
 #include "app/SettingsPanel.h"
 
+#include "app/ComparisonPanel.h"
 #include "app/LivePassTimings.h"
 #include "app/ShaderReload.h"
+#include "core/ApplicationState.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Settings.h"
 #include "scene/Camera.h"
 
@@ -331,6 +333,8 @@ void buildPanel()
         if (ImGui::CollapsingHeader("Frame timings", ImGuiTreeNodeFlags_DefaultOpen))
             showFrameTimes();
         showSettings();
+        if (ImGui::CollapsingHeader("Compare and step", ImGuiTreeNodeFlags_DefaultOpen))
+            showComparisonSection();
         if (ImGui::CollapsingHeader("Camera view", ImGuiTreeNodeFlags_DefaultOpen))
             showCamera();
         if (ImGui::CollapsingHeader("Shaders", ImGuiTreeNodeFlags_DefaultOpen))
@@ -440,6 +444,7 @@ void drawSettingsPanel()
     if (!shown)
         return;
     timings->endFrame();
+    drawComparisonOverFrame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     // The GLFW back end measures the frame on GLFW's timer, which goes back to 0 at a restart:

@@ -9,8 +9,9 @@ struct GLFWwindow;
 // no work: no frame of its own, no drawing, no timer queries; its input callbacks only pass
 // events on to the program's.
 
-// Sets up the panel on the window. Call after the program's key, resize and scroll callbacks
-// are installed: the panel's callbacks chain to them. Writes no files.
+// Sets up the panel on the window. Call after the program's key callback and the camera's scroll
+// and cursor-enter callbacks are installed: the panel's input callbacks chain to them (the
+// resize callback stays the program's own). Writes no files.
 void initSettingsPanel(GLFWwindow* windowToDrawOn);
 // Releases the panel's GL objects and puts the program's callbacks back; the context must
 // still be current. Does nothing when the panel was never set up.

@@ -1,6 +1,7 @@
 #include "app/WindowResize.h"
 
-#include "core/SceneGlobals.h"
+#include "core/ApplicationState.h"
+#include "core/SceneObjects.h"
 #include "effects/SSAOEffect.h"
 #include "render/SceneUniforms.h"
 #include "resources/TextRenderer.h"

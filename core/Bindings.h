@@ -30,6 +30,10 @@ constexpr GLint waterRefractionDepth = 3;
 constexpr GLint occlusionBlurPositions = 3;
 constexpr GLint occlusionBlurSource = 0;
 
+// The A/B comparison, drawn over the finished frame: frame A and the frame it is compared with.
+constexpr GLint comparedFrame = 0;
+constexpr GLint liveFrame = 1;
+
 } // namespace TextureUnit
 
 constexpr GLenum textureUnitEnum(GLint unit)
@@ -42,7 +46,7 @@ constexpr GLenum textureUnitEnum(GLint unit)
 namespace UniformBlockBinding {
 
 constexpr GLuint cameraMatrices = 0; // view and projection, in the scene uniform buffer
-constexpr GLuint lightValues = 1;    // the sun and the camera position, in the same buffer
+constexpr GLuint lightValues = 1;    // the sun, the eye and the sky's light, in the same buffer
 constexpr GLuint occlusionKernel = 2;
 constexpr GLuint tunableValues = 3; // the numbers a user may turn, in their own buffer
 

@@ -1,5 +1,7 @@
 #include "core/LoadTimes.h"
 
+#include "core/Milliseconds.h"
+
 #include <array>
 
 namespace {
@@ -15,6 +17,5 @@ double loadMilliseconds(LoadWork work)
 
 LoadTimer::~LoadTimer()
 {
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - started;
-    spentMilliseconds.at(static_cast<size_t>(work)) += spent.count();
+    spentMilliseconds.at(static_cast<size_t>(work)) += millisecondsSince(started);
 }

@@ -1,6 +1,6 @@
 #include "core/OffscreenPass.h"
 
-#include "core/SceneGlobals.h"
+#include "core/ApplicationState.h"
 
 #include <glm/gtc/type_ptr.hpp>
 

@@ -3,6 +3,7 @@
 #include "core/DayClock.h"
 #include "core/RenderSettings.h"
 #include "core/Tunables.h"
+#include "core/WindowPassChoice.h"
 
 #include <charconv>
 #include <cmath>
@@ -139,6 +140,15 @@ SettingRow imageScaleRow(const char* name, const char* label)
     return tunableRow<&Tunables::quality, scale>(name, "Quality", label, 0.1, 1.0);
 }
 
+std::vector<const char*> windowPassNames()
+{
+    std::vector<const char*> names;
+    names.reserve(windowPasses.size());
+    for (const FramePass pass : windowPasses)
+        names.push_back(framePassName(pass));
+    return names;
+}
+
 std::vector<SettingRow> makeSettingsTable()
 {
     return {
@@ -222,6 +232,14 @@ std::vector<SettingRow> makeSettingsTable()
             [](double mipmap) {
                 textureFilterMode = textureFilterMode / mipmapChoices * mipmapChoices + static_cast<int>(mipmap);
             }),
+        choiceRow(
+            "debug.stop_after", "Debug", "Stop after the window pass", windowPassNames(),
+            windowPassIndex(WindowPassChoice{}.stopAfter), nullptr, {},
+            [] { return static_cast<double>(windowPassIndex(windowPassChoice.stopAfter)); },
+            [](double index) { windowPassChoice.stopAfter = windowPasses[static_cast<size_t>(index)]; }),
+        switchRow(
+            "debug.pass_alone", "Debug", "That pass alone, over black", WindowPassChoice{}.alone, nullptr, {},
+            [] { return windowPassChoice.alone ? 1.0 : 0.0; }, [](double on) { windowPassChoice.alone = on != 0.0; }),
         // The passes that own the images reallocate them at the start of the next frame.
         choiceRow(
             "quality.shadow_map_size", "Quality", "Shadow map size", shadowMapSizes,

@@ -1,10 +1,11 @@
 #include "effects/LightbeamsEffect.h"
 
+#include "core/ApplicationState.h"
 #include "core/Bindings.h"
 #include "core/FramePass.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/ScreenQuad.h"
 #include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"

@@ -41,8 +41,8 @@ public:
     bool castsBeams(const glm::vec2& sunOnScreen) const;
 
     // Puts the beam program in use with the occlusion image on unit 0 and every uniform set (the
-    // blur's parameters from the beam tunables),
-    // binds framebuffer 0 with the window viewport; returns the program.
+    // blur's parameters from the beam tunables), binds framebuffer 0 with the window viewport;
+    // returns the program.
     Shader* prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection);
 
     // The occlusion pass: the depth test on, the occlusion image bound with its viewport and

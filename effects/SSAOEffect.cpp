@@ -5,7 +5,7 @@
 #include "core/GlLabel.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "effects/FramebufferAttachments.h"
 #include "resources/Shader.h"
 #include "scene/Camera.h"

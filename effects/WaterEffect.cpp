@@ -6,7 +6,7 @@
 #include "core/FramePass.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Tunables.h"
 #include "effects/Skybox.h"
 #include "resources/Shader.h"

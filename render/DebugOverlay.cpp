@@ -1,9 +1,10 @@
 #include "render/DebugOverlay.h"
 
+#include "core/ApplicationState.h"
 #include "core/DayClock.h"
 #include "core/RenderSettings.h"
 #include "core/Rounding.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "resources/TextRenderer.h"
 #include "scene/Geometry.h"
 

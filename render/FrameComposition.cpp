@@ -1,10 +1,12 @@
 #include "render/FrameComposition.h"
 
+#include "core/ApplicationState.h"
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Tunables.h"
+#include "core/WindowPassChoice.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/SSAOEffect.h"
 #include "effects/Skybox.h"
@@ -35,6 +37,19 @@ void followImageQuality(ImageQuality& quality)
         quality.refractionScale = waterEffect->refractionScale;
     if (!lightbeamsEffect->followBeamScale(quality.beamScale))
         quality.beamScale = lightbeamsEffect->beamScale;
+}
+
+// Whether the window pass draws under the chosen window passes; the one shown alone starts
+// from black, over the depth the passes before it left.
+bool windowPassDraws(FramePass pass)
+{
+    if (windowPassIndex(pass) > windowPassIndex(windowPassChoice.stopAfter))
+        return false;
+    if (windowPassChoice.alone && pass == windowPassChoice.stopAfter) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    return true;
 }
 
 } // namespace
@@ -79,35 +94,37 @@ void composeFrame()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     clearToSunColor();
 
-    if (drawSkybox) {
+    if (windowPassDraws(FramePass::Sky) && drawSkybox) {
         const FramePassScope scope(FramePass::Sky);
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
     }
-    {
+    if (windowPassDraws(FramePass::MainPass)) {
         const FramePassScope scope(FramePass::MainPass);
         drawMainPass();
     }
     dropRequiredTexture(sceneShader->programHandle, "shadowMap");
-    {
+    if (windowPassDraws(FramePass::WaterSurface)) {
         const FramePassScope scope(FramePass::WaterSurface);
         Shader* waterShader = waterEffect->prepareDraw();
         const glm::mat4 volume = cameraViewProjection();
         waterModel->draw(waterShader, frustumCulling ? &volume : nullptr, textureFilterMode);
     }
-    {
+    if (windowPassDraws(FramePass::Smoke)) {
         const FramePassScope scope(FramePass::Smoke);
         drawSmoke();
     }
-    {
+    if (windowPassDraws(FramePass::BeamComposite)) {
         const FramePassScope scope(FramePass::BeamComposite);
         composeLightbeams();
     }
-    if (useShadows && debugShadowMap) {
+    if (windowPassDraws(FramePass::ShadowDebug) && useShadows && debugShadowMap) {
         const FramePassScope scope(FramePass::ShadowDebug);
         drawShadowMapDebug();
     }
-    const FramePassScope scope(FramePass::Overlay);
-    drawDebugInfo();
+    if (windowPassDraws(FramePass::Overlay)) {
+        const FramePassScope scope(FramePass::Overlay);
+        drawDebugInfo();
+    }
 }
 
 void drawFrame(const std::function<void()>& beforePresent)

@@ -2,7 +2,7 @@
 
 #include "core/Bindings.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SSAOEffect.h"
 #include "resources/Shader.h"

@@ -62,18 +62,23 @@ LightBlock lightBlockFor(const glm::vec3& sunPosition, const glm::vec3& sunColor
 
 void writeSceneUniforms(const Camera& camera, const Light& sun)
 {
-    using namespace SceneUniformLayout;
-    const LightBlock light = lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition());
+    writeSceneUniforms(camera.getViewMatrix(), camera.getProjectionMatrix(),
+                       lightBlockFor(sun.worldPosition(), sun.color, camera.worldPosition()));
+}
+
+void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light)
+{
     glBindBuffer(GL_UNIFORM_BUFFER, sceneUniformBuffer);
-    writeMatrix(viewMatrix, camera.getViewMatrix());
-    writeMatrix(projectionMatrix, camera.getProjectionMatrix());
-    writeVector(lightPosition, light.lightPosition);
-    writeVector(lightAmbient, light.lightAmbient);
-    writeVector(lightDiffuse, light.lightDiffuse);
-    writeVector(lightSpecular, light.lightSpecular);
-    writeVector(cameraPosition, light.cameraPosition);
+    writeMatrix(SceneUniformLayout::viewMatrix, viewMatrix);
+    writeMatrix(SceneUniformLayout::projectionMatrix, projectionMatrix);
+    writeVector(SceneUniformLayout::lightPosition, light.lightPosition);
+    writeVector(SceneUniformLayout::lightAmbient, light.lightAmbient);
+    writeVector(SceneUniformLayout::lightDiffuse, light.lightDiffuse);
+    writeVector(SceneUniformLayout::lightSpecular, light.lightSpecular);
+    writeVector(SceneUniformLayout::cameraPosition, light.cameraPosition);
     // The sky's light at this hour, everything after the eye's position, in one piece.
-    glBufferSubData(GL_UNIFORM_BUFFER, skyLight, sizeof light - offsetof(LightBlock, skyTint), &light.skyTint);
+    glBufferSubData(GL_UNIFORM_BUFFER, SceneUniformLayout::skyLight, sizeof light - offsetof(LightBlock, skyTint),
+                    &light.skyTint);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
 }
 

@@ -9,7 +9,8 @@ class Camera;
 class Light;
 
 // One 512-byte uniform buffer shared by the scene shaders: the camera matrices on binding
-// point 0 (bytes 0-255) and the sun and camera position on binding point 1 (bytes 256-511).
+// point 0 (bytes 0-255) and the light block (the sun, the eye and the sky's light at this hour)
+// on binding point 1 (bytes 256-511).
 extern GLuint sceneUniformBuffer;
 
 namespace SceneUniformLayout {
@@ -57,6 +58,8 @@ void releaseSceneUniforms();
 // Writes this frame's camera matrices and light block: the two matrices and the five light vectors
 // one by one, in the block's order, then the sky's light after them.
 void writeSceneUniforms(const Camera& camera, const Light& sun);
+// The same for matrices and a light block of the caller's.
+void writeSceneUniforms(const glm::mat4& viewMatrix, const glm::mat4& projectionMatrix, const LightBlock& light);
 // Writes only the camera's projection: a new window shape must reach the scene shaders even
 // while a pause skips the frame's update.
 void writeSceneProjection(const Camera& camera);

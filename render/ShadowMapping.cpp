@@ -4,7 +4,7 @@
 #include "core/FramePass.h"
 #include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/ScreenQuad.h"
 #include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"

@@ -24,9 +24,9 @@ ImportedModel importModelInHelper(const std::string& path);
 // Ends the helper, if one runs, and waits for it. The scene shutdown calls it.
 void stopModelImporter();
 
-// What the helper sends back on its standard output, one answer a request, and reads on its
-// standard input after the paths of its command line: a request is the path's length (32 bits)
-// and the path's bytes.
+// A request for one model as the helper reads it on its standard input, after the paths of its
+// command line (it sends one answer a request on its standard output): the path's length
+// (32 bits) and the path's bytes.
 std::string importRequest(const std::string& path);
 
 // Writes all the bytes, through short writes and interruptions; false when the descriptor stops

@@ -22,7 +22,8 @@ echo "== Formatting and clang-tidy"
 scripts/check-code.sh build
 
 echo "== Test suite"
-ctest --test-dir build --output-on-failure -j 2 "$@"
+# Each GL test claims its share of the cores (tests/CMakeLists.txt), so -j counts cores.
+ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 [ "${VELDRANE_QUICK:-0}" = 1 ] && exit 0
 
 echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -30,7 +31,7 @@ scripts/setup.sh build-sanitize -DVELDRANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug 
 # The GL driver and the X libraries keep allocations for the process's life; leaks are
 # checked on their own below.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j 2 "$@"
+  ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" "$@"
 
 echo "== Leak check of a short run of the scene"
 scripts/leak-check.sh build-sanitize
@@ -42,4 +43,4 @@ echo "== Soak"
 scripts/soak.sh 300 build
 
 echo "== GL tests, picture tests and a short soak on zink"
-scripts/zink.sh build 120
+scripts/zink.sh build 224

@@ -4,11 +4,11 @@
 # on lavapipe (Vulkan on the CPU). Same build and same display as the rest of the test run. The
 # frame-by-frame comparison with the default driver is a test of the CTest suite
 # (PictureTest/SecondImplementationTest.DrawsTheSameFrames).
-# Usage: scripts/zink.sh [build dir, default build] [soak frames, default 120]
+# Usage: scripts/zink.sh [build dir, default build] [soak frames, default 224]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
-soak_frames=${2:-120}
+soak_frames=${2:-224}
 [ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh scripts/zink.sh "$@"
 
 # Mesa's loader takes zink in place of llvmpipe; the Vulkan side wants a private runtime folder.

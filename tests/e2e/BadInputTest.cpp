@@ -177,8 +177,9 @@ TEST(BadInputTest, CommandLinesThatCannotRunEndWithTheirLine)
     }
 }
 
-// The thirteen programs by their two files under shaders/ (the beams' upsampling shares the
-// beams' vertex file), named after the fragment file.
+// The fourteen programs by their two files under shaders/ (the beams' upsampling shares the
+// beams' vertex file, the frame comparison the shadow debug view's), named after the fragment
+// file.
 struct ShaderPair {
     const char* vertex;
     const char* fragment;
@@ -194,6 +195,7 @@ const std::vector<ShaderPair> shaderPairs = {
     {"blur_vsm", "blur_vsm"},
     {"depth_shader_vsm", "depth_shader_vsm"},
     {"flat_singlecolor", "flat_singlecolor"},
+    {"quad_debug", "frame_comparison"},
     {"lightbeams", "lightbeams"},
     {"lightbeams", "lightbeams_upsample"},
     {"particles", "particles"},

@@ -150,7 +150,7 @@ std::string pastTheLastFrame(const std::string& option, int frame, int frames)
 }
 
 const std::string keyNames =
-    "P, CTRL+R, TAB, BACKSPACE, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11 and F12, in any case";
+    "N, P, CTRL+R, TAB, BACKSPACE, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11 and F12, in any case";
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, RefusalTest,
@@ -188,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                    pastTheLastFrame("--key", 2, 2)},
         RefusalRow{
             "ResizePastTheLastFrame", captureTool, "", {"--resize", "1:320x200"}, pastTheLastFrame("--resize", 1, 1)},
+        RefusalRow{"WipeChangesWithoutAColumn",
+                   captureTool,
+                   "",
+                   {"--wipe-set", "shadows.mode=pcf"},
+                   "--wipe-set: the changes of a wipe's right side need --wipe COLUMN\n"},
+        RefusalRow{"NegativeWipeColumn", captureTool, "", {"--wipe", "-1"}, "--wipe -1: must be at least 0\n"},
         RefusalRow{"EmptyBatchPath", captureTool, "", {"--batch", ""}, "--batch: expected a path, not an empty text\n"},
         RefusalRow{"ShotBesideABatch",
                    captureTool,
@@ -250,6 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"cases": [{"name": "a", "frames": 2, "key": ["0:f9", "1:F13"]}]})",
                    {"--batch", "FILE"},
                    R"(--batch FILE: /cases/0/key/1: no key "F13"; the keys are)"},
+        RefusalRow{"UnknownSettingOfAWipe",
+                   captureTool,
+                   R"({"cases": [{"name": "a", "wipe": 10, "wipe-set": ["shadows.mode=pcf", "shadow.mode=off"]}]})",
+                   {"--batch", "FILE"},
+                   R"(--batch FILE: /cases/0/wipe-set/1: unknown setting "shadow.mode")"},
         RefusalRow{"KeyPastTheCasesLastFrame",
                    captureTool,
                    R"({"base": {"key": "1:F9"}, "cases": [{"name": "a", "frames": 2}, {"name": "b"}]})",
@@ -300,15 +311,32 @@ TEST(ToolHelpTest, ListsEveryOptionAndEndsWithZero)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> tools = {
         {captureTool,
-         {"Usage: veldrane_capture", "--size WxH=1440x900", "--frames N=1", "--dt SECONDS", "--time SECONDS=0",
-          "--view EX,EY,EZ,TX,TY,TZ", "--key FRAME:KEY", "--set NAME=VALUE", "--settings FILE.json", "--list-settings",
-          "--shot FRAME:FILE.png", "--shot-range FIRST:LAST:STEP:PREFIX", "--resize FRAME:WxH", "--debug-output",
-          "--batch FILE.json", "--out FOLDER=out", "KEY: P, CTRL+R, TAB", "in any case", "\"cross\""}},
+         {"Usage: veldrane_capture",
+          "--size WxH=1440x900",
+          "--frames N=1",
+          "--dt SECONDS",
+          "--time SECONDS=0",
+          "--view EX,EY,EZ,TX,TY,TZ",
+          "--key FRAME:KEY",
+          "--set NAME=VALUE",
+          "--settings FILE.json",
+          "--list-settings",
+          "--shot FRAME:FILE.png",
+          "--shot-range FIRST:LAST:STEP:PREFIX",
+          "--resize FRAME:WxH",
+          "--wipe COLUMN",
+          "--wipe-set NAME=VALUE",
+          "--debug-output",
+          "--batch FILE.json",
+          "--out FOLDER=out",
+          "KEY: N, P, CTRL+R, TAB",
+          "in any case",
+          "\"cross\""}},
         {benchmarkTool,
          {"Usage: veldrane_benchmark", "--size WxH=1440x900", "--warmup N=5", "--frames N=30", "--dt SECONDS",
           "--time SECONDS=0", "--key KEY", "--set NAME=VALUE", "--settings FILE.json", "--list-settings",
           "--particles N=0", "--floors", "--memory-frames N=0", "--row LABEL", "--import-in-process",
-          "KEY: P, CTRL+R, TAB"}}};
+          "KEY: N, P, CTRL+R, TAB"}}};
     for (const auto& [tool, parts] : tools) {
         const ProcessResult result = runProcess({tool, "--help"}, 60.0);
         EXPECT_EQ(result.exitStatus, 0) << tool;

@@ -916,6 +916,37 @@ TEST(PictureTest, SettingFromTheCommandLineChangesItsPartOfTheFrame)
     EXPECT_EQ(pixelsDifferent(after, before, 0.0f, 0.7, 1.0), 0);
 }
 
+// A wipe is the case's own frame left of its column and, from the column on, the same moment
+// drawn with the wipe's change (here the sky switched off, which changes the top of every column).
+TEST(PictureTest, WipeShowsTheCaseLeftOfItsColumnAndTheChangedCaseRightOfIt)
+{
+    const int column = 160;
+    std::vector<std::string> withoutSky = shadowView;
+    withoutSky.insert(withoutSky.end(), {"--set", "display.sky=off"});
+    std::vector<std::string> wiped = shadowView;
+    wiped.insert(wiped.end(), {"--wipe", std::to_string(column), "--wipe-set", "display.sky=off"});
+    CaptureRun plain(25.0, {}, {{0, "plain"}}, 1.0 / 30.0, shadowView);
+    CaptureRun changed(25.0, {}, {{0, "changed"}}, 1.0 / 30.0, withoutSky);
+    CaptureRun wipe(25.0, {}, {{0, "wipe"}}, 1.0 / 30.0, wiped);
+    ASSERT_EQ(wipe.result.exitStatus, 0) << wipe.result.standardError;
+    const Picture left = plain.picture("plain");
+    const Picture right = changed.picture("changed");
+    const Picture both = wipe.picture("wipe");
+    ASSERT_TRUE(left.valid(480) && right.valid(480) && both.valid(480));
+    int sidesDiffer[2] = {0, 0};
+    int wrongPixels[2] = {0, 0};
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const int side = x < column ? 0 : 1;
+            sidesDiffer[side] += left.pixel(x, y) != right.pixel(x, y);
+            wrongPixels[side] += both.pixel(x, y) != (side == 0 ? left : right).pixel(x, y);
+        }
+    EXPECT_GT(sidesDiffer[0], column * 60);
+    EXPECT_GT(sidesDiffer[1], (480 - column) * 60);
+    EXPECT_EQ(wrongPixels[0], 0) << "left of the column: the case as it is";
+    EXPECT_EQ(wrongPixels[1], 0) << "from the column on: the case with the sky off";
+}
+
 // A 2 x 2 cross product of a setting (shadows) and a key (the sky, F7) gives four pictures, each
 // pair differing where its one difference shows: the shadows on the ground alone, the sky switch
 // in the sky and the water alone.

@@ -232,7 +232,7 @@ TEST(ProgramTest, HeldAndRepeatedKeysKeepTheProgramRunning)
         // them), those after it with the panel shown and hidden by turns.
         SCOPED_TRACE("every key of the table held at once, the settings panel shown");
         sendKey(windowId, "F12");
-        const std::string keys = "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 Tab BackSpace p Control_L r F12";
+        const std::string keys = "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 Tab BackSpace p n Control_L r F12";
         xdotool("keydown --delay 20 " + keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         xdotool("keyup --delay 20 " + keys);

@@ -5,15 +5,12 @@
 #include "core/RenderSettings.h"
 #include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
-#include "effects/Skybox.h"
 #include "effects/WaterEffect.h"
 #include "render/SceneUniforms.h"
 #include "render/TunableUniforms.h"
-#include "resources/Shader.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
-#include "scene/SceneDrawing.h"
 #include "scene/Surface.h"
 #include "support/GlContext.h"
 
@@ -126,6 +123,7 @@ void EffectSceneTest::SetUp()
 {
     sharedGlWindow();
     takeGlError();
+    resetGlStateToContextDefaults();
     savedWindowWidth = windowWidth;
     savedWindowHeight = windowHeight;
     windowWidth = viewWidth;
@@ -133,15 +131,15 @@ void EffectSceneTest::SetUp()
     resetRenderSettings();
     tunables = Tunables{};
     drawSkybox = false;
+    // The scene's global switches but sRGB writes: the composite tests read the window's levels
+    // as linear ones.
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CLIP_DISTANCE0);
 
     const std::string dudvPath = files.filePath("dudv.tga");
     writeSolidTga(dudvPath, 4, {128, 128, 128});
 
-    sceneShader = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
-    flatColorShader = new Shader("shaders/flat_singlecolor.vert", "shaders/flat_singlecolor.frag");
-    currentShader = sceneShader;
+    createSceneShaders();
     camera = new Camera(nullptr, glm::radians(90.0f), static_cast<float>(viewWidth) / viewHeight, 0.2f, 600.0f);
     sun = new Light(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 50.0f, -100.0f)), files.filePath("sun.dae"),
                     glm::vec3(0.0f, 50.0f, 100.0f), 60.0f);
@@ -164,13 +162,7 @@ void EffectSceneTest::TearDown()
     // The program's own release: it has to take whatever a scene holds.
     cleanupScene();
 
-    glUseProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, savedWindowWidth, savedWindowHeight);
-    glDisable(GL_CLIP_DISTANCE0);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glFrontFace(GL_CCW);
+    resetGlStateToContextDefaults();
     windowWidth = savedWindowWidth;
     windowHeight = savedWindowHeight;
     resetRenderSettings();

@@ -59,8 +59,9 @@ std::shared_ptr<Surface> quadSurface(const std::array<glm::vec3, 4>& corners);
 
 // The scene globals the effect passes read, built from hand-made quads instead of model files:
 // the models start empty (their files do not exist) and tests give them surfaces. Also makes
-// the water and light-beam effects at the window size, the scene shaders and the uniform block,
-// and sets the window size to a small image. Torn down by the program's own cleanupScene.
+// the water and light-beam effects at the window size, and the scene shaders and the uniform
+// block through the program's own set-up, and sets the window size to a small image. Torn down
+// by the program's own cleanupScene; starts and ends with the GL state at the context's defaults.
 class EffectSceneTest : public testing::Test {
 protected:
     static constexpr int viewWidth = 160;

@@ -3,7 +3,7 @@
 #include "app/WindowResize.h"
 #include "core/DrawChecks.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Settings.h"
 #include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"

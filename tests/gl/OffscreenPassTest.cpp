@@ -1,5 +1,5 @@
 #include "core/OffscreenPass.h"
-#include "core/SceneGlobals.h"
+#include "core/ApplicationState.h"
 #include "effects/FramebufferAttachments.h"
 #include "support/GlContext.h"
 

@@ -316,15 +316,15 @@ TEST_F(SceneTest, PauseHoldsTheDayClockWithTheSun)
     testing::internal::CaptureStdout();
     restartGame();
     runFrames(10);
-    togglePause();
+    applyKeyAction(GLFW_KEY_P);
     runFrames(40);
-    togglePause();
+    applyKeyAction(GLFW_KEY_P);
     runFrames(4);
     const double timer = glfwGetTime();
     const double day = dayClock();
     const float sunTime = sun->phaseTime;
     // A restart during a pause starts the new day at 0.
-    togglePause();
+    applyKeyAction(GLFW_KEY_P);
     runFrames(6);
     restartGame();
     const double dayAfterRestart = dayClock();
@@ -350,9 +350,9 @@ TEST_F(SceneTest, DayCountedInFramesIgnoresTheTimer)
         advanceScene(0.5);
         glfwSetTime(100.0 + frame);
     }
-    togglePause();
+    applyKeyAction(GLFW_KEY_P);
     advanceScene(0.5);
-    togglePause();
+    applyKeyAction(GLFW_KEY_P);
     const double day = dayClock();
     restartGame();
     const double dayAfterRestart = dayClock();

@@ -182,7 +182,7 @@ TEST_F(SettingsPanelTest, LiveTimingsReadQueriesBackWithoutWaiting)
 {
     LivePassTimings timings(driverTimesWindowPasses(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     framePassObserver = &timings;
-    for (int i = 0; i < LivePassTimings::ringSize + 2; ++i) {
+    for (int i = 0; i < TimerQueryRing::ringSize + 2; ++i) {
         composeFrame();
         timings.endFrame();
         // As in the program: the swap hands the frame to the driver (zink submits only then).
@@ -199,7 +199,7 @@ TEST_F(SettingsPanelTest, LiveTimingsReadQueriesBackWithoutWaiting)
     EXPECT_FALSE(timings.ranLastFrame(FramePass::ShadowDebug));
     EXPECT_TRUE(timings.processorMs(FramePass::ShadowDebug).empty());
     // The first frame closed has no frame before it to be timed from.
-    EXPECT_EQ(timings.frameMs().size(), LivePassTimings::ringSize + 1);
+    EXPECT_EQ(timings.frameMs().size(), TimerQueryRing::ringSize + 1);
     EXPECT_GE(timings.frameMs().minimum(), timings.processorMs(FramePass::MainPass).minimum());
     EXPECT_EQ(takeGlError(), 0u);
 }

@@ -2,9 +2,11 @@
 
 #include "app/Application.h"
 #include "core/RenderSettings.h"
+#include "effects/FramebufferAttachments.h"
 #include "render/SceneUniforms.h"
 #include "render/TunableUniforms.h"
 #include "resources/Shader.h"
+#include "resources/Texture.h"
 #include "scene/SceneDrawing.h"
 #include "support/GlContext.h"
 
@@ -13,12 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A flat rectangle: its centre and half its two edges; the normal is edgeA x edgeB.
+// A flat rectangle: its centre and half its two edges; the normal is halfEdgeA x halfEdgeB.
 struct Rectangle {
     glm::vec3 centre;
     glm::vec3 halfEdgeA;
@@ -87,6 +90,30 @@ private:
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLsizei vertexCount = 0;
+};
+
+// A colour and a depth renderbuffer of one size in a framebuffer, made by the program's makers;
+// bound to GL_FRAMEBUFFER when made.
+class RenderbufferTarget {
+public:
+    RenderbufferTarget(int width, int height)
+        : framebuffer(createBoundFramebuffer("test target")),
+          color(createRenderbuffer(GL_RGBA8, width, height, GL_COLOR_ATTACHMENT0, "test target colour")),
+          depth(createRenderbuffer(GL_DEPTH_COMPONENT24, width, height, GL_DEPTH_ATTACHMENT, "test target depth"))
+    {
+    }
+    ~RenderbufferTarget()
+    {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+    }
+    RenderbufferTarget(const RenderbufferTarget&) = delete;
+    RenderbufferTarget& operator=(const RenderbufferTarget&) = delete;
+
+    const GLuint framebuffer;
+    const GLuint color;
+    const GLuint depth;
 };
 
 // What the shadow pass draws as casters in a test.
@@ -257,16 +284,7 @@ TEST_F(ShadowMappingTest, DebugViewShowsTheDepthAsGreyOverEverythingDrawnBefore)
     useVSM = false;
     renderCasters({clipSquare({-1.0f, -1.0f}, {0.0f, 1.0f}, -0.5f)}, glm::mat4(1.0f));
 
-    GLuint framebuffer = 0, renderbuffers[2] = {};
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 32);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 64, 32);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    const RenderbufferTarget target(64, 32);
     glViewport(0, 0, 64, 32);
     // What the frame holds by then: a full-screen quad at depth 0 in clip space (the light beams).
     glClearDepth(0.5);
@@ -278,8 +296,6 @@ TEST_F(ShadowMappingTest, DebugViewShowsTheDepthAsGreyOverEverythingDrawnBefore)
     glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, casterPixel);
     glReadPixels(48, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, emptyPixel);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
 
     EXPECT_NEAR(casterPixel[0], 64, 1);
     EXPECT_EQ(casterPixel[1], casterPixel[0]);
@@ -304,37 +320,16 @@ protected:
         if (sceneProgram == nullptr)
             sceneProgram = new Shader("shaders/textured_blinnphong.vert", "shaders/textured_blinnphong.frag");
 
-        using namespace SceneUniformLayout;
-        glGenBuffers(1, &uniformBuffer);
-        glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, bufferSize, nullptr, GL_STATIC_DRAW);
+        createSceneUniforms();
         LightBlock light = lightBlockFor(sunPosition, glm::vec3(1.0f - ambient), glm::vec3(0, 60, 0));
         light.lightAmbient = glm::vec4(ambient);
         light.lightSpecular = glm::vec4(0.0f);
-        glBufferSubData(GL_UNIFORM_BUFFER, viewMatrix, 64, glm::value_ptr(cameraView));
-        glBufferSubData(GL_UNIFORM_BUFFER, projectionMatrix, 64, glm::value_ptr(cameraProjection));
-        glBufferSubData(GL_UNIFORM_BUFFER, lightPosition, sizeof light, &light);
-        glBindBuffer(GL_UNIFORM_BUFFER, 0);
-        glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformBuffer, 0, rangeSize);
-        glBindBufferRange(GL_UNIFORM_BUFFER, 1, uniformBuffer, rangeSize, rangeSize);
+        writeSceneUniforms(cameraView, cameraProjection, light);
         createTunableUniforms();
         writeTunableUniforms();
 
-        const unsigned char white[4] = {255, 255, 255, 255};
-        glGenTextures(1, &whiteTexture);
-        glBindTexture(GL_TEXTURE_2D, whiteTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, imageSize, imageSize);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, imageSize, imageSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        whiteTexture = std::make_unique<Texture>(glm::vec3(1.0f));
+        target = std::make_unique<RenderbufferTarget>(imageSize, imageSize);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -348,10 +343,9 @@ protected:
 
     void TearDown() override
     {
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(2, renderbuffers);
-        glDeleteTextures(1, &whiteTexture);
-        glDeleteBuffers(1, &uniformBuffer);
+        target.reset();
+        whiteTexture.reset();
+        releaseSceneUniforms();
         releaseTunableUniforms();
         ShadowMappingTest::TearDown();
     }
@@ -364,7 +358,7 @@ protected:
         const glm::mat4 lightMatrix = lightViewProjection(sunPosition);
         renderCasters(rectangles, lightMatrix);
 
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
         glViewport(0, 0, imageSize, imageSize);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -385,7 +379,7 @@ protected:
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture->handle);
 
         const RectangleMesh mesh(rectangles);
         mesh.draw();
@@ -416,10 +410,8 @@ protected:
     }
 
     static Shader* sceneProgram;
-    GLuint uniformBuffer = 0;
-    GLuint whiteTexture = 0;
-    GLuint framebuffer = 0;
-    GLuint renderbuffers[2] = {};
+    std::unique_ptr<Texture> whiteTexture;
+    std::unique_ptr<RenderbufferTarget> target;
 };
 
 Shader* ShadowLookupTest::sceneProgram = nullptr;

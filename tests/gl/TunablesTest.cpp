@@ -2,7 +2,7 @@
 
 #include "app/SceneUpdate.h"
 #include "core/Bindings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/Settings.h"
 #include "effects/LightbeamsEffect.h"
 #include "effects/ParticleSystem.h"

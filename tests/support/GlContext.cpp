@@ -51,6 +51,19 @@ std::string buildSceneOnTestWindow()
     return testing::internal::GetCapturedStdout();
 }
 
+void resetGlStateToContextDefaults()
+{
+    for (const GLenum capability : {GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND, GL_CLIP_DISTANCE0, GL_FRAMEBUFFER_SRGB})
+        glDisable(capability);
+    glFrontFace(GL_CCW);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(sharedGlWindow(), &width, &height);
+    glViewport(0, 0, width, height);
+    glUseProgram(0);
+}
+
 unsigned int takeGlError()
 {
     const GLenum first = glGetError();

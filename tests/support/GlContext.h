@@ -15,6 +15,11 @@ GLFWwindow* sharedGlWindow();
 // set-up printed.
 std::string buildSceneOnTestWindow();
 
+// Puts the GL state the scene's passes change back as a new context has it, whatever the tests
+// before left: depth test, face culling, blending, clip distance 0 and sRGB writes off, front
+// faces counter-clockwise, framebuffer 0 with a viewport over the test window, no program.
+void resetGlStateToContextDefaults();
+
 // Drains the GL error queue; returns the first error seen (0 when none).
 unsigned int takeGlError();
 

@@ -43,10 +43,10 @@ TEST_F(ControlsTest, StartValues)
 
 TEST_F(ControlsTest, TableIsPolledInFixedOrder)
 {
-    const std::vector<int> expected = {GLFW_KEY_TAB, GLFW_KEY_BACKSPACE, GLFW_KEY_F2,  GLFW_KEY_F3,
-                                       GLFW_KEY_F4,  GLFW_KEY_F5,        GLFW_KEY_F6,  GLFW_KEY_F7,
-                                       GLFW_KEY_F8,  GLFW_KEY_F9,        GLFW_KEY_F10, GLFW_KEY_F11,
-                                       GLFW_KEY_F1,  GLFW_KEY_P,         GLFW_KEY_F12, GLFW_KEY_R};
+    const std::vector<int> expected = {GLFW_KEY_TAB, GLFW_KEY_BACKSPACE, GLFW_KEY_F2, GLFW_KEY_F3, GLFW_KEY_F4,
+                                       GLFW_KEY_F5,  GLFW_KEY_F6,        GLFW_KEY_F7, GLFW_KEY_F8, GLFW_KEY_F9,
+                                       GLFW_KEY_F10, GLFW_KEY_F11,       GLFW_KEY_F1, GLFW_KEY_P,  GLFW_KEY_N,
+                                       GLFW_KEY_F12, GLFW_KEY_R};
     std::vector<int> keys;
     for (const KeyBinding& binding : keyBindings())
         keys.push_back(binding.key);
@@ -58,6 +58,7 @@ TEST_F(ControlsTest, TableIsPolledInFixedOrder)
     EXPECT_EQ(boundKeyNamed("BACKSPACE"), GLFW_KEY_BACKSPACE);
     EXPECT_EQ(boundKeyNamed("F10"), GLFW_KEY_F10);
     EXPECT_EQ(boundKeyNamed("P"), GLFW_KEY_P);
+    EXPECT_EQ(boundKeyNamed("N"), GLFW_KEY_N);
     EXPECT_EQ(boundKeyNamed("F12"), GLFW_KEY_F12);
     EXPECT_EQ(boundKeyNamed("CTRL+R"), GLFW_KEY_R);
     for (const char* unbound : {"ESCAPE", "W", "tab", ""})

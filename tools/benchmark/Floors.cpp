@@ -1,7 +1,8 @@
 #include "tools/benchmark/Floors.h"
 
+#include "core/ApplicationState.h"
 #include "core/RenderSettings.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/ScreenQuad.h"
 #include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"

@@ -8,16 +8,6 @@
 #include <iterator>
 #include <unistd.h>
 
-double millisecondsBetween(Clock::time_point start, Clock::time_point end)
-{
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double millisecondsSince(Clock::time_point start)
-{
-    return millisecondsBetween(start, Clock::now());
-}
-
 double processCpuMs()
 {
     timespec now{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Milliseconds.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -7,9 +9,6 @@
 // Clocks, process figures and the statistics the benchmark reports.
 
 using Clock = std::chrono::steady_clock;
-
-double millisecondsBetween(Clock::time_point start, Clock::time_point end);
-double millisecondsSince(Clock::time_point start);
 
 // CPU time of all the process's threads, the rasteriser's included: it changes less than the
 // wall time when other jobs share the cores.

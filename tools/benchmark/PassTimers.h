@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/FramePass.h"
+#include "core/Milliseconds.h"
+#include "core/TimerQueryRing.h"
 #include "tools/benchmark/Measures.h"
 
 #include <GL/glew.h>
@@ -8,30 +10,21 @@
 #include <array>
 #include <vector>
 
-// Timer queries for named slots, a ring of them per slot so that a frame's results are read a
-// few frames later, when the driver has them, without waiting.
+// The times of named slots, each run at most once a frame: the driver's from timer queries read
+// back a few frames later, the clock's between two waits for the driver, the processor's, and
+// the slot's work counts.
 class SlotTimers {
 public:
-    static constexpr int ringSize = 4;
-
     explicit SlotTimers(int slotCount)
-        : queries(slotCount),
-          used(slotCount),
-          times(slotCount),
+        : timerQueries(slotCount),
+          queryTimes(slotCount),
           finishedTimes(slotCount),
           cpuTimes(slotCount),
           workCounts(slotCount)
     {
-        for (auto& ring : queries)
-            glGenQueries(ringSize, ring.data());
         glGenQueries(static_cast<GLsizei>(workQueries.size()), workQueries.data());
     }
-    ~SlotTimers()
-    {
-        for (auto& ring : queries)
-            glDeleteQueries(ringSize, ring.data());
-        glDeleteQueries(static_cast<GLsizei>(workQueries.size()), workQueries.data());
-    }
+    ~SlotTimers() { glDeleteQueries(static_cast<GLsizei>(workQueries.size()), workQueries.data()); }
     SlotTimers(const SlotTimers&) = delete;
     SlotTimers& operator=(const SlotTimers&) = delete;
 
@@ -43,8 +36,8 @@ public:
         openSlot = slot;
         openedAt = Clock::now();
         openedAtCpuMs = processCpuMs();
-        glBeginQuery(GL_TIME_ELAPSED, queries[slot][frame % ringSize]);
-        used[slot][frame % ringSize] = true;
+        if (recording)
+            timerQueries.begin(slot);
         glBeginQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB, workQueries[0]);
         glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, workQueries[1]);
     }
@@ -52,7 +45,8 @@ public:
     {
         glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
         glEndQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB);
-        glEndQuery(GL_TIME_ELAPSED);
+        if (recording)
+            TimerQueryRing::end();
         glFinish();
         if (recording) {
             finishedTimes[openSlot].push_back(millisecondsSince(openedAt));
@@ -66,56 +60,37 @@ public:
         }
     }
 
-    // Opens a frame whose times are kept or dropped.
-    void startFrame(bool record)
-    {
-        recording = record;
-        recordedFrames[frame % ringSize] = record;
-    }
-    // Closes the frame and collects the query results of the frame ringSize - 1 frames back.
+    // Opens a frame whose times are kept or dropped; a dropped frame runs no timer query.
+    void startFrame(bool record) { recording = record; }
+    // Closes the frame and collects the query results of the frame TimerQueryRing::ringSize - 1
+    // frames back.
     void endFrame()
     {
-        ++frame;
-        collect(frame % ringSize);
+        timerQueries.endFrame(TimerQueryRing::Results::waitedFor, [this](int slot, double milliseconds) {
+            queryTimes[static_cast<size_t>(slot)].push_back(milliseconds);
+        });
     }
     // Collects what is still in flight, waiting for it.
     void finish()
     {
-        for (int i = 0; i < ringSize - 1; ++i) {
-            startFrame(false);
+        startFrame(false);
+        for (int i = 0; i < TimerQueryRing::ringSize - 1; ++i)
             endFrame();
-        }
     }
 
-    const std::vector<double>& queryTimesMs(int slot) const { return times[slot]; }
+    const std::vector<double>& queryTimesMs(int slot) const { return queryTimes[slot]; }
     const std::vector<double>& finishedTimesMs(int slot) const { return finishedTimes[slot]; }
     const std::vector<double>& cpuTimesMs(int slot) const { return cpuTimes[slot]; }
     // Vertex and fragment shader invocations of the slot's last recorded pass.
     const std::array<GLuint64, 2>& lastWorkCounts(int slot) const { return workCounts[slot]; }
 
 private:
-    void collect(int ringIndex)
-    {
-        for (size_t slot = 0; slot < queries.size(); ++slot) {
-            if (!used[slot][ringIndex])
-                continue;
-            used[slot][ringIndex] = false;
-            GLuint64 nanoseconds = 0;
-            glGetQueryObjectui64v(queries[slot][ringIndex], GL_QUERY_RESULT, &nanoseconds);
-            if (recordedFrames[ringIndex])
-                times[slot].push_back(static_cast<double>(nanoseconds) / 1.0e6);
-        }
-    }
-
-    std::vector<std::array<GLuint, ringSize>> queries;
-    std::vector<std::array<bool, ringSize>> used;
-    std::vector<std::vector<double>> times;
+    TimerQueryRing timerQueries;
+    std::vector<std::vector<double>> queryTimes;
     std::vector<std::vector<double>> finishedTimes;
     std::vector<std::vector<double>> cpuTimes;
     std::vector<std::array<GLuint64, 2>> workCounts;
     std::array<GLuint, 2> workQueries{};
-    std::array<bool, ringSize> recordedFrames{};
-    int frame = 0;
     bool recording = false;
     int openSlot = 0;
     Clock::time_point openedAt;

@@ -21,9 +21,10 @@ struct CaseOption {
 };
 
 // The command-line options a case may carry, by their key in the file (the option without "--").
-const CaseOption caseOptions[] = {{"size", ValueType::text}, {"frames", ValueType::wholeNumber},
-                                  {"dt", ValueType::number}, {"time", ValueType::number},
-                                  {"view", ValueType::text}, {"key", ValueType::texts}};
+const CaseOption caseOptions[] = {{"size", ValueType::text},        {"frames", ValueType::wholeNumber},
+                                  {"dt", ValueType::number},        {"time", ValueType::number},
+                                  {"view", ValueType::text},        {"key", ValueType::texts},
+                                  {"wipe", ValueType::wholeNumber}, {"wipe-set", ValueType::texts}};
 
 // One object of the file: the base, a case, or an entry of one list of the cross product.
 struct CasePart {
@@ -72,7 +73,8 @@ bool readOptionMember(const std::string& key, const Json& value, const std::stri
 {
     const auto option = std::find_if(std::begin(caseOptions), std::end(caseOptions),
                                      [&](const CaseOption& candidate) { return key == candidate.key; });
-    std::string reason = "unknown key; a case takes name, settings, size, frames, dt, time, view and key";
+    std::string reason =
+        "unknown key; a case takes name, settings, size, frames, dt, time, view, key, wipe and wipe-set";
     std::vector<std::pair<std::string, std::string>> texts;
     if (option == std::end(caseOptions) || !optionTexts(value, option->type, place, texts, reason)) {
         problem = place + ": ";
@@ -208,7 +210,8 @@ const char* const batchUsage =
     "--batch FILE.json: {\"base\": {CASE}, \"cases\": [{\"name\": \"NAME\", CASE}, ...]}, or \"cross\": [[{\"name\": "
     "...,\n"
     "  CASE}, ...], ...] in place of \"cases\" (one case of every combination, named NAME-NAME...); CASE holds\n"
-    "  \"size\", \"frames\", \"dt\", \"time\", \"view\", \"key\" (as on the command line; \"key\" also a list) and\n"
+    "  \"size\", \"frames\", \"dt\", \"time\", \"view\", \"key\", \"wipe\", \"wipe-set\" (as on the command line;\n"
+    "  \"key\" and \"wipe-set\" also a list) and\n"
     "  \"settings\": {\"NAME\": VALUE, ...}. Each case saves its last frame as FOLDER/NAME.png (--out).";
 
 bool readBatch(const std::string& path, const CaptureOptions& start, std::vector<BatchCase>& cases,

@@ -11,10 +11,11 @@
 //   { "base": { ... }, "cross": [ [ { "name": "vsm", ... }, ... ], [ { "name": "noon", ... }, ... ] ] }
 //
 // The base and every case hold the capture options "size" ("WxH"), "frames" (a whole number),
-// "dt" and "time" (numbers), "view" ("EX,EY,EZ,TX,TY,TZ") and "key" ("FRAME:KEY" or a list of
-// them), and "settings" (an object of setting names and values); a case also holds its "name".
+// "dt" and "time" (numbers), "view" ("EX,EY,EZ,TX,TY,TZ"), "key" ("FRAME:KEY" or a list of
+// them), "wipe" (a column) and "wipe-set" ("NAME=VALUE" or a list of them), and "settings" (an
+// object of setting names and values); a case also holds its "name".
 // A case starts from the command line's options, then the base's, then its own: keys and
-// settings add to those before them, the other options replace them. "cross" makes one case of
+// settings (both kinds) add to those before them, the other options replace them. "cross" makes one case of
 // every combination of one entry from each list, named by the entries' names joined with "-".
 // Comments (// and /* */) are allowed.
 struct BatchCase {

@@ -92,6 +92,16 @@ void addCaseOptions(OptionParser& parser, CaptureOptions& options)
                                      return readFrameAndValue(value, "FRAME:KEY", key.frame, keyName, reason) &&
                                             readKeyName(keyName, key.key, reason);
                                  });
+    parser.add("--wipe", "COLUMN",
+               "save each frame as a wipe: this frame left of COLUMN (pixels from the left), the same moment with "
+               "the --wipe-set changes right of it",
+               [&options](const std::string& value, std::string& reason) {
+                   return readWholeNumber(value, 0, std::numeric_limits<int>::max(), options.wipeColumn, reason);
+               });
+    parser.addList<SettingChange>("--wipe-set", "NAME=VALUE", "a change of the wipe's right side", options.wipeSettings,
+                                  [](const std::string& value, SettingChange& change, std::string& reason) {
+                                      return parseSettingAssignment(value, change, reason);
+                                  });
 }
 
 void addSavingOptions(OptionParser& parser, CaptureOptions& options)
@@ -113,10 +123,16 @@ void addSavingOptions(OptionParser& parser, CaptureOptions& options)
                                     });
     parser.addFlag("--debug-output", "a GL debug context: print its errors and, at the end, the count of messages",
                    options.debugOutput);
+    parser.addInteger("--held-every", "N", "print what the program holds before every N-th frame",
+                      options.heldResourcesInterval, 0);
 }
 
 bool checkFramesReached(const CaptureOptions& options, std::string& reason)
 {
+    if (!options.wipeSettings.empty() && options.wipeColumn < 0) {
+        reason = "--wipe-set: the changes of a wipe's right side need --wipe COLUMN";
+        return false;
+    }
     std::vector<std::pair<const char*, int>> scheduled;
     for (const ScheduledKey& key : options.keys)
         scheduled.emplace_back("--key", key.frame);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SceneUpdate.h"
 #include "tools/common/SettingsOptions.h"
 
 #include <glm/vec3.hpp>
@@ -37,7 +38,7 @@ struct CaptureOptions {
     int width = 1440;
     int height = 900;
     int frames = 1;
-    double frameTime = 1.0 / 60.0;
+    double frameTime = fixedFrameTime;
     double startTime = 0.0;
     bool hasView = false;
     glm::vec3 viewEye{0.0f};
@@ -48,17 +49,24 @@ struct CaptureOptions {
     std::vector<ShotRange> shotRanges;
     std::vector<ScheduledResize> resizes;
     bool debugOutput = false;
+    // Each saved frame as a wipe: the frame left of this column (-1: no wipe), and right of it
+    // the same moment drawn again with these changes.
+    int wipeColumn = -1;
+    std::vector<SettingChange> wipeSettings;
+    int heldResourcesInterval = 0; // --held-every: 0 reports nothing
 };
 
 // The options a batch case may carry as well as the command line: --size, --frames, --dt,
-// --time, --view and --key.
+// --time, --view, --key, --wipe and --wipe-set.
 void addCaseOptions(OptionParser& parser, CaptureOptions& options);
 
-// The options of the command line alone: --shot, --shot-range, --resize and --debug-output.
+// The options of the command line alone: --shot, --shot-range, --resize, --debug-output and
+// --held-every.
 void addSavingOptions(OptionParser& parser, CaptureOptions& options);
 
 // False with the reason when a key, a shot, a range's last frame or a resize falls on a frame
-// that the run does not reach ("--shot: frame 1 is past the last frame, ...").
+// that the run does not reach ("--shot: frame 1 is past the last frame, ..."), or when
+// --wipe-set comes without --wipe.
 bool checkFramesReached(const CaptureOptions& options, std::string& reason);
 
 // The files of the ranges become single shots (once the frame count is known and checked).

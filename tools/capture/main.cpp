@@ -5,7 +5,8 @@
 //                    [--view EX,EY,EZ,TX,TY,TZ] [--key FRAME:KEY]... [--set NAME=VALUE]...
 //                    [--settings FILE.json] [--list-settings] [--shot FRAME:FILE.png]... [--shot-range
 //                    FIRST:LAST:STEP:PREFIX]...
-//                    [--resize FRAME:WxH]... [--debug-output] [--batch FILE.json] [--out FOLDER] [--help]
+//                    [--resize FRAME:WxH]... [--debug-output] [--held-every N] [--batch FILE.json]
+//                    [--out FOLDER] [--help]
 //
 // --help lists the options (tools/common/OptionParser reads them). KEY is one of the key table's
 // names (TAB BACKSPACE F1..F12 P CTRL+R) in any case. A key is applied before the update of its
@@ -24,6 +25,12 @@
 // --debug-output asks for a debug context, prints the driver's renderer name, each GL debug
 // message of the error type or of high severity and, at the end, the count of messages by
 // severity and of errors, the frames run and the clock of the day.
+// --wipe COLUMN saves each shot as a wipe: the frame left of the column and, right of it, the
+// same moment drawn again after the --wipe-set changes (NAME=VALUE, repeatable), which are
+// then undone; the comparison is the settings panel's own (Take A and the wipe).
+// --held-every N prints what the program holds (tools/capture/HeldResources.h) before frame 0,
+// before every N-th frame after it and after the last frame when N divides the frame count:
+// "held at frame F: heap in use ... kB; GL objects: ...". Taken before the keys of that frame.
 // --batch runs every case of a JSON file (tools/capture/Batch.h gives its form) and saves each
 // case's last frame as FOLDER/NAME.png (--out, by default out/); the other options are where
 // every case starts.
@@ -31,13 +38,17 @@
 #include "app/Application.h"
 #include "app/Controls.h"
 #include "app/FrameStep.h"
+#include "core/ApplicationState.h"
 #include "core/DayClock.h"
-#include "core/SceneGlobals.h"
+#include "core/SceneObjects.h"
 #include "core/WindowPixels.h"
+#include "render/FrameComparison.h"
+#include "render/FrameComposition.h"
 #include "scene/Camera.h"
 #include "scene/Eagle.h"
 #include "scene/Light.h"
 #include "tools/capture/Batch.h"
+#include "tools/capture/HeldResources.h"
 #include "tools/common/OptionParser.h"
 
 #include <FreeImage.h>
@@ -130,6 +141,20 @@ bool resizeWindow(int width, int height)
     return true;
 }
 
+// The finished frame in the back buffer becomes the wipe's left side; the same moment drawn
+// again with the wipe's changes, its right side. The settings are put back afterwards.
+void drawWipe(const CaptureOptions& options)
+{
+    takeComparisonFrame();
+    std::vector<SettingChange> previous;
+    for (const SettingChange& change : options.wipeSettings)
+        previous.insert(previous.begin(), {change.row, change.row->read()});
+    applySettings(options.wipeSettings);
+    composeFrame();
+    drawFrameComparison(ComparisonView::wipe, options.wipeColumn, 1.0f);
+    applySettings(previous);
+}
+
 bool savePng(const std::string& path, int width, int height)
 {
     // The file's folder is made first, so a fresh checkout can write to out/ at once.
@@ -157,6 +182,8 @@ int runCapture(const CaptureOptions& options)
     launch.height = options.height;
     launch.debugContext = options.debugOutput;
     const bool started = startScene(launch, [&options] {
+        if (options.heldResourcesInterval > 0)
+            startCountingGlObjects();
         if (!options.debugOutput)
             return;
         glEnable(GL_DEBUG_OUTPUT);
@@ -174,8 +201,13 @@ int runCapture(const CaptureOptions& options)
     applySettings(options.settings);
     fastForwardDay(options.startTime, options.frameTime);
 
+    const auto reportHeldResources = [&options](int frame) {
+        if (options.heldResourcesInterval > 0 && frame % options.heldResourcesInterval == 0)
+            std::cout << "held at frame " << frame << ": " << heldResourcesLine() << std::endl;
+    };
     bool allSaved = true;
     for (int frame = 0; frame < options.frames; ++frame) {
+        reportHeldResources(frame);
         for (const ScheduledResize& resize : options.resizes) {
             if (resize.frame == frame && !resizeWindow(resize.width, resize.height)) {
                 std::cerr << "the window did not take the size " << resize.width << "x" << resize.height << std::endl;
@@ -191,6 +223,8 @@ int runCapture(const CaptureOptions& options)
             for (const Shot& shot : options.shots) {
                 if (shot.frame != frame)
                     continue;
+                if (options.wipeColumn >= 0)
+                    drawWipe(options);
                 if (savePng(shot.path, windowWidth, windowHeight)) {
                     const glm::vec3 eaglePosition = eagle->worldPosition();
                     std::cout << "captured frame " << frame << ": " << shot.path << " sun colour " << sun->color.r
@@ -203,6 +237,7 @@ int runCapture(const CaptureOptions& options)
             }
         });
     }
+    reportHeldResources(options.frames);
 
     if (options.debugOutput) {
         std::cout << "debug messages: high " << debugMessageCounts[GL_DEBUG_SEVERITY_HIGH] << ", medium "

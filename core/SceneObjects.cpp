@@ -1,9 +1,4 @@
-#include "core/SceneGlobals.h"
-
-GLFWwindow* window = nullptr;
-int windowWidth = 1440;
-int windowHeight = 900;
-double deltaTime = 0.0;
+#include "core/SceneObjects.h"
 
 TextRenderer* textRenderer = nullptr;
 SSAOEffect* ssaoEffect = nullptr;

@@ -1188,6 +1188,15 @@ double meanAbsoluteLaplacian(const Picture& picture, int x0, int y0, int x1, int
     return sum / ((x1 - x0 - 2) * (y1 - y0 - 2));
 }
 
+// The first frame of one run of the capture tool with these further arguments; a failed run
+// fails the test and gives an empty picture.
+Picture firstFrame(double startTime, const std::vector<std::string>& arguments, const ProcessOptions& options = {})
+{
+    CaptureRun run(startTime, {}, {{0, "frame"}}, 1.0 / 30.0, arguments, options);
+    EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    return run.picture("frame");
+}
+
 // The meadow and the beach a few metres from the eye show grain, not a smooth smear: the
 // lowest third of the frame, ground from about 2 to 5 metres away.
 TEST(PictureTest, GroundShowsFineDetailUpClose)
@@ -1198,9 +1207,7 @@ TEST(PictureTest, GroundShowsFineDetailUpClose)
     } grounds[] = {{"meadow", "15,7.45,5,12.5,5.67,8"}, {"beach", "-6,2.6,41,-6,0.9,38"}};
     for (const auto& ground : grounds) {
         SCOPED_TRACE(ground.name);
-        CaptureRun run(22.0, {}, {{0, "ground"}}, 1.0 / 30.0, {"--view", ground.view});
-        ASSERT_EQ(run.result.exitStatus, 0) << run.result.standardError;
-        const Picture picture = run.picture("ground");
+        const Picture picture = firstFrame(22.0, {"--view", ground.view});
         ASSERT_TRUE(picture.valid());
         // Before: 0.43 (meadow) and 0.44 (beach). After: 8.4 and 15.5.
         EXPECT_GE(meanAbsoluteLaplacian(picture, 0, 0, width, height / 3), 2.0);
@@ -1212,17 +1219,8 @@ TEST(PictureTest, GroundShowsFineDetailUpClose)
 // outline (from the top-left).
 TEST(PictureTest, CrownsShowTheSkyThroughTheirGaps)
 {
-    const std::vector<std::string> view = {"--view", "14,8,-2,18,5,-12"};
-    std::vector<std::string> withoutBeams = view;
-    withoutBeams.insert(withoutBeams.end(), {"--set", "beams.gain=0"});
-    std::vector<std::string> beamImage = view;
-    beamImage.insert(beamImage.end(), {"--set", "beams.debug=on"});
-    CaptureRun frame(30.0, {}, {{0, "crown"}}, 1.0 / 30.0, withoutBeams);
-    CaptureRun beams(30.0, {}, {{0, "beams"}}, 1.0 / 30.0, beamImage);
-    ASSERT_EQ(frame.result.exitStatus, 0) << frame.result.standardError;
-    ASSERT_EQ(beams.result.exitStatus, 0) << beams.result.standardError;
-    const Picture crown = frame.picture("crown");
-    const Picture beamPicture = beams.picture("beams");
+    const Picture crown = firstFrame(30.0, {"--view", "14,8,-2,18,5,-12", "--set", "beams.gain=0"});
+    const Picture beamPicture = firstFrame(30.0, {"--view", "14,8,-2,18,5,-12", "--set", "beams.debug=on"});
     ASSERT_TRUE(crown.valid() && beamPicture.valid());
     int skyPixels = 0;
     int litBeamPixels = 0;
@@ -1240,7 +1238,7 @@ TEST(PictureTest, CrownsShowTheSkyThroughTheirGaps)
 
 // The campfire's meadow at night and at 22 s: grass barely shines, so the frame with the
 // specular term taken out of a copy of the scene shader differs from the real one by little.
-// Rows from the top-left: the meadow and the trail in front of the fire.
+// Rows 310 to 500 from the top-left: the meadow and the trail in front of the fire, below its stones.
 TEST(PictureTest, GrassBarelyShines)
 {
     TemporaryDirectory folder;
@@ -1262,20 +1260,16 @@ TEST(PictureTest, GrassBarelyShines)
     const std::vector<std::string> view = {"--view", "4,9,6,0,7.8,0"};
     for (double time : {0.0, 22.0}) {
         SCOPED_TRACE(time);
-        CaptureRun lit(time, {}, {{0, "lit"}}, 1.0 / 30.0, view);
-        CaptureRun matte(time, {}, {{0, "matte"}}, 1.0 / 30.0, view, withoutSpecular);
-        ASSERT_EQ(lit.result.exitStatus, 0) << lit.result.standardError;
-        ASSERT_EQ(matte.result.exitStatus, 0) << matte.result.standardError;
-        const Picture litPicture = lit.picture("lit");
-        const Picture mattePicture = matte.picture("matte");
+        const Picture litPicture = firstFrame(time, view);
+        const Picture mattePicture = firstFrame(time, view, withoutSpecular);
         ASSERT_TRUE(litPicture.valid() && mattePicture.valid());
         float largestChange = 0.0f;
-        for (int y = 0; y < height - 300; ++y)
+        for (int y = 0; y < height - 310; ++y)
             for (int x = 0; x < width; ++x) {
                 const glm::vec3 change = glm::abs(litPicture.pixel(x, y) - mattePicture.pixel(x, y));
                 largestChange = std::max(largestChange, (change.r + change.g + change.b) / 3.0f);
             }
-        // Before: 25 levels at night and 27 at 22 s. After: 3 and 6.
+        // Before: 24 levels at night and 27 at 22 s. After: 2.7 and 3.3.
         EXPECT_LE(largestChange, 8.0f);
     }
 }

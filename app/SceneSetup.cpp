@@ -13,6 +13,7 @@
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
 #include "render/FrameComparison.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/SceneUniforms.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
@@ -149,6 +150,7 @@ void cleanupScene()
     releaseSceneUniforms();
     releaseTunableUniforms();
     releaseScreenQuad();
+    releaseScaledWindowPasses();
 
     destroy(textRenderer);
     destroy(ssaoEffect);

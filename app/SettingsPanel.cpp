@@ -1,5 +1,6 @@
 #include "app/SettingsPanel.h"
 
+#include "app/BookmarkPanel.h"
 #include "app/ComparisonPanel.h"
 #include "app/LivePassTimings.h"
 #include "app/ShaderReload.h"
@@ -28,7 +29,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -232,6 +232,15 @@ void showFrameTimes()
     ImGui::EndTable();
 }
 
+// The point the camera looks at: its target on its path, a point ahead in free flight (it looks
+// along its -Z axis).
+glm::vec3 cameraTarget(const Camera& viewer)
+{
+    if (freeCameraMode == 0)
+        return viewer.lookAtTarget;
+    return viewer.worldPosition() - freeFlightTargetDistance * glm::vec3(viewer.modelMatrix[2]);
+}
+
 void showCamera()
 {
     if (!camera)
@@ -241,8 +250,24 @@ void showCamera()
     const std::string argument = cameraViewArgument(*camera);
     ImGui::TextWrapped("%s", argument.c_str());
     ImGui::Text("Field of view %.1f degrees", glm::degrees(camera->fieldOfView));
-    if (ImGui::Button("Print the view for the capture tool"))
-        std::cout << argument << std::endl;
+    if (ImGui::Button("Print the state as a bookmark"))
+        std::cout << currentStateBookmark(*camera) << std::endl;
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("The view, the time of day and every setting on standard output, as an entry of %s and a "
+                          "case of the capture tool's batch.",
+                          bookmarksPath);
+}
+
+// The text beside the last item while the mouse rests on it, wrapped to a readable width.
+void showHelpTooltip(const char* help)
+{
+    if (!ImGui::IsItemHovered())
+        return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+    ImGui::TextUnformatted(help);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
 }
 
 // One control for a row of the settings table; a change goes through changeSetting, which
@@ -280,6 +305,7 @@ void showSettingControl(const SettingRow& row)
         break;
     }
     }
+    showHelpTooltip(row.help);
     if (row.keyName) {
         ImGui::SameLine();
         ImGui::TextDisabled("%s", row.keyName);
@@ -337,6 +363,8 @@ void buildPanel()
             showComparisonSection();
         if (ImGui::CollapsingHeader("Camera view", ImGuiTreeNodeFlags_DefaultOpen))
             showCamera();
+        if (ImGui::CollapsingHeader("Bookmarks", ImGuiTreeNodeFlags_DefaultOpen))
+            showBookmarks();
         if (ImGui::CollapsingHeader("Shaders", ImGuiTreeNodeFlags_DefaultOpen))
             showShaderReload();
         ImGui::PopItemWidth();
@@ -349,12 +377,12 @@ void buildPanel()
 std::string cameraViewArgument(const Camera& viewer)
 {
     const glm::vec3 eye = viewer.worldPosition();
-    // The camera looks along its -Z axis; on its path it looks at its target.
-    const glm::vec3 target =
-        freeCameraMode == 0 ? viewer.lookAtTarget : eye - freeFlightTargetDistance * glm::vec3(viewer.modelMatrix[2]);
-    std::ostringstream text;
-    text << "--view " << eye.x << ',' << eye.y << ',' << eye.z << ',' << target.x << ',' << target.y << ',' << target.z;
-    return text.str();
+    return "--view " + viewText(eye, cameraTarget(viewer));
+}
+
+std::string currentStateBookmark(const Camera& viewer)
+{
+    return bookmarkOfCurrentState("here", viewer.worldPosition(), cameraTarget(viewer));
 }
 
 void initSettingsPanel(GLFWwindow* windowToDrawOn)
@@ -393,6 +421,7 @@ void initSettingsPanel(GLFWwindow* windowToDrawOn)
     program.focus = glfwSetWindowFocusCallback(windowToDrawOn, panelFocusCallback);
 
     windowPassesTimed = driverTimesWindowPasses(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    loadPanelBookmarks();
 }
 
 void shutdownSettingsPanel()

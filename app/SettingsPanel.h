@@ -31,3 +31,5 @@ void drawSettingsPanel();
 
 // The camera's eye and a point it looks at, as the capture tool's --view argument.
 std::string cameraViewArgument(const Camera& viewer);
+// The whole state as a bookmark named "here": the view, the time of day and every setting.
+std::string currentStateBookmark(const Camera& viewer);

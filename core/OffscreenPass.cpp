@@ -6,11 +6,21 @@
 
 #include <vector>
 
+WindowPassTarget windowPassTarget;
+
 namespace {
 
 void setViewport(const OffscreenPass& pass)
 {
     glViewport(0, 0, pass.width, pass.height);
+}
+
+void setWindowPassViewport()
+{
+    if (windowPassTarget.width > 0)
+        glViewport(0, 0, windowPassTarget.width, windowPassTarget.height);
+    else
+        glViewport(0, 0, windowWidth, windowHeight);
 }
 
 void setDrawBuffers(GLsizei count)
@@ -86,13 +96,13 @@ void endOffscreenPass(const OffscreenPass& pass)
 {
     if (pass.depthTest == PassDepthTest::disabled)
         glEnable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, windowPassTarget.framebuffer);
     if (pass.viewport != PassViewport::none)
-        glViewport(0, 0, windowWidth, windowHeight);
+        setWindowPassViewport();
 }
 
 void bindWindowFramebuffer()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowWidth, windowHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, windowPassTarget.framebuffer);
+    setWindowPassViewport();
 }

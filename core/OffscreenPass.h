@@ -67,9 +67,18 @@ OffscreenPass offscreenPassInto(const char* name, GLuint framebuffer, GLsizei wi
 void beginOffscreenPass(const OffscreenPass& pass, const std::function<void()>& setUp = nullptr);
 // Binds the row's second target; the viewport stays (the same size).
 void bindSecondTarget(const OffscreenPass& pass);
-// The depth test back on if the row turned it off, then framebuffer 0, with the window's
+// The depth test back on if the row turned it off, then the window passes' target, with its
 // viewport unless the row sets none.
 void endOffscreenPass(const OffscreenPass& pass);
 
-// The window's framebuffer (0) with the window's viewport.
+// Where the window passes draw: the window's framebuffer (0) at the window's size, or, below a
+// render scale of 1, an off-screen image of a fraction of it.
+struct WindowPassTarget {
+    GLuint framebuffer = 0;
+    int width = 0; // 0: the window's size
+    int height = 0;
+};
+extern WindowPassTarget windowPassTarget;
+
+// The window passes' target with its viewport.
 void bindWindowFramebuffer();

@@ -22,6 +22,9 @@ struct SettingRow {
     const char* name;  // the tools' name: lower case, dot-grouped ("shadows.mode")
     const char* group; // the panel's group heading ("Shadows")
     const char* label; // the panel's label
+    // What it changes and where to look, in a sentence or a few: the panel's tooltip and the
+    // README's list of settings.
+    const char* help;
     SettingKind kind;
     double minimum; // Switch: 0; Choice: 0
     double maximum; // Switch: 1; Choice: the last choice's index

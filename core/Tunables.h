@@ -66,6 +66,10 @@ struct ImageQuality {
     float reflectionScale = 0.5f; // the water's images, as fractions of the start-up framebuffer size
     float refractionScale = 0.8f;
     float beamScale = 0.25f; // the light-beam image, as a fraction of the beam occlusion image
+    // The window passes' image, as a fraction of the window's size: below 1 drawn up to it.
+    float renderScale = 1.0f;
+    // The quality preset last chosen, by its place in qualityPresets(): "default".
+    int preset = 2;
 };
 
 struct Tunables {

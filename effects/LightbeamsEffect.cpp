@@ -58,22 +58,33 @@ void deleteBeamImage(GLuint framebuffer, GLuint texture)
     glDeleteTextures(1, &texture);
 }
 
+void makeOcclusionImage(int width, int height, GLuint& framebuffer, GLuint& texture, GLuint& depthBuffer)
+{
+    framebuffer = createBoundFramebuffer("beam occlusion");
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    texture = createColorTextureAttachment(width, height, "beam occlusion");
+    depthBuffer = createRenderbuffer(GL_DEPTH_COMPONENT, width, height, GL_DEPTH_ATTACHMENT, "beam occlusion depth");
+    finishFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete", width, height);
+}
+
+void deleteOcclusionImage(GLuint framebuffer, GLuint texture, GLuint depthBuffer)
+{
+    deleteBeamImage(framebuffer, texture);
+    glDeleteRenderbuffers(1, &depthBuffer);
+}
+
 } // namespace
 
 LightbeamsEffect::LightbeamsEffect(int width, int height, float beamScale)
-    : occlusionWidth(width),
+    : startUpWidth(width),
+      startUpHeight(height),
+      occlusionWidth(width),
       occlusionHeight(height),
       beamScale(beamScale),
       beamWidth(reducedSize(width, beamScale)),
       beamHeight(reducedSize(height, beamScale))
 {
-    occlusionFramebuffer = createBoundFramebuffer("beam occlusion");
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    occlusionTexture = createColorTextureAttachment(width, height, "beam occlusion");
-    occlusionDepthBuffer =
-        createRenderbuffer(GL_DEPTH_COMPONENT, width, height, GL_DEPTH_ATTACHMENT, "beam occlusion depth");
-    finishFramebuffer("ERROR in LightbeamsEffect: Occlusion Framebuffer not complete", width, height);
-
+    makeOcclusionImage(width, height, occlusionFramebuffer, occlusionTexture, occlusionDepthBuffer);
     makeBeamImage(beamWidth, beamHeight, beamFramebuffer, beamTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -84,19 +95,48 @@ LightbeamsEffect::LightbeamsEffect(int width, int height, float beamScale)
 
 LightbeamsEffect::~LightbeamsEffect()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &occlusionFramebuffer);
-    glDeleteTextures(1, &occlusionTexture);
-    glDeleteRenderbuffers(1, &occlusionDepthBuffer);
+    deleteOcclusionImage(occlusionFramebuffer, occlusionTexture, occlusionDepthBuffer);
     deleteBeamImage(beamFramebuffer, beamTexture);
     delete lightbeamsShader;
     delete upsampleShader;
+}
+
+bool LightbeamsEffect::followRenderScale(float scale)
+{
+    const int width = scale < 1.0f ? reducedSize(startUpWidth, scale) : startUpWidth;
+    const int height = scale < 1.0f ? reducedSize(startUpHeight, scale) : startUpHeight;
+    if (width == occlusionWidth && height == occlusionHeight)
+        return true;
+    glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    GLuint depthBuffer = 0;
+    const GLenum error = allocationError([&] { makeOcclusionImage(width, height, framebuffer, texture, depthBuffer); });
+    if (error != GL_NO_ERROR) {
+        deleteOcclusionImage(framebuffer, texture, depthBuffer);
+        reportRefusedImage("beam occlusion image", width, height, error, occlusionWidth, occlusionHeight);
+        bindWindowFramebuffer();
+        return false;
+    }
+    deleteOcclusionImage(occlusionFramebuffer, occlusionTexture, occlusionDepthBuffer);
+    occlusionFramebuffer = framebuffer;
+    occlusionTexture = texture;
+    occlusionDepthBuffer = depthBuffer;
+    occlusionWidth = width;
+    occlusionHeight = height;
+    // The beam image keeps its share of the occlusion image.
+    return remakeBeamImage(beamScale);
 }
 
 bool LightbeamsEffect::followBeamScale(float scale)
 {
     if (scale == beamScale)
         return true;
+    return remakeBeamImage(scale);
+}
+
+bool LightbeamsEffect::remakeBeamImage(float scale)
+{
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));
     const int width = reducedSize(occlusionWidth, scale);
     const int height = reducedSize(occlusionHeight, scale);

@@ -56,7 +56,13 @@ public:
     // the memory: the old image stays and a line on standard error says so. After a reallocation
     // framebuffer 0 is bound with the window viewport and unit 0 is active.
     bool followBeamScale(float scale);
+    // Below a render scale of 1, the occlusion image is that fraction of its start-up size, and
+    // the beam image keeps its share of it; at 1 both are back at their start-up sizes. False,
+    // as above, when the driver refused the memory.
+    bool followRenderScale(float scale);
 
+    int startUpWidth = 0;
+    int startUpHeight = 0;
     int occlusionWidth = 0;
     int occlusionHeight = 0;
     // The reduced beam image: its size never follows a resize either.
@@ -70,4 +76,7 @@ public:
     GLuint beamTexture = 0;
     Shader* lightbeamsShader = nullptr;
     Shader* upsampleShader = nullptr;
+
+private:
+    bool remakeBeamImage(float scale);
 };

@@ -3,6 +3,7 @@
 #include "core/ApplicationState.h"
 #include "core/Bindings.h"
 #include "core/DrawChecks.h"
+#include "core/OffscreenPass.h"
 #include "core/RenderSettings.h"
 #include "core/SceneObjects.h"
 #include "core/Tunables.h"
@@ -13,6 +14,7 @@
 #include "effects/WaterEffect.h"
 #include "render/DebugOverlay.h"
 #include "render/MainPass.h"
+#include "render/ScaledWindowPasses.h"
 #include "render/ShadowMapping.h"
 #include "render/TunableUniforms.h"
 #include "resources/Shader.h"
@@ -37,6 +39,7 @@ void followImageQuality(ImageQuality& quality)
         quality.refractionScale = waterEffect->refractionScale;
     if (!lightbeamsEffect->followBeamScale(quality.beamScale))
         quality.beamScale = lightbeamsEffect->beamScale;
+    quality.renderScale = followRenderScale(quality.renderScale);
 }
 
 // Whether the window pass draws under the chosen window passes; the one shown alone starts
@@ -90,8 +93,8 @@ void composeFrame()
     }
 
     // The visible image: background in the sun's colour, sky, scene, water, smoke, beams, debug
-    // views.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // views (below a render scale of 1 into the scaled image, drawn up to the window after them).
+    bindWindowFramebuffer();
     clearToSunColor();
 
     if (windowPassDraws(FramePass::Sky) && drawSkybox) {
@@ -121,6 +124,7 @@ void composeFrame()
         const FramePassScope scope(FramePass::ShadowDebug);
         drawShadowMapDebug();
     }
+    endWindowPasses();
     if (windowPassDraws(FramePass::Overlay)) {
         const FramePassScope scope(FramePass::Overlay);
         drawDebugInfo();

@@ -614,36 +614,47 @@ INSTANTIATE_TEST_SUITE_P(
         ImageLayout{"32-bit with alpha", [] { return encodedImage(".png", 3, 3, FIT_BITMAP, 32); }, true}),
     nameOfRow<ImageLayout>);
 
-// The font file replaced by the row's content.
-struct FontFile {
+// A file the scene reads once at start-up, the font or the bookmarks, replaced by the row's
+// content.
+struct StartUpFile {
     const char* name;
     std::function<std::optional<std::string>()> content; // nullopt: the file is missing
     std::vector<std::string> keys;                       // as the capture tool takes them
     std::string expectedError;
+    const char* path = "data/fonts/cliff.ttf";
 };
 
 const std::string fontError = "ERROR FREETYPE: Failed to load font 'data/fonts/cliff.ttf'.\n";
 const std::string panelFontError =
     "ERROR: the settings panel cannot read font 'data/fonts/cliff.ttf'; it draws in Dear ImGui's own font\n";
 
-void PrintTo(const FontFile& row, std::ostream* stream)
+// A broken bookmarks file: one line naming it and the reason; the panel lists no bookmarks.
+StartUpFile bookmarksFile(const char* name, std::optional<std::string> content, const std::string& reason)
+{
+    return {name,
+            [content] { return content; },
+            {},
+            "ERROR: bookmarks 'data/bookmarks.json': " + reason + "\n",
+            "data/bookmarks.json"};
+}
+
+void PrintTo(const StartUpFile& row, std::ostream* stream)
 {
     *stream << row.name;
 }
 
-class FontFileTest : public testing::TestWithParam<FontFile> {};
+class StartUpFileTest : public testing::TestWithParam<StartUpFile> {};
 
-TEST_P(FontFileTest, TheSceneRunsOnWithWhatTheFontGives)
+TEST_P(StartUpFileTest, TheSceneRunsOnWithWhatTheFileGives)
 {
-    const FontFile& entry = GetParam();
-    const std::string font = "data/fonts/cliff.ttf";
+    const StartUpFile& entry = GetParam();
     const SceneFiles files;
     if (const std::optional<std::string> content = entry.content())
-        files.replace(font, *content);
+        files.replace(entry.path, *content);
     else
-        files.remove(font);
+        files.remove(entry.path);
 
-    // The settings panel is shown too: it draws with the same font file.
+    // The settings panel is shown too: it draws with the same font file and lists the bookmarks.
     std::vector<std::string> keys = entry.keys;
     keys.push_back("0:F12");
     const ProcessResult result = files.runScene(keys);
@@ -653,24 +664,24 @@ TEST_P(FontFileTest, TheSceneRunsOnWithWhatTheFontGives)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BadInput, FontFileTest,
+    BadInput, StartUpFileTest,
     testing::Values(
-        FontFile{"missing", [] { return std::optional<std::string>(); }, {}, fontError},
-        FontFile{
+        StartUpFile{"missing", [] { return std::optional<std::string>(); }, {}, fontError},
+        StartUpFile{
             "not a font", [] { return std::optional<std::string>(randomBytes(2048)); }, {}, fontError + panelFontError},
         // A real font without Latin letters, digits or punctuation (a CJK fallback font,
         // whose only ASCII character is the space): the overlay draws with whatever
         // glyphs the font gives in their place, and the missing ones are counted.
-        FontFile{"without most characters",
-                 [] {
-                     return std::optional<std::string>(
-                         readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
-                 },
-                 {"0:F2"},
-                 "ERROR FREETYPE: font 'data/fonts/cliff.ttf' has no glyph for 94 of the 95 printable "
-                 "ASCII characters.\n"},
+        StartUpFile{"without most characters",
+                    [] {
+                        return std::optional<std::string>(
+                            readFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"));
+                    },
+                    {"0:F2"},
+                    "ERROR FREETYPE: font 'data/fonts/cliff.ttf' has no glyph for 94 of the 95 printable "
+                    "ASCII characters.\n"},
         // Colour emoji: keycap pictures for the digits, no letter.
-        FontFile{
+        StartUpFile{
             "colour emoji",
             [] { return std::optional<std::string>(readFile("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")); },
             {"0:F2"},
@@ -682,11 +693,21 @@ INSTANTIATE_TEST_SUITE_P(
         // the strike and are converted to coverage, and nothing is read past their rows. The
         // settings panel's font reader takes outlines only: the panel says so and draws in
         // Dear ImGui's own font.
-        FontFile{
+        StartUpFile{
             "bitmap only",
             [] { return std::optional<std::string>(readFile("/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz")); },
             {"0:F2"},
-            panelFontError}),
-    nameOfRow<FontFile>);
+            panelFontError},
+        bookmarksFile("bookmarks missing", std::nullopt, "cannot be read (No such file or directory)"),
+        bookmarksFile("bookmarks not JSON", "bookmarks",
+                      "line 1, column 1: syntax error while parsing value - invalid literal; last read: 'b'"),
+        bookmarksFile("bookmarks cut off", R"({"cases": [{"name": "a", "view": "1,2,3,)",
+                      "line 1, column 41: syntax error while parsing value - invalid string: missing closing quote; "
+                      "last read: '\"1,2,3,'"),
+        bookmarksFile("bookmarks a list", "[]",
+                      R"(the top level: expected an object with a list of bookmarks in "cases")"),
+        bookmarksFile("bookmarks with a bad view", R"({"cases": [{"name": "a", "view": "1,2,3"}]})",
+                      "/cases/0/view: expected six numbers EX,EY,EZ,TX,TY,TZ")),
+    nameOfRow<StartUpFile>);
 
 } // namespace

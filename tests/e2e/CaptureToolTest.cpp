@@ -365,3 +365,21 @@ TEST(KeyNameTest, AnyCaseAppliesTheKey)
 }
 
 } // namespace
+
+namespace {
+
+// The program's bookmarks file is a batch: one picture per bookmark, each case with its
+// settings (their keys' lines show they were applied).
+TEST(CaptureToolTest, TheBookmarksFileIsABatchOfOnePicturePerBookmark)
+{
+    TemporaryDirectory folder;
+    const ProcessResult result =
+        runProcess({captureTool, "--batch", "data/bookmarks.json", "--size", "160x100", "--out", folder.path}, 300.0);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+    for (const char* name : {"trunks-shadow-bias", "campfire-occlusion", "sunset-beams", "shore-refraction"})
+        EXPECT_TRUE(fs::exists(folder.filePath(std::string(name) + ".png"))) << name;
+    EXPECT_NE(result.standardOutput.find("SSAO ENABLED\n"), std::string::npos);
+}
+
+} // namespace

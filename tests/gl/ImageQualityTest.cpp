@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Tunables.h"
 #include "effects/LightbeamsEffect.h"
+#include "effects/SSAOEffect.h"
 #include "effects/WaterEffect.h"
 #include "gl/EffectTestSupport.h"
 #include "render/FrameComposition.h"
@@ -16,6 +17,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -229,6 +231,128 @@ TEST_F(ImageQualityTest, ShadowMapTheDriverRefusesKeepsTheOldOneAndSaysSo)
     EXPECT_EQ(shadowTexture, keptTexture);
     EXPECT_EQ(textureSize(shadowTexture), glm::ivec2(2048, 2048));
     EXPECT_EQ(drawFrameReportingErrors("next frame"), "");
+}
+
+// The render scale, with the occlusion on (its images follow the scale too).
+
+// The window as it stands, 320 x 200 RGB.
+std::vector<unsigned char> windowPixels()
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(windowWidth) * windowHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+size_t pixelsDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int levels)
+{
+    size_t count = 0;
+    for (size_t pixel = 0; pixel + 2 < a.size(); pixel += 3) {
+        const auto differs = [&](size_t channel) { return std::abs(a[pixel + channel] - b[pixel + channel]) > levels; };
+        count += differs(0) || differs(1) || differs(2) ? 1 : 0;
+    }
+    return count;
+}
+
+class RenderScaleTest : public ImageQualityTest {
+protected:
+    void SetUp() override
+    {
+        ImageQualityTest::SetUp();
+        ssaoEnabled = ssaoBlurEnabled = true;
+    }
+
+    std::vector<unsigned char> frame(const std::string& where)
+    {
+        EXPECT_EQ(drawFrameReportingErrors(where), "");
+        return windowPixels();
+    }
+
+    static void setRenderScale(const char* value)
+    {
+        SettingChange change;
+        std::string reason;
+        ASSERT_TRUE(parseSettingAssignment(std::string("quality.render_scale=") + value, change, reason)) << reason;
+        changeSetting(*change.row, change.value);
+    }
+
+    size_t framePixels() const { return static_cast<size_t>(windowWidth) * windowHeight; }
+};
+
+// Back at 1 after a scaled frame, the images are the window's and the start-up sizes again, and
+// the frame is the one drawn before, byte for byte.
+TEST_F(RenderScaleTest, BackAtOneTheFrameIsByteIdentical)
+{
+    // The first frame with the occlusion on differs from the next in a few pixels.
+    frame("first");
+    const std::vector<unsigned char> before = frame("at 1");
+    setRenderScale("0.5");
+    const std::vector<unsigned char> scaled = frame("at 0.5");
+    setRenderScale("1");
+    const std::vector<unsigned char> after = frame("at 1 again");
+
+    EXPECT_GT(pixelsDiffering(before, scaled, 0), framePixels() / 10);
+    EXPECT_EQ(pixelsDiffering(before, after, 0), 0u);
+    EXPECT_EQ(glm::ivec2(ssaoEffect->imageWidth, ssaoEffect->imageHeight), glm::ivec2(windowWidth, windowHeight));
+    EXPECT_EQ(textureSize(lightbeamsEffect->occlusionTexture), glm::ivec2(1440, 900));
+    EXPECT_EQ(textureSize(lightbeamsEffect->beamTexture), glm::ivec2(360, 225));
+}
+
+// Below 1 the occlusion images follow the scale and the frame shows the same view, only
+// softer; the overlay, drawn after the draw-up at the window's size, keeps its every pixel.
+TEST_F(RenderScaleTest, BelowOneTheViewIsDrawnUpAndTheOverlayStaysSharp)
+{
+    const std::vector<unsigned char> full = frame("at 1");
+    showDebugInfo = true;
+    const std::vector<unsigned char> fullWithOverlay = frame("at 1 with the overlay");
+    showDebugInfo = false;
+
+    setRenderScale("0.5");
+    const std::vector<unsigned char> half = frame("at 0.5");
+    EXPECT_EQ(glm::ivec2(ssaoEffect->imageWidth, ssaoEffect->imageHeight), glm::ivec2(160, 100));
+    EXPECT_EQ(textureSize(lightbeamsEffect->occlusionTexture), glm::ivec2(720, 450));
+    EXPECT_EQ(textureSize(lightbeamsEffect->beamTexture), glm::ivec2(180, 113));
+    // The same view: a few per cent of the pixels differ by more than a few levels, along edges.
+    EXPECT_LT(pixelsDiffering(full, half, 24), framePixels() / 10);
+    EXPECT_GT(pixelsDiffering(full, half, 0), framePixels() / 10);
+
+    showDebugInfo = true;
+    const std::vector<unsigned char> halfWithOverlay = frame("at 0.5 with the overlay");
+    // The overlay's glyphs cover the same pixels at either scale.
+    const size_t overlayAtFull = pixelsDiffering(full, fullWithOverlay, 24);
+    const size_t overlayAtHalf = pixelsDiffering(half, halfWithOverlay, 24);
+    EXPECT_GT(overlayAtFull, 300u);
+    EXPECT_NEAR(static_cast<double>(overlayAtHalf), static_cast<double>(overlayAtFull), 0.05 * overlayAtFull);
+}
+
+// Each preset but high (its 4096 map takes 576 MiB) draws into images of its sizes without a GL
+// error; default then draws the first frame again, byte for byte.
+TEST_F(RenderScaleTest, PresetsDrawIntoTheirSizesAndDefaultGivesTheFrameBack)
+{
+    frame("first");
+    const std::vector<unsigned char> before = frame("default");
+    const SettingRow& preset = *findSetting("quality.preset");
+    struct Sizes {
+        const char* preset;
+        int shadowMap;
+        glm::ivec2 reflection;
+        glm::ivec2 occlusion; // the ambient occlusion's, at the scaled window size
+    };
+    for (const Sizes& expected :
+         {Sizes{"low", 512, {144, 90}, {128, 80}}, Sizes{"medium", 1024, {432, 270}, {240, 150}},
+          Sizes{"default", 2048, {720, 450}, {320, 200}}}) {
+        SCOPED_TRACE(expected.preset);
+        double choice = 0.0;
+        std::string reason;
+        ASSERT_TRUE(parseSettingValue(preset, expected.preset, choice, reason)) << reason;
+        changeSetting(preset, choice);
+        frame(expected.preset);
+        EXPECT_EQ(textureSize(shadowTexture), glm::ivec2(expected.shadowMap));
+        EXPECT_EQ(textureSize(waterEffect->reflectionColorTexture), expected.reflection);
+        EXPECT_EQ(glm::ivec2(ssaoEffect->imageWidth, ssaoEffect->imageHeight), expected.occlusion);
+    }
+    EXPECT_EQ(pixelsDiffering(before, windowPixels(), 0), 0u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "app/SettingsPanel.h"
+#include "app/BookmarkPanel.h"
 #include "app/Controls.h"
 #include "app/LivePassTimings.h"
 #include "app/SceneSetup.h"
 #include "app/ShaderReload.h"
+#include "core/DayClock.h"
 #include "core/RenderSettings.h"
 #include "core/Settings.h"
 #include "render/FrameComposition.h"
@@ -118,6 +120,48 @@ TEST_F(SettingsPanelTest, EveryControlAtEitherEndKeepsThePanelDrawing)
     EXPECT_TRUE(settingsPanelShown());
     applyKeyAction(GLFW_KEY_F12);
     EXPECT_EQ(takeGlError(), 0u);
+}
+
+// The panel lists the program's bookmarks; going to one puts every setting at its default but
+// the bookmark's, the clock at its time and the free camera at its eye, looking at its target,
+// and the panel's print of that state names the same spot.
+TEST_F(SettingsPanelTest, ABookmarkTakesTheSceneToItsViewTimeAndSettings)
+{
+    initSettingsPanel(window);
+    std::vector<Bookmark> fileBookmarks;
+    std::string problem;
+    ASSERT_TRUE(readBookmarks(bookmarksPath, fileBookmarks, problem)) << problem;
+    EXPECT_EQ(panelBookmarks().size(), fileBookmarks.size());
+
+    testing::internal::CaptureStdout();
+    changeSetting(*findSetting("beams.samples"), 20.0);
+    Bookmark bookmark;
+    bookmark.hasView = true;
+    bookmark.eye = glm::vec3(-30.0f, 4.0f, 40.0f);
+    bookmark.target = glm::vec3(10.0f, 12.0f, -60.0f);
+    bookmark.hasTime = true;
+    bookmark.time = 104.0; // past the day's end: 44 s into the next
+    bookmark.settings = {{findSetting("ssao.enabled"), 1.0}, {findSetting("shadows.depth_bias"), 1.5}};
+    goToBookmark(bookmark);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SSAO ENABLED\n");
+
+    EXPECT_EQ(findSetting("beams.samples")->read(), findSetting("beams.samples")->defaultValue);
+    EXPECT_EQ(findSetting("ssao.enabled")->read(), 1.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(findSetting("shadows.depth_bias")->read()), 1.5f);
+    // The clock runs on in real time from there.
+    EXPECT_NEAR(dayClock(), 44.0, 0.5);
+    const glm::vec3 eye = camera->worldPosition();
+    EXPECT_LT(glm::length(eye - bookmark.eye), 1e-4f);
+    const glm::vec3 looking = -glm::vec3(camera->modelMatrix[2]);
+    EXPECT_GT(glm::dot(looking, glm::normalize(bookmark.target - bookmark.eye)), 0.99999f);
+
+    const std::string printed = currentStateBookmark(*camera);
+    EXPECT_NE(printed.find("\"time\": 44"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\"ssao.enabled\": true"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\"view\": \"-30,4,40,"), std::string::npos) << printed;
+    testing::internal::CaptureStdout();
+    resetSettingsToDefaults();
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(SettingsPanelTest, F12FreesTheCursorAndCapturesItAgainWithoutAViewJump)

@@ -74,7 +74,7 @@ bool readOptionMember(const std::string& key, const Json& value, const std::stri
     const auto option = std::find_if(std::begin(caseOptions), std::end(caseOptions),
                                      [&](const CaseOption& candidate) { return key == candidate.key; });
     std::string reason =
-        "unknown key; a case takes name, settings, size, frames, dt, time, view, key, wipe and wipe-set";
+        "unknown key; a case takes name, note, settings, size, frames, dt, time, view, key, wipe and wipe-set";
     std::vector<std::pair<std::string, std::string>> texts;
     if (option == std::end(caseOptions) || !optionTexts(value, option->type, place, texts, reason)) {
         problem = place + ": ";
@@ -126,6 +126,9 @@ bool readPart(const Json& object, const std::string& place, bool named, CasePart
                 return false;
             continue;
         }
+        // A note is for the reader (a bookmark's, in the program's bookmarks file).
+        if (key == "note" && value.is_string())
+            continue;
         if (key != "name") {
             if (!readOptionMember(key, value, memberPlace, part, problem))
                 return false;
@@ -212,7 +215,8 @@ const char* const batchUsage =
     "  CASE}, ...], ...] in place of \"cases\" (one case of every combination, named NAME-NAME...); CASE holds\n"
     "  \"size\", \"frames\", \"dt\", \"time\", \"view\", \"key\", \"wipe\", \"wipe-set\" (as on the command line;\n"
     "  \"key\" and \"wipe-set\" also a list) and\n"
-    "  \"settings\": {\"NAME\": VALUE, ...}. Each case saves its last frame as FOLDER/NAME.png (--out).";
+    "  \"settings\": {\"NAME\": VALUE, ...}; a \"note\" is skipped.\n"
+    "  Each case saves its last frame as FOLDER/NAME.png (--out).";
 
 bool readBatch(const std::string& path, const CaptureOptions& start, std::vector<BatchCase>& cases,
                std::string& problem)

@@ -1,6 +1,7 @@
 #include "tools/capture/CaptureOptions.h"
 
 #include "app/Controls.h"
+#include "core/Bookmarks.h"
 #include "tools/common/OptionParser.h"
 
 #include <cstdio>
@@ -22,31 +23,6 @@ std::vector<std::string> splitAt(const std::string& text, char separator, size_t
     }
     parts.push_back(text.substr(start));
     return parts;
-}
-
-bool readView(const std::string& text, glm::vec3& eye, glm::vec3& target, std::string& reason)
-{
-    const std::vector<std::string> parts = splitAt(text, ',', 7);
-    const NumberRange floats{-std::numeric_limits<float>::max(), true, std::numeric_limits<float>::max()};
-    double numbers[6] = {};
-    std::string ignored;
-    bool allRead = parts.size() == 6;
-    for (size_t index = 0; allRead && index < parts.size(); ++index)
-        allRead = readNumber(parts[index], floats, numbers[index], ignored);
-    if (!allRead) {
-        reason = "expected six numbers EX,EY,EZ,TX,TY,TZ";
-        return false;
-    }
-    const glm::vec3 readEye(numbers[0], numbers[1], numbers[2]);
-    const glm::vec3 readTarget(numbers[3], numbers[4], numbers[5]);
-    // The camera's up is +Y: a view straight up or down has no sideways direction.
-    if (readEye.x == readTarget.x && readEye.z == readTarget.z) {
-        reason = "the eye must not stand straight above or below the target, nor at it";
-        return false;
-    }
-    eye = readEye;
-    target = readTarget;
-    return true;
 }
 
 bool readShotRange(const std::string& text, ShotRange& range, std::string& reason)
@@ -80,7 +56,7 @@ void addCaseOptions(OptionParser& parser, CaptureOptions& options)
     parser.addNumber("--time", "SECONDS", "start that far into the day", options.startTime, NumberRange{0.0});
     parser.add("--view", "EX,EY,EZ,TX,TY,TZ", "the free camera at E looking at T",
                [&options](const std::string& value, std::string& reason) {
-                   if (!readView(value, options.viewEye, options.viewTarget, reason))
+                   if (!parseView(value, options.viewEye, options.viewTarget, reason))
                        return false;
                    options.hasView = true;
                    return true;

@@ -243,6 +243,20 @@ bool hasAlphaChannel(const fipImage& image)
     return image.getBitsPerPixel() == alphaBitsPerPixel;
 }
 
+bool hasCutOutTexels(const fipImage& image)
+{
+    if (!hasAlphaChannel(image))
+        return false;
+    constexpr BYTE cutOutBelow = 128;
+    for (unsigned y = 0; y < image.getHeight(); ++y) {
+        const BYTE* row = image.getScanLine(y);
+        for (unsigned x = 0; x < image.getWidth(); ++x)
+            if (row[4 * x + FI_RGBA_ALPHA] < cutOutBelow)
+                return true;
+    }
+    return false;
+}
+
 void uploadImage(GLenum target, GLint internalFormat, const fipImage& image)
 {
     GLint previousAlignment = 0;

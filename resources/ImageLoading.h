@@ -15,6 +15,9 @@ bool loadImageForUpload(const std::string& path, fipImage& image);
 
 // True for an image that loadImageForUpload left at 32 bits a pixel.
 bool hasAlphaChannel(const fipImage& image);
+// Whether any texel of an image in the layout above has an alpha below one half: the texture
+// cuts holes into the surfaces it covers.
+bool hasCutOutTexels(const fipImage& image);
 
 // Uploads level 0 of the bound texture target from an image in the layout above (GL_BGRA or
 // GL_BGR bytes), rows bottom first. The image's padded rows are read right whatever

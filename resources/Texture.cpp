@@ -40,6 +40,7 @@ Texture::Texture(const std::string& path) : path(path)
     fipImage image;
     loadImageForUpload(path, image);
     const bool withAlpha = hasAlphaChannel(image);
+    hasCutOuts = hasCutOutTexels(image);
     uploadImage(GL_TEXTURE_2D, withAlpha ? GL_SRGB_ALPHA : GL_SRGB, image);
     if (withAlpha)
         std::cout << "found texture with alpha channel: " << path << std::endl;

@@ -27,4 +27,6 @@ public:
 
     GLuint handle = 0;
     std::string path;
+    // Some texel's alpha is below one half: the surfaces it covers are cut-out sheets.
+    bool hasCutOuts = false;
 };

@@ -107,12 +107,22 @@ void Surface::setupBuffers()
 
 void Surface::draw(Shader* shader, unsigned int filterMode)
 {
+    // Cut-out sheets (leaves, needles) let some light through to their shaded side.
+    shader->setInt("thinSurface", diffuseTexture && diffuseTexture->hasCutOuts ? 1 : 0);
     if (diffuseTexture) {
         bindAsMaterialDiffuse(shader, *diffuseTexture);
         // Modes past the table, negative ones read as unsigned among them, leave the filters.
         Texture::setFilterMode(static_cast<int>(filterMode));
-    } else if (diffuseColorTexture && shader->getUniformLocation("material.diffuse") != -1) {
-        bindAsMaterialDiffuse(shader, *diffuseColorTexture);
+    } else if (shader->getUniformLocation("material.diffuse") != -1) {
+        if (diffuseColorTexture) {
+            bindAsMaterialDiffuse(shader, *diffuseColorTexture);
+        } else {
+            // Nothing of its own: the empty unit reads opaque black, so that no texture an
+            // earlier draw left there cuts the surface away.
+            shader->setInt("material.diffuse", TextureUnit::surfaceTexture);
+            glActiveTexture(textureUnitEnum(TextureUnit::surfaceTexture));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
     }
     glBindVertexArray(vao);
     checkBeforeDraw();

@@ -1,7 +1,18 @@
 #version 450 core
 // The depth seen from the sun and its square: the comparison depth of the percentage-closer
 // test and the two moments of the variance test. The light's projection is orthographic, so
-// window depth is linear in the distance from the sun.
+// window depth is linear in the distance from the sun. The gaps of cut-out surfaces cast no
+// shadow.
+
+#include "surface_cutout.glsl"
+
+struct Material {
+    sampler2D diffuse;
+};
+
+uniform Material material;
+
+in vec2 surfaceCoords;
 
 layout(location = 0) out vec4 moments;
 
@@ -12,5 +23,7 @@ void main()
     // once the moments are filtered.
     float dx = dFdx(depth);
     float dy = dFdy(depth);
+    if (isCutAway(cutoutCoverage(material.diffuse, surfaceCoords)))
+        discard;
     moments = vec4(depth, depth * depth + 0.25 * (dx * dx + dy * dy), 0.0, 1.0);
 }

@@ -2,6 +2,7 @@
 // A model in one colour: the sun sphere and the black occluders of the light-beam image.
 
 layout(location = 0) in vec3 position;
+layout(location = 2) in vec2 texCoords;
 
 layout(std140, binding = 0) uniform CameraMatrices {
     mat4 viewMatrix;
@@ -11,9 +12,12 @@ layout(std140, binding = 0) uniform CameraMatrices {
 uniform mat4 modelMat;
 uniform mat3 normalMat;
 
+out vec2 surfaceCoords;
+
 void main()
 {
     vec4 world = modelMat * vec4(position, 1.0);
+    surfaceCoords = texCoords;
     gl_ClipDistance[0] = 1.0;
     gl_Position = projectionMatrix * viewMatrix * world;
 }

@@ -14,6 +14,8 @@ in VertexData {
 
 #include "light_block.glsl"
 #include "tunables.glsl"
+#include "surface_cutout.glsl"
+#include "surface_detail.glsl"
 
 struct Material {
     sampler2D diffuse;
@@ -181,9 +183,12 @@ float ambientVisibility()
 
 #include "view_modes.glsl"
 
+// Share of the sun's light that a thin sheet lets through to its shaded side.
+const float sheetTransmission = 0.35;
+
 void main()
 {
-    vec3 albedo = texture(material.diffuse, vertexIn.texCoords).rgb;
+    vec4 surfaceTexel = texture(material.diffuse, vertexIn.texCoords);
     vec3 normal = normalize(vertexIn.worldNormal);
     vec3 toLight = normalize(lightPosition.xyz - vertexIn.worldPosition);
     vec3 fromEye = vertexIn.worldPosition - cameraPosition.xyz;
@@ -193,9 +198,19 @@ void main()
     if (!gl_FrontFacing)
         normal = -normal;
 
-    float diffuseTerm = max(dot(normal, toLight), 0.0);
+    SurfaceDetail detail = fineDetail(material.diffuse, vertexIn.texCoords, normal, vertexIn.worldPosition,
+                                      distanceFromEye);
+    if (isCutAway(surfaceTexel.a))
+        discard;
+    vec3 albedo = surfaceTexel.rgb * detail.brightness;
+    normal = detail.normal;
+    float gloss = glossFromAlpha(surfaceTexel.a);
+
+    float facing = dot(normal, toLight);
+    float diffuseTerm = max(facing, 0.0) + (thinSurface == 1 ? sheetTransmission * max(-facing, 0.0) : 0.0);
     vec3 halfway = normalize(toLight + toEye);
-    float specularTerm = diffuseTerm > 0.0 ? pow(max(dot(normal, halfway), 0.0), material.shininess) : 0.0;
+    float shininess = max(material.shininess * gloss, 1.0);
+    float specularTerm = facing > 0.0 ? pow(max(dot(normal, halfway), 0.0), shininess) : 0.0;
 
     float visibility = sunVisibility(normal, toLight);
 #ifdef VIEW_MODES
@@ -206,7 +221,7 @@ void main()
     // scattered around it than the direct term alone would say.
     vec3 color = (hemisphereLight(normal) * albedo
                   + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
-                                  + lightSpecular.rgb * specularTerm * material.specular))
+                                  + lightSpecular.rgb * specularTerm * gloss * material.specular))
                * ambientVisibility();
     color += campfireLight(vertexIn.worldPosition, normal) * albedo * ambientVisibility();
 #ifdef VIEW_MODES

@@ -212,8 +212,9 @@ const std::vector<ShaderPair> shaderPairs = {
 };
 
 // The files several programs include.
-const std::vector<const char*> includedShaderFiles = {"fire_light.glsl", "light_block.glsl", "sky_light.glsl",
-                                                      "tone.glsl", "tunables.glsl", "view_modes.glsl"};
+const std::vector<const char*> includedShaderFiles = {"fire_light.glsl",     "light_block.glsl",    "sky_light.glsl",
+                                                      "surface_cutout.glsl", "surface_detail.glsl", "tone.glsl",
+                                                      "tunables.glsl",       "view_modes.glsl"};
 
 // The tables cover the folder: a shader file of no program in them would never be broken below.
 TEST(BadInputTest, ShaderTableNamesEveryShaderFile)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -1412,6 +1413,107 @@ TEST(PictureTest, SkyLightShapesFacesTurnedFromTheSun)
     std::sort(levels.begin(), levels.end());
     const float spread = levels[levels.size() * 9 / 10] - levels[levels.size() / 10];
     EXPECT_GE(spread, 20.0f);
+}
+
+// Mean absolute four-neighbour Laplacian of the channel mean over a rectangle (from the lower
+// left): how much fine detail a stretch of the frame holds, in levels.
+double meanAbsoluteLaplacian(const Picture& picture, int x0, int y0, int x1, int y1)
+{
+    const auto level = [&](int x, int y) {
+        const glm::vec3 p = picture.pixel(x, y);
+        return (p.r + p.g + p.b) / 3.0;
+    };
+    double sum = 0.0;
+    for (int y = y0 + 1; y < y1 - 1; ++y)
+        for (int x = x0 + 1; x < x1 - 1; ++x)
+            sum += std::fabs(4.0 * level(x, y) - level(x - 1, y) - level(x + 1, y) - level(x, y - 1) - level(x, y + 1));
+    return sum / ((x1 - x0 - 2) * (y1 - y0 - 2));
+}
+
+// The first frame of one run of the capture tool with these further arguments; a failed run
+// fails the test and gives an empty picture.
+Picture firstFrame(double startTime, const std::vector<std::string>& arguments, const ProcessOptions& options = {})
+{
+    CaptureRun run(startTime, {}, {{0, "frame"}}, 1.0 / 30.0, arguments, options);
+    EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+    return run.picture("frame");
+}
+
+// The meadow and the beach a few metres from the eye show grain, not a smooth smear: the
+// lowest third of the frame, ground from about 2 to 5 metres away.
+TEST(PictureTest, GroundShowsFineDetailUpClose)
+{
+    const struct {
+        const char* name;
+        const char* view;
+    } grounds[] = {{"meadow", "15,7.45,5,12.5,5.67,8"}, {"beach", "-6,2.6,41,-6,0.9,38"}};
+    for (const auto& ground : grounds) {
+        SCOPED_TRACE(ground.name);
+        const Picture picture = firstFrame(22.0, {"--view", ground.view});
+        ASSERT_TRUE(picture.valid());
+        // Before: 0.43 (meadow) and 0.44 (beach). After: 8.4 and 15.5.
+        EXPECT_GE(meanAbsoluteLaplacian(picture, 0, 0, width, height / 3), 2.0);
+    }
+}
+
+// A fir's crown close up, with the beams off: sky shows through the gaps between its needles,
+// and the same gaps let the sun by in the beam image. The rectangle lies inside the crown's
+// outline (from the top-left).
+TEST(PictureTest, CrownsShowTheSkyThroughTheirGaps)
+{
+    const Picture crown = firstFrame(30.0, {"--view", "14,8,-2,18,5,-12", "--set", "beams.gain=0"});
+    const Picture beamPicture = firstFrame(30.0, {"--view", "14,8,-2,18,5,-12", "--set", "beams.debug=on"});
+    ASSERT_TRUE(crown.valid() && beamPicture.valid());
+    int skyPixels = 0;
+    int litBeamPixels = 0;
+    for (int y = 20; y < 100; ++y)
+        for (int x = 340; x < 430; ++x) {
+            const glm::vec3 p = crown.pixel(x, height - 1 - y);
+            skyPixels += p.b > p.r + 10.0f && (p.r + p.g + p.b) / 3.0f > 120.0f ? 1 : 0;
+            const glm::vec3 b = beamPicture.pixel(x, height - 1 - y);
+            litBeamPixels += (b.r + b.g + b.b) / 3.0f > 40.0f ? 1 : 0;
+        }
+    // Before: 0 and 0 (a solid cone). After: 48 and 765.
+    EXPECT_GE(skyPixels, 15);
+    EXPECT_GE(litBeamPixels, 200);
+}
+
+// The campfire's meadow at night and at 22 s: grass barely shines, so the frame with the
+// specular term taken out of a copy of the scene shader differs from the real one by little.
+// Rows 310 to 500 from the top-left: the meadow and the trail in front of the fire, below its stones.
+TEST(PictureTest, GrassBarelyShines)
+{
+    TemporaryDirectory folder;
+    const std::filesystem::path sources(VELDRANE_SOURCE_DIR);
+    std::filesystem::copy(sources / "shaders", std::filesystem::path(folder.path) / "shaders");
+    std::filesystem::create_directory_symlink(sources / "data", std::filesystem::path(folder.path) / "data");
+    const std::filesystem::path sceneShader = std::filesystem::path(folder.path) / "shaders/textured_blinnphong.frag";
+    std::ifstream in(sceneShader);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string specularTerm = "lightSpecular.rgb * specularTerm";
+    const size_t at = text.find(specularTerm);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "0.0 * ");
+    std::ofstream(sceneShader) << text;
+
+    ProcessOptions withoutSpecular;
+    withoutSpecular.workingDirectory = folder.path;
+    const std::vector<std::string> view = {"--view", "4,9,6,0,7.8,0"};
+    for (double time : {0.0, 22.0}) {
+        SCOPED_TRACE(time);
+        const Picture litPicture = firstFrame(time, view);
+        const Picture mattePicture = firstFrame(time, view, withoutSpecular);
+        ASSERT_TRUE(litPicture.valid() && mattePicture.valid());
+        float largestChange = 0.0f;
+        for (int y = 0; y < height - 310; ++y)
+            for (int x = 0; x < width; ++x) {
+                const glm::vec3 change = glm::abs(litPicture.pixel(x, y) - mattePicture.pixel(x, y));
+                largestChange = std::max(largestChange, (change.r + change.g + change.b) / 3.0f);
+            }
+        // Before: 24 levels at night and 27 at 22 s. After: 2.7 and 3.3.
+        EXPECT_LE(largestChange, 8.0f);
+    }
 }
 
 // Frames that together pass through every pass (shadows in both modes, water, sky, smoke, eagle,

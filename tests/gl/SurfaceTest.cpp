@@ -163,27 +163,27 @@ TEST_F(SurfaceDrawTest, VertexArrayKeepsItsIndexBufferAndFeedsEveryAttribute)
     EXPECT_EQ(takeGlError(), GL_NO_ERROR);
 }
 
-TEST_F(SurfaceDrawTest, DrawWithoutDiffuseTextureLeavesTheTextureUnitsAlone)
+// A surface with no texture at all reads an empty unit 0 (opaque black), whatever an earlier
+// draw left on the units: a texture left there could cut it away where its alpha is low.
+TEST_F(SurfaceDrawTest, DrawWithoutAnyTextureReadsAnEmptyUnitZero)
 {
     OffscreenTarget target;
     Surface surface(screenQuad(), quadIndices, nullptr, nullptr, nullptr);
-    GLuint unitZeroTexture = 0;
-    glGenTextures(1, &unitZeroTexture);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, unitZeroTexture);
+    glBindTexture(GL_TEXTURE_2D, white->handle);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, white->handle);
     glUniform1i(shader->getUniformLocation("material.diffuse"), 2);
 
     surface.draw(shader.get(), 0);
 
-    // What the sampler already pointed at is what the surface shows.
-    expectColourNear(target.centrePixel(), quadColour);
-    EXPECT_EQ(diffuseSampler(), 2);
-    EXPECT_EQ(integerState(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
+    expectColourNear(target.centrePixel(), {0, 0, 0, 255});
+    EXPECT_EQ(diffuseSampler(), 0);
+    EXPECT_EQ(integerState(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), 0);
+    glActiveTexture(GL_TEXTURE2);
+    EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), static_cast<GLint>(white->handle));
     glActiveTexture(GL_TEXTURE0);
-    EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), static_cast<GLint>(unitZeroTexture));
-    glDeleteTextures(1, &unitZeroTexture);
 }
 
 TEST_F(SurfaceDrawTest, UntexturedSurfaceShowsItsMaterialColourWhereTheProgramSamplesIt)

@@ -41,6 +41,10 @@ const SharedFile sharedFiles[] = {
     {"tunables.glsl",
      "uniform TunableValues {",
      {"textured_blinnphong.frag", "ssao.frag", "water.frag", "lightbeams.frag", "particles.vert"}},
+    {"surface_cutout.glsl",
+     "bool isCutAway(float alpha)",
+     {"textured_blinnphong.frag", "depth_shader_vsm.frag", "flat_singlecolor.frag"}},
+    {"surface_detail.glsl", "SurfaceDetail fineDetail(", {"textured_blinnphong.frag"}},
 };
 
 // Each user takes the shared lines once, the light block before the sky's light and the tone

@@ -25,6 +25,10 @@ constexpr float kClearingBlendRadius = 7.5f;
 constexpr float kTerrainHalfExtent = 60.0f;
 constexpr int kTerrainCells = 160;
 constexpr int kTerrainTextureSize = 2048;
+// The scene's shader takes the fine detail it adds up close from this corner of the terrain
+// texture (texels from 0 to this size on both axes), which lies under the deep sea: a pattern of
+// grains and pits that repeats seamlessly across the square.
+constexpr int kDetailPatchSize = 256;
 constexpr float kSeaFloor = -12.5f;
 // Flat sea floor around the terrain grid, out beyond the water (600) and the camera's far plane,
 // so that no edge of it shows through the water: an odd number of cells as wide as the terrain
@@ -46,7 +50,9 @@ float blend(float a, float b, float t)
 } // exactly b at t = 1
 
 // Height of the island's surface above the sea at distance d from the centre, before noise:
-// a knoll for the campfire, long grassy slopes, a sandy beach, then a shelf down to the sea floor.
+// a knoll for the campfire, long grassy slopes, a sandy beach that runs gently into the water,
+// then a shelf down to the sea floor. Where the shelf passes -1.6 fixes where the coast's rocks
+// may stand, and with them the whole layout drawn after them.
 const MonotoneCurve& radialProfile()
 {
     static const MonotoneCurve curve({{0.0f, kCampfireGround},
@@ -57,6 +63,7 @@ const MonotoneCurve& radialProfile()
                                       {30.0f, 2.6f},
                                       {35.0f, 1.4f},
                                       {41.0f, 0.0f},
+                                      {43.0f, -0.45f},
                                       {44.0f, -1.6f},
                                       {48.0f, -5.0f},
                                       {53.0f, -10.0f},
@@ -341,13 +348,35 @@ glm::vec3 terrainColor(glm::vec2 p, const HeightField& ground, const IslandLayou
     return c * (1.0f - shade * land);
 }
 
+// Grass, sand and earth barely shine; rock a little; the wet sand and stone at the water's edge
+// and below it do.
+float terrainGloss(glm::vec2 p, const HeightField& ground)
+{
+    const float h = ground.height(p);
+    const float dry = glm::mix(0.04f, 0.3f, ramp(0.84f, 0.72f, ground.normal(p).y));
+    return glm::mix(dry, 0.75f, ramp(0.5f, 0.05f, h));
+}
+
+// Brightness of the fine detail at a texel of the patch: coarse grains and fine specks with a
+// mean of one, so the sea floor under it keeps its colour from afar.
+float detailBrightness(int x, int y)
+{
+    glm::vec2 q = (glm::vec2(float(x), float(y)) + 0.5f) / float(kDetailPatchSize);
+    float grains = fbm(q * 24.0f, 521, 3, glm::ivec2(24));
+    float specks = fbm(q * 96.0f, 522, 2, glm::ivec2(96));
+    return 1.0f + 0.45f * grains + 0.3f * specks;
+}
+
 Image terrainTexture(const HeightField& ground, const IslandLayout& layout, const Image& seabedTile)
 {
-    Image image(kTerrainTextureSize, kTerrainTextureSize, false);
+    Image image(kTerrainTextureSize, kTerrainTextureSize, true);
     const float texelSize = 2.0f * kTerrainHalfExtent / float(kTerrainTextureSize);
     image.fill([&](int x, int y) {
         glm::vec2 p = glm::vec2(-kTerrainHalfExtent) + (glm::vec2(float(x), float(y)) + 0.5f) * texelSize;
-        return glm::vec4(terrainColor(p, ground, layout, seabedTile), 1.0f);
+        glm::vec4 texel(terrainColor(p, ground, layout, seabedTile), glossAlpha(terrainGloss(p, ground)));
+        if (x < kDetailPatchSize && y < kDetailPatchSize)
+            texel = glm::vec4(glm::vec3(texel) * detailBrightness(x, y), texel.a);
+        return texel;
     });
     return image;
 }
@@ -435,10 +464,10 @@ void bakeIsland(BakeOutput& out)
     const Image seabedTile = tileTexture(512, glm::ivec2(kSeabedPeriod), seabedColor);
     out.saveImage(seabedTile, "models/island/seabed.png");
     out.saveImage(terrainTexture(ground, layout, seabedTile), "models/island/terrain.png");
-    out.saveImage(tileTexture(512, glm::ivec2(4), rockColor), "models/island/rock.png");
-    out.saveImage(tileTexture(512, glm::ivec2(3), barkColor), "models/island/bark.png");
-    out.saveImage(tileTexture(512, glm::ivec2(2), needleColor), "models/island/needles.png");
-    out.saveImage(tileTexture(512, glm::ivec2(2), leafColor), "models/island/leaves.png");
+    out.saveImage(glossyTileTexture(512, glm::ivec2(4), rockColor, 0.45f), "models/island/rock.png");
+    out.saveImage(glossyTileTexture(512, glm::ivec2(3), barkColor, 0.1f), "models/island/bark.png");
+    out.saveImage(glossyTileTexture(512, glm::ivec2(2), needleColor, 0.7f, needleCover), "models/island/needles.png");
+    out.saveImage(glossyTileTexture(512, glm::ivec2(2), leafColor, 0.7f, leafCover), "models/island/leaves.png");
 
     VegetationMeshes plants = vegetation(layout.plants);
     std::vector<ModelPart> parts = {

@@ -163,12 +163,45 @@ glm::vec3 leafColor(glm::vec2 p, glm::ivec2 period)
     return glm::mix(c, rgb(28, 48, 26), ramp(-0.15f, -0.5f, gaps));
 }
 
+float needleCover(glm::vec2 p, glm::ivec2 period)
+{
+    // Gaps between the twigs, and thin slits between the streaks of needles.
+    float twigs = layer(p, period, 3, 82, 3);
+    float streaks = fbm(p * glm::vec2(24.0f, 6.0f), 81, 3, period * glm::ivec2(24, 6));
+    return std::min(twigs + 0.18f, streaks + 0.3f);
+}
+
+float leafCover(glm::vec2 p, glm::ivec2 period)
+{
+    // Holes between clusters of leaves and along some leaf borders.
+    CellDistances leaf = cells(p, period, glm::ivec2(10), 91);
+    float gaps = layer(p, period, 2, 92, 3);
+    return std::min(gaps + 0.15f, leaf.secondNearest - leaf.nearest + 0.6f * (gaps + 0.3f));
+}
+
+float glossAlpha(float gloss)
+{
+    return 0.5f + 0.5f * glm::clamp(gloss, 0.0f, 1.0f);
+}
+
 Image tileTexture(int size, glm::ivec2 period, MaterialPattern pattern)
 {
     Image image(size, size, false);
     image.fill([&](int x, int y) {
         glm::vec2 uv((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
         return glm::vec4(pattern(uv * glm::vec2(period), period), 1.0f);
+    });
+    return image;
+}
+
+Image glossyTileTexture(int size, glm::ivec2 period, MaterialPattern pattern, float gloss, CoverPattern cover)
+{
+    Image image(size, size, true);
+    const float solid = glossAlpha(gloss);
+    image.fill([&](int x, int y) {
+        glm::vec2 p = glm::vec2((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)) * glm::vec2(period);
+        bool gap = cover && cover(p, period) <= 0.0f;
+        return glm::vec4(pattern(p, period), gap ? 0.0f : solid);
     });
     return image;
 }

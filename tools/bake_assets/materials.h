@@ -22,9 +22,22 @@ glm::vec3 barkColor(glm::vec2 p, glm::ivec2 period);
 glm::vec3 needleColor(glm::vec2 p, glm::ivec2 period);
 glm::vec3 leafColor(glm::vec2 p, glm::ivec2 period);
 
-using MaterialPattern = glm::vec3 (*)(glm::vec2 p, glm::ivec2 period);
+// Where the sheet of leaves or needles is solid (> 0) and where it has gaps (<= 0), on the same
+// terms as the colour patterns.
+float needleCover(glm::vec2 p, glm::ivec2 period);
+float leafCover(glm::vec2 p, glm::ivec2 period);
 
-// A square tile texture of `size` texels per side showing one period of the pattern.
+using MaterialPattern = glm::vec3 (*)(glm::vec2 p, glm::ivec2 period);
+using CoverPattern = float (*)(glm::vec2 p, glm::ivec2 period);
+
+// The alpha the scene's shaders read as a gloss from 0 (matte) to 1 (the full specified
+// specular): one half to one. Below one half they cut the surface away.
+float glossAlpha(float gloss);
+
+// A square tile texture of `size` texels per side showing one period of the pattern, opaque.
 Image tileTexture(int size, glm::ivec2 period, MaterialPattern pattern);
+// The same with the gloss in its alpha, and where a cover pattern is given, the gaps cut away.
+Image glossyTileTexture(int size, glm::ivec2 period, MaterialPattern pattern, float gloss,
+                        CoverPattern cover = nullptr);
 
 } // namespace bake

@@ -14,6 +14,20 @@ namespace {
 
 constexpr float kBarkRepeatLength = 1.6f;   // units of trunk per repeat of the bark texture
 constexpr float kLeafRepeatsPerUnit = 0.6f; // box-mapped foliage lumps
+// How far a crown's normals turn from their facets towards the way out of the crown's centre:
+// a crown is lit as one rounded mass, with one lit and one shaded side.
+constexpr float kCrownRoundness = 0.8f;
+constexpr int kTrunkSides = 12;
+constexpr int kBranchSides = 8;
+
+void pointNormalsOutOfCrown(MeshBuilder& crown, glm::vec3 centre)
+{
+    for (size_t k = 0; k < crown.positions.size(); ++k) {
+        glm::vec3 outward = crown.positions[k] - centre;
+        if (glm::length(outward) > 1e-4f)
+            crown.normals[k] = glm::normalize(glm::mix(crown.normals[k], glm::normalize(outward), kCrownRoundness));
+    }
+}
 
 // A trunk through the given centre points (bottom first), tapering from baseRadius to topRadius.
 MeshBuilder trunk(const std::vector<glm::vec3>& spine, float baseRadius, float topRadius, int sides)
@@ -52,8 +66,9 @@ void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t se
     auto spinePoint = [&](float y) { return base + glm::vec3(0.0f, y, 0.0f) + lean * (y / h) * (y / h); };
     out.bark.append(
         trunk({spinePoint(-0.5f), spinePoint(0.0f), spinePoint(0.35f * h), spinePoint(0.7f * h), spinePoint(0.95f * h)},
-              0.045f * h, 0.012f * h, 7));
+              0.045f * h, 0.012f * h, kTrunkSides));
 
+    MeshBuilder crown;
     const int tiers = 4 + rng.rangeInt(0, 1);
     const int rimPoints = 13;
     for (int k = 0; k < tiers; ++k) {
@@ -71,12 +86,14 @@ void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t se
             rim.push_back(spinePoint(bottom) + dir * reach - glm::vec3(0.0f, rng.range(0.0f, 0.05f) * h, 0.0f));
             shoulder.push_back(spinePoint(bottom + 0.45f * (top - bottom)) + dir * (reach * 0.58f));
         }
-        out.needles.append(loft({{{spinePoint(bottom + 0.1f * (top - bottom))}, 0.0f},
-                                 {rim, 0.25f},
-                                 {shoulder, 0.65f},
-                                 {{spinePoint(top)}, 1.0f}},
-                                UvRect(0.0f, 0.0f, 3.0f, 1.5f)));
+        crown.append(loft({{{spinePoint(bottom + 0.1f * (top - bottom))}, 0.0f},
+                           {rim, 0.25f},
+                           {shoulder, 0.65f},
+                           {{spinePoint(top)}, 1.0f}},
+                          UvRect(0.0f, 0.0f, 3.0f, 1.5f)));
     }
+    pointNormalsOutOfCrown(crown, spinePoint(0.5f * h));
+    out.needles.append(crown);
 }
 
 void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t seed)
@@ -86,9 +103,9 @@ void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t 
     glm::vec3 crownCenter = base + glm::vec3(rng.range(-0.05f, 0.05f) * h, 0.66f * h, rng.range(-0.05f, 0.05f) * h);
     glm::vec3 fork = base + glm::vec3(0.0f, 0.45f * h, 0.0f) + (crownCenter - base) * glm::vec3(0.5f, 0.0f, 0.5f);
     out.bark.append(trunk({base - glm::vec3(0.0f, 0.5f, 0.0f), base, base + glm::vec3(0.0f, 0.25f * h, 0.0f), fork},
-                          0.07f * h, 0.045f * h, 8));
+                          0.07f * h, 0.045f * h, kTrunkSides));
 
-    out.leaves.append(foliageLump(crownCenter, glm::vec3(0.32f * h, 0.27f * h, 0.32f * h), seed + 1u, 2));
+    MeshBuilder crown = foliageLump(crownCenter, glm::vec3(0.32f * h, 0.27f * h, 0.32f * h), seed + 1u, 2);
     const int lumps = rng.rangeInt(4, 6);
     float startAngle = rng.range(0.0f, kTwoPi);
     for (int i = 0; i < lumps; ++i) {
@@ -97,13 +114,15 @@ void addBroadleaf(VegetationMeshes& out, glm::vec3 base, float height, uint32_t 
         glm::vec3 center =
             crownCenter + dir * (rng.range(0.22f, 0.3f) * h) + glm::vec3(0.0f, rng.range(-0.1f, 0.12f) * h, 0.0f);
         float r = rng.range(0.19f, 0.25f) * h;
-        out.leaves.append(foliageLump(center, glm::vec3(r, r * 0.85f, r), seed + 2u + uint32_t(i), 2));
+        crown.append(foliageLump(center, glm::vec3(r, r * 0.85f, r), seed + 2u + uint32_t(i), 2));
         if (i % 2 == 0) { // a branch reaching into every other lump
             glm::vec3 end = glm::mix(fork, center, 0.75f);
-            out.bark.append(trunk({fork - glm::vec3(0.0f, 0.1f * h, 0.0f), end}, 0.025f * h, 0.012f * h, 5));
+            out.bark.append(trunk({fork - glm::vec3(0.0f, 0.1f * h, 0.0f), end}, 0.025f * h, 0.012f * h, kBranchSides));
         }
     }
-    out.bark.append(trunk({fork - glm::vec3(0.0f, 0.05f * h, 0.0f), crownCenter}, 0.04f * h, 0.02f * h, 6));
+    pointNormalsOutOfCrown(crown, crownCenter);
+    out.leaves.append(crown);
+    out.bark.append(trunk({fork - glm::vec3(0.0f, 0.05f * h, 0.0f), crownCenter}, 0.04f * h, 0.02f * h, kBranchSides));
 }
 
 void addBush(VegetationMeshes& out, glm::vec3 base, float size, uint32_t seed)
@@ -113,7 +132,9 @@ void addBush(VegetationMeshes& out, glm::vec3 base, float size, uint32_t seed)
     for (int i = 0; i < lumps; ++i) {
         float r = size * rng.range(0.5f, 0.75f);
         glm::vec3 offset(rng.range(-0.45f, 0.45f) * size, r * 0.45f, rng.range(-0.45f, 0.45f) * size);
-        out.leaves.append(foliageLump(base + offset, glm::vec3(r, r * 0.75f, r), seed + 11u + uint32_t(i), 1));
+        MeshBuilder lump = foliageLump(base + offset, glm::vec3(r, r * 0.75f, r), seed + 11u + uint32_t(i), 1);
+        pointNormalsOutOfCrown(lump, base + offset);
+        out.leaves.append(lump);
     }
 }
 

@@ -1,0 +1,58 @@
+// Fine detail up close: the surface's own texture looked up a second time at a much finer scale,
+// in the corner where the island's texture holds a seamless patch of grains (on other textures
+// the corner's own pattern, which the mipmaps blur to nearly nothing at that scale). Its
+// brightness against a blur of itself is a small relief that lightens and darkens the colour
+// and tilts the normal; it fades out with distance, before its repeats could show, and the
+// texture's mipmaps keep it from shimmering.
+const float detailPatchSize = 0.125;    // the corner holding the patch, in texture coordinates
+const float detailRepeats = 120.0;      // repeats of the patch per repeat of the texture
+const float detailBlurScale = 8.0;      // the blur's footprint against the fine lookup's
+const float detailFadeStart = 5.0;      // world units from the eye: full detail closer than this
+const float detailFadeEnd = 16.0;       // and none beyond this
+const float detailContrast = 0.6;       // relative change of brightness per unit of relief
+const float detailReliefDepth = 0.008;  // world units of height per unit of relief
+
+struct SurfaceDetail {
+    float brightness;   // what the colour is multiplied by
+    vec3 normal;
+};
+
+// `normal` is the surface's unit normal facing the eye; derivatives are taken here, so this is
+// called where every fragment of the group runs it.
+SurfaceDetail fineDetail(sampler2D surface, vec2 texCoords, vec3 normal, vec3 worldPosition, float distanceFromEye)
+{
+    // The footprint comes from the unwrapped coordinates, so the wrap into the patch is no edge
+    // to the mipmap selection.
+    vec2 repeated = texCoords * detailRepeats;
+    vec2 patchCoords = fract(repeated) * detailPatchSize;
+    vec2 footprintDx = dFdx(repeated) * detailPatchSize;
+    vec2 footprintDy = dFdy(repeated) * detailPatchSize;
+    float fade = 1.0 - smoothstep(detailFadeStart, detailFadeEnd, distanceFromEye);
+    // The lookups sit in a loop whose count is 0 beyond the fade, so a rasteriser that runs both
+    // sides of a branch for a group of fragments skips them where the whole group is far away.
+    float relief = 0.0;
+    int detailLookups = fade > 0.0 ? 1 : 0;
+    for (int lookup = 0; lookup < detailLookups; ++lookup) {
+        vec3 fine = textureGrad(surface, patchCoords, footprintDx, footprintDy).rgb;
+        vec3 blurred =
+            textureGrad(surface, patchCoords, detailBlurScale * footprintDx, detailBlurScale * footprintDy).rgb;
+        const vec3 lumaWeights = vec3(0.299, 0.587, 0.114);
+        float blurredLuma = dot(blurred, lumaWeights);
+        relief = fade * (dot(fine, lumaWeights) - blurredLuma) / max(blurredLuma, 0.05);
+    }
+
+    // The relief as a height field over the surface, turned into a normal from how it and the
+    // position change across the screen.
+    float height = detailReliefDepth * relief;
+    vec3 positionDx = dFdxFine(worldPosition);
+    vec3 positionDy = dFdyFine(worldPosition);
+    vec3 acrossDy = cross(positionDy, normal);
+    vec3 acrossDx = cross(normal, positionDx);
+    float determinant = dot(positionDx, acrossDy);
+    vec3 heightGradient = sign(determinant) * (dFdxFine(height) * acrossDy + dFdyFine(height) * acrossDx);
+
+    SurfaceDetail detail;
+    detail.brightness = clamp(1.0 + detailContrast * relief, 0.4, 1.8);
+    detail.normal = normalize(abs(determinant) * normal - heightGradient);
+    return detail;
+}

@@ -107,9 +107,19 @@ void Surface::setupBuffers()
 
 void Surface::draw(Shader* shader, unsigned int filterMode)
 {
+    const bool hasCutOuts = diffuseTexture && diffuseTexture->hasCutOuts;
     // Cut-out sheets (leaves, needles) let some light through to their shaded side.
-    shader->setInt("thinSurface", diffuseTexture && diffuseTexture->hasCutOuts ? 1 : 0);
-    if (diffuseTexture) {
+    shader->setInt("thinSurface", hasCutOuts ? 1 : 0);
+    if (shader->getUniformLocation("surfaceCutout") != -1) {
+        // A program that reads only where a surface is cut away finds a solid surface's unit 0
+        // empty, which reads opaque: the rasteriser looks that up far faster than a real texture,
+        // and no texture an earlier draw left there cuts the surface.
+        shader->setInt("surfaceCutout", TextureUnit::surfaceTexture);
+        glActiveTexture(textureUnitEnum(TextureUnit::surfaceTexture));
+        glBindTexture(GL_TEXTURE_2D, hasCutOuts ? diffuseTexture->handle : 0);
+        if (hasCutOuts)
+            Texture::setFilterMode(static_cast<int>(filterMode));
+    } else if (diffuseTexture) {
         bindAsMaterialDiffuse(shader, *diffuseTexture);
         // Modes past the table, negative ones read as unsigned among them, leave the filters.
         Texture::setFilterMode(static_cast<int>(filterMode));

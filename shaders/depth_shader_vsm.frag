@@ -6,11 +6,8 @@
 
 #include "surface_cutout.glsl"
 
-struct Material {
-    sampler2D diffuse;
-};
-
-uniform Material material;
+// The surface's texture where it has cut-outs; for a solid surface an empty unit (opaque).
+uniform sampler2D surfaceCutout;
 
 in vec2 surfaceCoords;
 
@@ -23,7 +20,7 @@ void main()
     // once the moments are filtered.
     float dx = dFdx(depth);
     float dy = dFdy(depth);
-    if (isCutAway(cutoutCoverage(material.diffuse, surfaceCoords)))
+    if (isCutAway(texture(surfaceCutout, surfaceCoords).a))
         discard;
     moments = vec4(depth, depth * depth + 0.25 * (dx * dx + dy * dy), 0.0, 1.0);
 }

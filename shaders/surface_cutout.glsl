@@ -5,9 +5,6 @@
 // opaque and keeps the full specified specular.
 const float cutoutAlpha = 0.5;
 
-// Set for each draw: 1 when the surface's texture has cut-out texels at all (leaves, needles).
-uniform int thinSurface;
-
 bool isCutAway(float alpha)
 {
     return alpha < cutoutAlpha;
@@ -17,15 +14,4 @@ bool isCutAway(float alpha)
 float glossFromAlpha(float alpha)
 {
     return clamp((alpha - cutoutAlpha) / (1.0 - cutoutAlpha), 0.0, 1.0);
-}
-
-// The alpha that decides the cut for the shadow and beam passes, looked up only for surfaces
-// with cut-outs. The lookup sits in a loop of a uniform count, so a rasteriser that runs both
-// sides of a branch for a group of fragments skips it for every other surface.
-float cutoutCoverage(sampler2D surface, vec2 texCoords)
-{
-    float alpha = 1.0;
-    for (int lookup = 0; lookup < thinSurface; ++lookup)
-        alpha = texture(surface, texCoords).a;
-    return alpha;
 }

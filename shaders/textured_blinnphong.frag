@@ -183,7 +183,9 @@ float ambientVisibility()
 
 #include "view_modes.glsl"
 
-// Share of the sun's light that a thin sheet lets through to its shaded side.
+// Set for each draw: 1 for a surface whose texture has cut-outs (leaves, needles), a thin sheet
+// that lets a share of the sun's light through to its shaded side.
+uniform int thinSurface;
 const float sheetTransmission = 0.35;
 
 void main()

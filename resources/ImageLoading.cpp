@@ -5,6 +5,8 @@
 #include "resources/TargaFile.h"
 
 #include <FreeImagePlus.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/color_space.hpp>
 
 #include <algorithm>
 #include <array>
@@ -255,6 +257,25 @@ bool hasCutOutTexels(const fipImage& image)
                 return true;
     }
     return false;
+}
+
+float meanCornerLuminance(const fipImage& image, float share)
+{
+    const unsigned bytesPerTexel = image.getBitsPerPixel() / 8;
+    const unsigned width = std::max(1u, static_cast<unsigned>(static_cast<float>(image.getWidth()) * share));
+    const unsigned height = std::max(1u, static_cast<unsigned>(static_cast<float>(image.getHeight()) * share));
+    if (bytesPerTexel < 3 || image.getWidth() == 0 || image.getHeight() == 0)
+        return 0.0f;
+    double sum = 0.0;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* row = image.getScanLine(y);
+        for (unsigned x = 0; x < width; ++x) {
+            const BYTE* texel = row + bytesPerTexel * x;
+            const glm::vec3 encoded(texel[FI_RGBA_RED], texel[FI_RGBA_GREEN], texel[FI_RGBA_BLUE]);
+            sum += glm::dot(glm::convertSRGBToLinear(encoded / 255.0f), glm::vec3(0.299f, 0.587f, 0.114f));
+        }
+    }
+    return static_cast<float>(sum / (static_cast<double>(width) * height));
 }
 
 void uploadImage(GLenum target, GLint internalFormat, const fipImage& image)

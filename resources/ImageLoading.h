@@ -18,6 +18,9 @@ bool hasAlphaChannel(const fipImage& image);
 // Whether any texel of an image in the layout above has an alpha below one half: the texture
 // cuts holes into the surfaces it covers.
 bool hasCutOutTexels(const fipImage& image);
+// Mean linear luminance of the sRGB texels of an image in the layout above, over the square
+// from its (0, 0) corner that covers `share` of each side.
+float meanCornerLuminance(const fipImage& image, float share);
 
 // Uploads level 0 of the bound texture target from an image in the layout above (GL_BGRA or
 // GL_BGR bytes), rows bottom first. The image's padded rows are read right whatever

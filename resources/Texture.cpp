@@ -41,6 +41,7 @@ Texture::Texture(const std::string& path) : path(path)
     loadImageForUpload(path, image);
     const bool withAlpha = hasAlphaChannel(image);
     hasCutOuts = hasCutOutTexels(image);
+    detailPatchLuminance = meanCornerLuminance(image, detailPatchShare);
     uploadImage(GL_TEXTURE_2D, withAlpha ? GL_SRGB_ALPHA : GL_SRGB, image);
     if (withAlpha)
         std::cout << "found texture with alpha channel: " << path << std::endl;
@@ -50,6 +51,7 @@ Texture::Texture(const std::string& path) : path(path)
 }
 
 Texture::Texture(const glm::vec3& linearColor)
+    : detailPatchLuminance(glm::dot(glm::clamp(linearColor, 0.0f, 1.0f), glm::vec3(0.299f, 0.587f, 0.114f)))
 {
     glGenTextures(1, &handle);
     glActiveTexture(textureUnitEnum(TextureUnit::singleImage));

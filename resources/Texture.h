@@ -29,4 +29,9 @@ public:
     std::string path;
     // Some texel's alpha is below one half: the surfaces it covers are cut-out sheets.
     bool hasCutOuts = false;
+    // The scene's shader takes its fine detail up close from the square at the texture's (0, 0)
+    // corner that covers this share of each side, as brightness against the square's mean
+    // linear luminance (for a one-colour texture, the colour's).
+    static constexpr float detailPatchShare = 0.125f;
+    float detailPatchLuminance = 0.0f;
 };

@@ -121,17 +121,20 @@ void Surface::draw(Shader* shader, unsigned int filterMode)
             Texture::setFilterMode(static_cast<int>(filterMode));
     } else if (diffuseTexture) {
         bindAsMaterialDiffuse(shader, *diffuseTexture);
+        shader->setFloat("detailPatchLuminance", diffuseTexture->detailPatchLuminance);
         // Modes past the table, negative ones read as unsigned among them, leave the filters.
         Texture::setFilterMode(static_cast<int>(filterMode));
     } else if (shader->getUniformLocation("material.diffuse") != -1) {
         if (diffuseColorTexture) {
             bindAsMaterialDiffuse(shader, *diffuseColorTexture);
+            shader->setFloat("detailPatchLuminance", diffuseColorTexture->detailPatchLuminance);
         } else {
             // Nothing of its own: the empty unit reads opaque black, so that no texture an
             // earlier draw left there cuts the surface away.
             shader->setInt("material.diffuse", TextureUnit::surfaceTexture);
             glActiveTexture(textureUnitEnum(TextureUnit::surfaceTexture));
             glBindTexture(GL_TEXTURE_2D, 0);
+            shader->setFloat("detailPatchLuminance", 0.0f);
         }
     }
     glBindVertexArray(vao);

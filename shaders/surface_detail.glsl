@@ -1,12 +1,13 @@
 // Fine detail up close: the surface's own texture looked up a second time at a much finer scale,
 // in the corner where the island's texture holds a seamless patch of grains (on other textures
 // the corner's own pattern, which the mipmaps blur to nearly nothing at that scale). Its
-// brightness against a blur of itself is a small relief that lightens and darkens the colour
-// and tilts the normal; it fades out with distance, before its repeats could show, and the
-// texture's mipmaps keep it from shimmering.
-const float detailPatchSize = 0.125;    // the corner holding the patch, in texture coordinates
+// brightness against the patch's mean (set for each draw) is a small relief that lightens and
+// darkens the colour and tilts the normal; it fades out with distance, before its repeats could
+// show, and the texture's mipmaps keep it from shimmering. One lookup: the rasteriser runs it
+// for every fragment, near or far.
+uniform float detailPatchLuminance;
+const float detailPatchSize = 0.125;    // the corner holding the patch, as Texture::detailPatchShare
 const float detailRepeats = 120.0;      // repeats of the patch per repeat of the texture
-const float detailBlurScale = 8.0;      // the blur's footprint against the fine lookup's
 const float detailFadeStart = 5.0;      // world units from the eye: full detail closer than this
 const float detailFadeEnd = 16.0;       // and none beyond this
 const float detailContrast = 0.6;       // relative change of brightness per unit of relief
@@ -28,18 +29,9 @@ SurfaceDetail fineDetail(sampler2D surface, vec2 texCoords, vec3 normal, vec3 wo
     vec2 footprintDx = dFdx(repeated) * detailPatchSize;
     vec2 footprintDy = dFdy(repeated) * detailPatchSize;
     float fade = 1.0 - smoothstep(detailFadeStart, detailFadeEnd, distanceFromEye);
-    // The lookups sit in a loop whose count is 0 beyond the fade, so a rasteriser that runs both
-    // sides of a branch for a group of fragments skips them where the whole group is far away.
-    float relief = 0.0;
-    int detailLookups = fade > 0.0 ? 1 : 0;
-    for (int lookup = 0; lookup < detailLookups; ++lookup) {
-        vec3 fine = textureGrad(surface, patchCoords, footprintDx, footprintDy).rgb;
-        vec3 blurred =
-            textureGrad(surface, patchCoords, detailBlurScale * footprintDx, detailBlurScale * footprintDy).rgb;
-        const vec3 lumaWeights = vec3(0.299, 0.587, 0.114);
-        float blurredLuma = dot(blurred, lumaWeights);
-        relief = fade * (dot(fine, lumaWeights) - blurredLuma) / max(blurredLuma, 0.05);
-    }
+    const vec3 lumaWeights = vec3(0.299, 0.587, 0.114);
+    float fine = dot(textureGrad(surface, patchCoords, footprintDx, footprintDy).rgb, lumaWeights);
+    float relief = fade * (fine - detailPatchLuminance) / max(detailPatchLuminance, 0.05);
 
     // The relief as a height field over the surface, turned into a normal from how it and the
     // position change across the screen.

@@ -196,8 +196,9 @@ void main()
     vec3 fromEye = vertexIn.worldPosition - cameraPosition.xyz;
     float distanceFromEye = length(fromEye);
     vec3 toEye = -fromEye / distanceFromEye;
-    // Both sides of two-sided surfaces are lit as seen.
-    if (!gl_FrontFacing)
+    // Both sides of two-sided surfaces are lit as seen; the cards of the trees' crowns keep
+    // normals that point out of the crown on both sides.
+    if (!gl_FrontFacing && thinSurface == 0)
         normal = -normal;
 
     SurfaceDetail detail = fineDetail(material.diffuse, vertexIn.texCoords, normal, vertexIn.worldPosition,

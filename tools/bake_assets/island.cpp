@@ -466,8 +466,8 @@ void bakeIsland(BakeOutput& out)
     out.saveImage(terrainTexture(ground, layout, seabedTile), "models/island/terrain.png");
     out.saveImage(glossyTileTexture(512, glm::ivec2(4), rockColor, 0.45f), "models/island/rock.png");
     out.saveImage(glossyTileTexture(512, glm::ivec2(3), barkColor, 0.1f), "models/island/bark.png");
-    out.saveImage(glossyTileTexture(512, glm::ivec2(2), needleColor, 0.7f, needleCover), "models/island/needles.png");
-    out.saveImage(glossyTileTexture(512, glm::ivec2(2), leafColor, 0.7f, leafCover), "models/island/leaves.png");
+    out.saveImage(needleSprayTexture(256, 0.8f), "models/island/needles.png");
+    out.saveImage(leafClusterTexture(256, 0.8f), "models/island/leaves.png");
 
     VegetationMeshes plants = vegetation(layout.plants);
     std::vector<ModelPart> parts = {

@@ -1,6 +1,7 @@
 #include "materials.h"
 
 #include <cmath>
+#include <vector>
 
 #include "noise.h"
 
@@ -140,43 +141,85 @@ glm::vec3 barkColor(glm::vec2 p, glm::ivec2 period)
     return glm::mix(c, rgb(96, 112, 60), moss * 0.5f);
 }
 
-glm::vec3 needleColor(glm::vec2 p, glm::ivec2 period)
+Image needleSprayTexture(int size, float gloss)
 {
-    // Needles hang in streaks; gaps between twigs are dark.
-    float streaks = fbm(p * glm::vec2(24.0f, 6.0f), 81, 3, period * glm::ivec2(24, 6));
-    float twigs = layer(p, period, 3, 82, 3);
-    glm::vec3 c = glm::mix(rgb(42, 76, 40), rgb(80, 120, 58), 0.5f + 0.7f * streaks);
-    c = glm::mix(c, rgb(22, 42, 24), ramp(-0.05f, -0.45f, twigs));
-    float id;
-    float tip = speck(p, period, 16, 83, 0.25f, 0.25f, id);
-    return glm::mix(c, rgb(118, 156, 76), tip * 0.7f);
+    Image image(size, size, true);
+    const float solid = glossAlpha(gloss);
+    image.fill([&](int x, int y) {
+        glm::vec2 uv = (glm::vec2(float(x), float(y)) + 0.5f) / float(size);
+        float across = std::abs(uv.x - 0.5f) * 2.0f; // 0 on the twig, 1 at the card's edge
+        float along = uv.y;                           // 0 at the base, 1 at the tip
+        // The spray tapers to the tip and starts a little out from the trunk.
+        float halfWidth = (1.04f - 0.6f * along * std::sqrt(along)) * ramp(0.0f, 0.05f, along);
+        float wobble = 0.08f * fbm(uv * glm::vec2(6.0f, 10.0f), 84, 2);
+        float inSpray = halfWidth + wobble - across;
+        // Needles grow from the twig towards the tip: slanted rows on both sides, with narrow
+        // gaps between them that the eye sees through up close.
+        float rows = along * 34.0f - across * 5.0f + 0.35f * fbm(uv * 18.0f, 85, 2);
+        float needle = std::abs(glm::fract(rows) - 0.5f) * 2.0f; // 0 on a needle's line, 1 in a gap
+        bool twig = across < 0.035f * (1.0f - 0.6f * along) && along > 0.02f;
+        bool open = inSpray <= 0.0f || (!twig && needle > 0.86f);
+        float light = 0.5f + 0.5f * fbm(uv * glm::vec2(8.0f, 24.0f), 86, 3);
+        glm::vec3 c = glm::mix(rgb(30, 62, 34), rgb(70, 112, 52), light);
+        c = glm::mix(c, rgb(104, 146, 70), ramp(0.3f, 1.0f, across / std::max(halfWidth, 0.05f)) * 0.6f);
+        if (twig)
+            c = rgb(78, 58, 40);
+        return glm::vec4(c, open ? 0.0f : solid);
+    });
+    return image;
 }
 
-glm::vec3 leafColor(glm::vec2 p, glm::ivec2 period)
+Image leafClusterTexture(int size, float gloss)
 {
-    CellDistances leaf = cells(p, period, glm::ivec2(10), 91);
-    float shade = hashToUnit(leaf.nearestId);
-    glm::vec3 c = glm::mix(rgb(66, 114, 42), rgb(122, 160, 64), shade);
-    c *= 1.1f - 0.5f * ramp(0.0f, 0.5f, leaf.nearest); // leaf centres catch light
-    c = glm::mix(c, rgb(34, 56, 28), ramp(0.1f, 0.0f, leaf.secondNearest - leaf.nearest) * 0.7f);
-    float gaps = layer(p, period, 2, 92, 3);
-    return glm::mix(c, rgb(28, 48, 26), ramp(-0.15f, -0.5f, gaps));
-}
-
-float needleCover(glm::vec2 p, glm::ivec2 period)
-{
-    // Gaps between the twigs, and thin slits between the streaks of needles.
-    float twigs = layer(p, period, 3, 82, 3);
-    float streaks = fbm(p * glm::vec2(24.0f, 6.0f), 81, 3, period * glm::ivec2(24, 6));
-    return std::min(twigs + 0.18f, streaks + 0.3f);
-}
-
-float leafCover(glm::vec2 p, glm::ivec2 period)
-{
-    // Holes between clusters of leaves and along some leaf borders.
-    CellDistances leaf = cells(p, period, glm::ivec2(10), 91);
-    float gaps = layer(p, period, 2, 92, 3);
-    return std::min(gaps + 0.15f, leaf.secondNearest - leaf.nearest + 0.6f * (gaps + 0.3f));
+    Image image(size, size, true);
+    const float solid = glossAlpha(gloss);
+    // Leaves round the card's centre, each an almond shape along its own direction with a
+    // midrib; overlapping leaves keep the nearest one's shading.
+    struct Leaf {
+        glm::vec2 base, direction;
+        float length, width, shade;
+    };
+    std::vector<Leaf> leaves;
+    Rng rng(93);
+    const int leafCount = 17;
+    for (int i = 0; i < leafCount; ++i) {
+        float a = kTwoPi * (float(i) + rng.range(-0.3f, 0.3f)) / float(leafCount);
+        glm::vec2 direction(std::cos(a), std::sin(a));
+        float reach = rng.range(-0.02f, 0.14f);
+        leaves.push_back({glm::vec2(0.5f) + direction * reach, direction, rng.range(0.42f, 0.52f),
+                          rng.range(0.18f, 0.22f), rng.uniform()});
+    }
+    image.fill([&](int x, int y) {
+        glm::vec2 uv = (glm::vec2(float(x), float(y)) + 0.5f) / float(size);
+        float best = 0.0f;
+        const Leaf* nearest = nullptr;
+        float bestAlong = 0.0f, bestAcross = 0.0f;
+        for (const Leaf& leaf : leaves) {
+            glm::vec2 d = uv - leaf.base;
+            float along = glm::dot(d, leaf.direction) / leaf.length;
+            float across = (d.x * leaf.direction.y - d.y * leaf.direction.x) / leaf.width;
+            if (along <= 0.0f || along >= 1.0f)
+                continue;
+            float edge = std::sin(3.14159265f * std::pow(along, 0.8f)); // widest before the middle
+            float inside = edge - std::abs(across);
+            if (inside > best) {
+                best = inside;
+                nearest = &leaf;
+                bestAlong = along;
+                bestAcross = across;
+            }
+        }
+        if (!nearest)
+            return glm::vec4(rgb(40, 66, 32), 0.0f);
+        glm::vec3 c = glm::mix(rgb(46, 88, 32), rgb(92, 132, 48), nearest->shade);
+        c *= 0.82f + 0.3f * ramp(0.0f, 0.5f, best) + 0.06f * fbm(uv * 40.0f, 94, 2);
+        float rib = ramp(0.06f, 0.0f, std::abs(bestAcross)) * ramp(0.95f, 0.6f, bestAlong);
+        c = glm::mix(c, rgb(150, 176, 96), rib * 0.5f);
+        // The leaf's rim darkens where it lies over the one under it.
+        c *= 0.8f + 0.2f * ramp(0.0f, 0.15f, best);
+        return glm::vec4(c, solid);
+    });
+    return image;
 }
 
 float glossAlpha(float gloss)
@@ -194,14 +237,13 @@ Image tileTexture(int size, glm::ivec2 period, MaterialPattern pattern)
     return image;
 }
 
-Image glossyTileTexture(int size, glm::ivec2 period, MaterialPattern pattern, float gloss, CoverPattern cover)
+Image glossyTileTexture(int size, glm::ivec2 period, MaterialPattern pattern, float gloss)
 {
     Image image(size, size, true);
     const float solid = glossAlpha(gloss);
     image.fill([&](int x, int y) {
         glm::vec2 p = glm::vec2((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)) * glm::vec2(period);
-        bool gap = cover && cover(p, period) <= 0.0f;
-        return glm::vec4(pattern(p, period), gap ? 0.0f : solid);
+        return glm::vec4(pattern(p, period), solid);
     });
     return image;
 }

@@ -19,16 +19,8 @@ glm::vec3 dirtColor(glm::vec2 p, glm::ivec2 period);
 glm::vec3 rockColor(glm::vec2 p, glm::ivec2 period);
 // Bark: x runs around the trunk, y along it.
 glm::vec3 barkColor(glm::vec2 p, glm::ivec2 period);
-glm::vec3 needleColor(glm::vec2 p, glm::ivec2 period);
-glm::vec3 leafColor(glm::vec2 p, glm::ivec2 period);
-
-// Where the sheet of leaves or needles is solid (> 0) and where it has gaps (<= 0), on the same
-// terms as the colour patterns.
-float needleCover(glm::vec2 p, glm::ivec2 period);
-float leafCover(glm::vec2 p, glm::ivec2 period);
 
 using MaterialPattern = glm::vec3 (*)(glm::vec2 p, glm::ivec2 period);
-using CoverPattern = float (*)(glm::vec2 p, glm::ivec2 period);
 
 // The alpha the scene's shaders read as a gloss from 0 (matte) to 1 (the full specified
 // specular): one half to one. Below one half they cut the surface away.
@@ -36,8 +28,14 @@ float glossAlpha(float gloss);
 
 // A square tile texture of `size` texels per side showing one period of the pattern, opaque.
 Image tileTexture(int size, glm::ivec2 period, MaterialPattern pattern);
-// The same with the gloss in its alpha, and where a cover pattern is given, the gaps cut away.
-Image glossyTileTexture(int size, glm::ivec2 period, MaterialPattern pattern, float gloss,
-                        CoverPattern cover = nullptr);
+// The same with the gloss in its alpha.
+Image glossyTileTexture(int size, glm::ivec2 period, MaterialPattern pattern, float gloss);
+
+// Cards for the trees' crowns, `size` texels square, with their gaps cut away (alpha 0) and the
+// gloss in the alpha elsewhere. A fir's spray of needles: u across the twig, v along it from
+// the trunk (0) to the tip (1).
+Image needleSprayTexture(int size, float gloss);
+// A cluster of leaves round the card's centre.
+Image leafClusterTexture(int size, float gloss);
 
 } // namespace bake

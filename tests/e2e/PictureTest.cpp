@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -1456,26 +1457,73 @@ TEST(PictureTest, GroundShowsFineDetailUpClose)
     }
 }
 
-// A fir's crown close up, with the beams off: sky shows through the gaps between its needles,
-// and the same gaps let the sun by in the beam image. The rectangle lies inside the crown's
-// outline (from the top-left).
-TEST(PictureTest, CrownsShowTheSkyThroughTheirGaps)
+// Pixels of a rectangle (columns x0 to x1, rows y0 to y1 from the top) that are open and lie
+// on their row between two pixels that are not: the holes inside an outline, not the space
+// around it.
+int enclosedOpenPixels(const Picture& picture, int x0, int x1, int y0, int y1,
+                       const std::function<bool(const glm::vec3&)>& isOpen)
 {
-    const Picture crown = firstFrame(30.0, {"--view", "14,8,-2,18,5,-12", "--set", "beams.gain=0"});
-    const Picture beamPicture = firstFrame(30.0, {"--view", "14,8,-2,18,5,-12", "--set", "beams.debug=on"});
-    ASSERT_TRUE(crown.valid() && beamPicture.valid());
-    int skyPixels = 0;
-    int litBeamPixels = 0;
-    for (int y = 20; y < 100; ++y)
-        for (int x = 340; x < 430; ++x) {
-            const glm::vec3 p = crown.pixel(x, height - 1 - y);
-            skyPixels += p.b > p.r + 10.0f && (p.r + p.g + p.b) / 3.0f > 120.0f ? 1 : 0;
-            const glm::vec3 b = beamPicture.pixel(x, height - 1 - y);
-            litBeamPixels += (b.r + b.g + b.b) / 3.0f > 40.0f ? 1 : 0;
-        }
-    // Before: 0 and 0 (a solid cone). After: 48 and 765.
-    EXPECT_GE(skyPixels, 15);
-    EXPECT_GE(litBeamPixels, 200);
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        std::vector<bool> open;
+        for (int x = x0; x < x1; ++x)
+            open.push_back(isOpen(picture.pixel(x, height - 1 - y)));
+        const auto first = std::find(open.begin(), open.end(), false);
+        const auto last = std::find(open.rbegin(), open.rend(), false).base();
+        if (first < last)
+            count += static_cast<int>(std::count(first, last, true));
+    }
+    return count;
+}
+
+// The crowns are cards with gaps. In the trees view at noon with the beams off, the sky shows
+// through a fir's crown between its boughs, and its side towards the sun is brighter than the
+// other; the beam image lets the sun through the same gaps; and from above in the morning, the
+// shadow of a broadleaf crown is dappled with light (the sun's visibility view), not a solid blot.
+TEST(PictureTest, CrownsShowTheSkyThroughTheirGapsAndALitAndAShadedSide)
+{
+    const std::vector<std::string> trees = {"--view", "14,8,-2,18,5,-12"};
+    const auto with = [&](std::vector<std::string> arguments, const char* setting) {
+        arguments.insert(arguments.end(), {"--set", setting});
+        return arguments;
+    };
+    const Picture crown = firstFrame(30.0, with(trees, "beams.gain=0"));
+    const Picture beamPicture = firstFrame(30.0, with(trees, "beams.debug=on"));
+    const Picture sunlight = firstFrame(22.0, {"--view", "14,22,-2,17,4,-12", "--set", "debug.view=shadow"});
+    ASSERT_TRUE(crown.valid() && beamPicture.valid() && sunlight.valid());
+
+    // The fir's crown above the hill's ridge: rows 0 to 120, columns 290 to 490.
+    const int skyPixels = enclosedOpenPixels(crown, 290, 490, 0, 120, [](const glm::vec3& p) {
+        return p.b > p.r + 10.0f && (p.r + p.g + p.b) / 3.0f > 120.0f;
+    });
+    const auto bright = [](const glm::vec3& p) { return (p.r + p.g + p.b) / 3.0f > 40.0f; };
+    const int litBeamPixels = enclosedOpenPixels(beamPicture, 290, 490, 0, 120, bright);
+    // Before: 49 and 7 (a solid cone with a jagged rim). After: 666 and 1,512.
+    EXPECT_GE(skyPixels, 300);
+    EXPECT_GE(litBeamPixels, 600);
+
+    // The crown's two halves, each without its sky: the sun stands to the right of the view.
+    const auto crownBrightness = [&](int x0, int x1) {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const glm::vec3 p = crown.pixel(x, height - 1 - y);
+                if (p.g > p.b + 5.0f) {
+                    sum += (p.r + p.g + p.b) / 3.0;
+                    ++count;
+                }
+            }
+        return count > 0 ? sum / count : 0.0;
+    };
+    // Before: 24.0 against 24.3. After: 38.2 against 46.9.
+    EXPECT_GE(crownBrightness(390, 490), 1.12 * crownBrightness(290, 390));
+
+    // The broadleaf's shadow on the meadow: columns 500 to 600, rows 230 to 330.
+    const int sunFlecks = enclosedOpenPixels(sunlight, 500, 600, 230, 330,
+                                             [](const glm::vec3& p) { return (p.r + p.g + p.b) / 3.0f > 128.0f; });
+    // Before the cards (with the view): 366, the outline of solid lumps. After: 959.
+    EXPECT_GE(sunFlecks, 650);
 }
 
 // The campfire's meadow at night and at 22 s: grass barely shines, so the frame with the

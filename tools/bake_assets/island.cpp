@@ -50,9 +50,7 @@ float blend(float a, float b, float t)
 } // exactly b at t = 1
 
 // Height of the island's surface above the sea at distance d from the centre, before noise:
-// a knoll for the campfire, long grassy slopes, a sandy beach that runs gently into the water,
-// then a shelf down to the sea floor. Where the shelf passes -1.6 fixes where the coast's rocks
-// may stand, and with them the whole layout drawn after them.
+// a knoll for the campfire, long grassy slopes, a sandy beach, then a shelf down to the sea floor.
 const MonotoneCurve& radialProfile()
 {
     static const MonotoneCurve curve({{0.0f, kCampfireGround},
@@ -63,7 +61,6 @@ const MonotoneCurve& radialProfile()
                                       {30.0f, 2.6f},
                                       {35.0f, 1.4f},
                                       {41.0f, 0.0f},
-                                      {43.0f, -0.45f},
                                       {44.0f, -1.6f},
                                       {48.0f, -5.0f},
                                       {53.0f, -10.0f},

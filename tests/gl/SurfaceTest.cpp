@@ -5,6 +5,7 @@
 #include "resources/Texture.h"
 #include "support/GlContext.h"
 
+#include <FreeImagePlus.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,43 @@ TEST_F(SurfaceDrawTest, DrawWithoutAnyTextureReadsAnEmptyUnitZero)
     glActiveTexture(GL_TEXTURE2);
     EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), static_cast<GLint>(white->handle));
     glActiveTexture(GL_TEXTURE0);
+}
+
+// The shadow map's program reads only where a surface is cut away: a cut-out texture's gaps drop
+// its fragments, and a solid surface, textured or not, reads an empty unit 0 (opaque) whatever
+// an earlier draw left there.
+TEST_F(SurfaceDrawTest, CutOutProgramDropsOnlyTheGapsOfCutOutTextures)
+{
+    OffscreenTarget target;
+    Shader depthProgram("shaders/depth_shader_vsm.vert", "shaders/depth_shader_vsm.frag");
+    glUseProgram(depthProgram.programHandle);
+    const glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(depthProgram.getUniformLocation("modelMat"), 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix4fv(depthProgram.getUniformLocation("lightVPMat"), 1, GL_FALSE, glm::value_ptr(identity));
+    fipImage gapImage(FIT_BITMAP, 1, 1, 32);
+    RGBQUAD gapTexel = {255, 255, 255, 0};
+    gapImage.setPixelColor(0, 0, &gapTexel);
+    ASSERT_TRUE(gapImage.save(files.filePath("gap.png").c_str()));
+    const auto gap = std::make_shared<Texture>(files.filePath("gap.png"));
+    ASSERT_TRUE(gap->hasCutOuts);
+    ASSERT_FALSE(white->hasCutOuts);
+
+    Surface cutOut(screenQuad(), quadIndices, gap, nullptr, nullptr);
+    cutOut.draw(&depthProgram, 5);
+    expectColourNear(target.centrePixel(), {0, 0, 0, 0});
+    EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), static_cast<GLint>(gap->handle));
+
+    // The window depth of the quad, 0.5, and its square: (128, 64, 0, 255).
+    for (const std::shared_ptr<Texture>& texture : {white, std::shared_ptr<Texture>()}) {
+        SCOPED_TRACE(texture ? "solid texture" : "no texture");
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindTexture(GL_TEXTURE_2D, gap->handle);
+        Surface solid(screenQuad(), quadIndices, texture, nullptr, nullptr);
+        solid.draw(&depthProgram, 5);
+        expectColourNear(target.centrePixel(), {128, 64, 0, 255});
+        EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), 0);
+    }
+    EXPECT_EQ(takeGlError(), GL_NO_ERROR);
 }
 
 TEST_F(SurfaceDrawTest, UntexturedSurfaceShowsItsMaterialColourWhereTheProgramSamplesIt)

@@ -27,7 +27,7 @@ glm::vec3 crownNormal(glm::vec3 outward, glm::vec3 ownFacing)
 }
 
 // A fir's bough: a card from `base` out along the horizontal `direction`, folded along its twig
-// into a low roof and drooping towards its tip, so that it shows area from the side as well as
+// into a low roof and sloping down to its tip, so that it shows area from the side as well as
 // from above. Texture u runs across it, v along the twig. Normals point away from the spine.
 void addBough(MeshBuilder& out, glm::vec3 base, glm::vec3 direction, float length, float width, float droop,
               glm::vec3 spineAt)
@@ -35,10 +35,11 @@ void addBough(MeshBuilder& out, glm::vec3 base, glm::vec3 direction, float lengt
     const glm::vec3 side = glm::normalize(glm::cross(kUp, direction));
     const glm::vec3 facing = glm::normalize(glm::cross(direction, side) + 0.3f * kUp);
     const float halfWidth = 0.5f * width;
-    uint32_t rows[3][3];
-    for (int row = 0; row < 3; ++row) {
-        float t = 0.5f * float(row);
-        glm::vec3 twig = base + direction * (length * t) + kUp * (length * (0.12f * t - (0.12f + droop) * t * t));
+    // Two rows of three, base and tip: four triangles, as every bough is drawn in five passes.
+    uint32_t rows[2][3];
+    for (int row = 0; row < 2; ++row) {
+        float t = float(row);
+        glm::vec3 twig = base + direction * (length * t) - kUp * (length * droop * t);
         for (int column = 0; column < 3; ++column) {
             float across = float(column - 1);
             glm::vec3 p = twig + side * (across * halfWidth) - kUp * (std::abs(across) * halfWidth * 0.45f);
@@ -46,9 +47,8 @@ void addBough(MeshBuilder& out, glm::vec3 base, glm::vec3 direction, float lengt
             rows[row][column] = out.addVertex(p, crownNormal(outward, facing), glm::vec2(0.5f + 0.5f * across, t));
         }
     }
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column)
-            out.addQuad(rows[row][column], rows[row][column + 1], rows[row + 1][column + 1], rows[row + 1][column]);
+    for (int column = 0; column < 2; ++column)
+        out.addQuad(rows[0][column], rows[0][column + 1], rows[1][column + 1], rows[1][column]);
 }
 
 // A flat square card of leaves at `center`, facing `facing`, turned by `spin` about it; normals

@@ -148,7 +148,7 @@ Image needleSprayTexture(int size, float gloss)
     image.fill([&](int x, int y) {
         glm::vec2 uv = (glm::vec2(float(x), float(y)) + 0.5f) / float(size);
         float across = std::abs(uv.x - 0.5f) * 2.0f; // 0 on the twig, 1 at the card's edge
-        float along = uv.y;                           // 0 at the base, 1 at the tip
+        float along = uv.y;                          // 0 at the base, 1 at the tip
         // The spray tapers to the tip and starts a little out from the trunk.
         float halfWidth = (1.04f - 0.6f * along * std::sqrt(along)) * ramp(0.0f, 0.05f, along);
         float wobble = 0.08f * fbm(uv * glm::vec2(6.0f, 10.0f), 84, 2);

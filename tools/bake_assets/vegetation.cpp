@@ -176,7 +176,8 @@ void addBush(VegetationMeshes& out, glm::vec3 base, float size, uint32_t seed)
     const int lumps = rng.rangeInt(2, 3);
     for (int i = 0; i < lumps; ++i) {
         float r = size * rng.range(0.5f, 0.75f);
-        glm::vec3 center = base + glm::vec3(rng.range(-0.45f, 0.45f) * size, r * 0.45f, rng.range(-0.45f, 0.45f) * size);
+        glm::vec3 center =
+            base + glm::vec3(rng.range(-0.45f, 0.45f) * size, r * 0.45f, rng.range(-0.45f, 0.45f) * size);
         addLeafClump(out.leaves, rng, center, glm::vec3(r, r * 0.75f, r), 10, 0.9f * r, center);
     }
 }

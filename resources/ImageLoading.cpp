@@ -270,7 +270,7 @@ float meanCornerLuminance(const fipImage& image, float share)
     for (unsigned y = 0; y < height; ++y) {
         const BYTE* row = image.getScanLine(y);
         for (unsigned x = 0; x < width; ++x) {
-            const BYTE* texel = row + bytesPerTexel * x;
+            const BYTE* texel = row + static_cast<size_t>(bytesPerTexel) * x;
             const glm::vec3 encoded(texel[FI_RGBA_RED], texel[FI_RGBA_GREEN], texel[FI_RGBA_BLUE]);
             sum += glm::dot(glm::convertSRGBToLinear(encoded / 255.0f), glm::vec3(0.299f, 0.587f, 0.114f));
         }

@@ -10,8 +10,8 @@ const float detailPatchSize = 0.125;    // the corner holding the patch, as Text
 const float detailRepeats = 120.0;      // repeats of the patch per repeat of the texture
 const float detailFadeStart = 5.0;      // world units from the eye: full detail closer than this
 const float detailFadeEnd = 16.0;       // and none beyond this
-const float detailContrast = 0.6;       // relative change of brightness per unit of relief
-const float detailReliefDepth = 0.008;  // world units of height per unit of relief
+const float detailContrast = 0.45;      // relative change of brightness per unit of relief
+const float detailReliefDepth = 0.006;  // world units of height per unit of relief
 
 struct SurfaceDetail {
     float brightness;   // what the colour is multiplied by

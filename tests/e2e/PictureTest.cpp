@@ -1452,7 +1452,7 @@ TEST(PictureTest, GroundShowsFineDetailUpClose)
         SCOPED_TRACE(ground.name);
         const Picture picture = firstFrame(22.0, {"--view", ground.view});
         ASSERT_TRUE(picture.valid());
-        // Before: 0.43 (meadow) and 0.44 (beach). After: 8.4 and 15.5.
+        // Before: 0.42 (meadow) and 0.44 (beach). After: 7.7 and 17.7.
         EXPECT_GE(meanAbsoluteLaplacian(picture, 0, 0, width, height / 3), 2.0);
     }
 }
@@ -1499,7 +1499,7 @@ TEST(PictureTest, CrownsShowTheSkyThroughTheirGapsAndALitAndAShadedSide)
     });
     const auto bright = [](const glm::vec3& p) { return (p.r + p.g + p.b) / 3.0f > 40.0f; };
     const int litBeamPixels = enclosedOpenPixels(beamPicture, 290, 490, 0, 120, bright);
-    // Before: 49 and 7 (a solid cone with a jagged rim). After: 666 and 1,512.
+    // Before: 49 and 7 (a solid cone with a jagged rim). After: 496 and 1,283.
     EXPECT_GE(skyPixels, 300);
     EXPECT_GE(litBeamPixels, 600);
 
@@ -1520,13 +1520,13 @@ TEST(PictureTest, CrownsShowTheSkyThroughTheirGapsAndALitAndAShadedSide)
             }
         return count > 0 ? sum / count : 0.0;
     };
-    // Measured: 36.5 against 29.1 (a cone's facets, before: 24.4 against 19.4).
+    // Measured: 37.5 against 28.5 (a cone's facets, before: 24.4 against 19.4).
     EXPECT_GE(crownBrightness(290, 340), 1.12 * crownBrightness(390, 440));
 
     // The broadleaf's shadow on the meadow: columns 500 to 600, rows 230 to 330.
     const int sunFlecks = enclosedOpenPixels(sunlight, 500, 600, 230, 330,
                                              [](const glm::vec3& p) { return (p.r + p.g + p.b) / 3.0f > 128.0f; });
-    // Before the cards (with the view): 366, the outline of solid lumps. After: 959.
+    // Before the cards (with the view): 366, the outline of solid lumps. After: 1,288.
     EXPECT_GE(sunFlecks, 650);
 }
 

@@ -121,7 +121,7 @@ void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t se
     const int boughsPerWhorl = 7;
     for (int k = 0; k < whorls; ++k) {
         float t = float(k) / float(whorls - 1);
-        float y = h * (0.2f + 0.66f * t);
+        float y = h * (0.27f + 0.66f * t);
         float twist = rng.range(0.0f, kTwoPi);
         for (int i = 0; i < boughsPerWhorl; ++i) {
             float a = twist + kTwoPi * (float(i) + rng.range(-0.2f, 0.2f)) / float(boughsPerWhorl);
@@ -129,7 +129,7 @@ void addConifer(VegetationMeshes& out, glm::vec3 base, float height, uint32_t se
             float length = h * (0.34f - 0.25f * t) * rng.range(0.85f, 1.1f);
             glm::vec3 spine = spinePoint(y + rng.range(-0.03f, 0.03f) * h);
             addBough(out.needles, spine + direction * (0.02f * h), direction, length, 0.85f * length,
-                     rng.range(0.25f, 0.4f), spine);
+                     rng.range(0.2f, 0.35f), spine);
         }
     }
     const float leaderAngle = rng.range(0.0f, kTwoPi);

@@ -93,7 +93,7 @@ vec2 ripple()
     return (first + second) - 1.0;
 }
 
-// The distortion map at three finer scales, turned and scrolling against each other: the sum of
+// The distortion map at two finer scales, turned and scrolling against each other: the sum of
 // their offsets, less a half each, gives the slopes in [-1, 1]^2 of small ripples; the first
 // (in z) is also the foam's drifting pattern.
 struct SmallRipples {
@@ -105,9 +105,8 @@ SmallRipples smallRipples()
 {
     vec2 coords = vertexIn.distortionCoords;
     vec2 first = texture(waterDistortionDuDvMap, coords * 5.0 + vec2(2.0, 1.0) * waveTimeBasedShift).rg;
-    vec2 second = texture(waterDistortionDuDvMap, vec2(-coords.y, coords.x) * 11.0 - vec2(0.0, 3.0) * waveTimeBasedShift).rg;
-    vec2 third = texture(waterDistortionDuDvMap, vec2(coords.y, -coords.x) * 29.0 + vec2(4.0, 0.0) * waveTimeBasedShift).rg;
-    return SmallRipples((first + second + third) - 1.5, first.r);
+    vec2 second = texture(waterDistortionDuDvMap, vec2(coords.y, -coords.x) * 23.0 + vec2(4.0, 0.0) * waveTimeBasedShift).rg;
+    return SmallRipples((first + second) - 1.0, first.r);
 }
 
 // Share of foam on water this deep (units, straight down): all of it at the shore, spots of it

@@ -3,9 +3,9 @@
 // shade deepens a little and the ground's colours keep their balance; above the knee each channel
 // rolls off towards white, so bright sky and sunlit sand keep their shading instead of clipping.
 // What is added to the frame afterwards (beams, smoke, the sun's disc) is not toned.
-// Both directions take one division and one square root (or its inverse) per channel: the toe is
-// a ratio of two lines, the shoulder bends as t / sqrt(1 + t^2), and each is solved exactly
-// backwards, for the water, which reads images the toned shaders drew.
+// Both directions take two divisions per channel and no logarithm or exponential: the toe is a
+// ratio of two lines, the shoulder bends as t / (1 + t), and each is solved exactly backwards
+// (the toe with a square root), for the water, which reads images the toned shaders drew.
 // Included after light_block.glsl, whose daylight it reads. The exposure opens up with the
 // daylight: by day it lifts the ground out of the sky's glare, at night it leaves the dark as it
 // is, and the dark's quick brightening after midnight is not made steeper.
@@ -13,8 +13,8 @@ const float dayExposure = 1.8;
 const float nightExposure = 1.0;
 // The toe: light x becomes x (x + toeLift) / (x + toeBend), scaled to keep 1 at 1. It darkens
 // the dim more than the bright, as a power a little above one would, without its logarithm and exponential.
-const float toeLift = 0.16;
-const float toeBend = 0.27;
+const float toeLift = 0.23;
+const float toeBend = 0.39;
 const float toeScale = (1.0 + toeBend) / (1.0 + toeLift);
 const float toneKnee = 0.8;
 // What the curve rolls off towards: a little short of white, so the sun's disc, drawn in full
@@ -32,17 +32,18 @@ vec3 toned(vec3 linearColor)
     vec3 light = max(linearColor, 0.0);
     vec3 exposed = light * (light + toeLift) / (light + toeBend) * (toeScale * toneExposure());
     vec3 aboveKnee = max(exposed - toneKnee, 0.0);
-    vec3 relative = aboveKnee / shoulderRange;
-    return min(exposed, toneKnee + aboveKnee * inversesqrt(1.0 + relative * relative));
+    return min(exposed, toneKnee + aboveKnee / (1.0 + aboveKnee / shoulderRange));
 }
 
 // The scene's linear light from a toned value.
+const float untonedExcess = 0.65;
 vec3 untoned(vec3 tonedColor)
 {
-    // Kept short of the white the shoulder only nears, where the way back would run off.
-    vec3 capped = clamp(tonedColor, 0.0, toneWhite - 0.002);
-    vec3 overKnee = max(capped - toneKnee, 0.0) / shoulderRange;
-    vec3 exposed = min(capped, vec3(toneKnee)) + max(capped - toneKnee, 0.0) * inversesqrt(1.0 - overKnee * overKnee);
+    // The images hold toned light in 8 bits, so their few top levels stand for ever wider spans of
+    // light up to any brightness: the way back stops at untonedExcess above the knee.
+    vec3 capped = clamp(tonedColor, 0.0, toneKnee + shoulderRange * untonedExcess / (untonedExcess + shoulderRange));
+    vec3 overKnee = max(capped - toneKnee, 0.0);
+    vec3 exposed = min(capped, vec3(toneKnee)) + overKnee / (1.0 - overKnee / shoulderRange);
     // The toe backwards: the positive root of x^2 + (toeLift - q) x - toeBend q = 0.
     vec3 q = exposed / (toeScale * toneExposure());
     vec3 b = q - toeLift;

@@ -238,10 +238,6 @@ void main()
     vec3 foamLight = lightDiffuse.rgb * max(lightPosition.y - vertexIn.worldPosition.y, 0.0) / length(lightPosition.xyz - vertexIn.worldPosition) + lightAmbient.rgb;
     color = mix(color, foamAlbedo * foamLight, foamCover(small.foamPattern, verticalDepth) * opacity);
 
-    // The refraction and depth images have the same size, so the floor's place in one is its
-    // place in the other.
-    vec3 shoreColor = untoned(texture(refractionTexture, seabed.coords).rgb);
-    color = mix(shoreColor, color, opacity);
 #ifdef VIEW_MODES
     fragColor = vec4(waterViewColor(reflection, refraction, 1.0 - refractiveShare, swell,
                                     lightSpecular.rgb * (sheen + glitter), waterColor / max(skyTint.rgb, 1e-3),
@@ -250,5 +246,8 @@ void main()
     return;
 #endif
     color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye, cameraPosition.y, vertexIn.worldPosition.y));
-    fragColor = vec4(toned(color), 1.0);
+    // The floor at the shore is taken as the refraction pass toned it, hazed already: the refraction
+    // and depth images have the same size, so the floor's place in one is its place in the other.
+    vec3 shoreColor = texture(refractionTexture, seabed.coords).rgb;
+    fragColor = vec4(mix(shoreColor, toned(color), opacity), 1.0);
 }

@@ -207,14 +207,13 @@ float linearFromSrgbLevel(int level)
 
 float tonedInDaylight(float linear)
 {
-    constexpr float exposure = 1.8f, toeLift = 0.16f, toeBend = 0.27f, knee = 0.8f, white = 0.95f;
+    constexpr float exposure = 1.8f, toeLift = 0.23f, toeBend = 0.39f, knee = 0.8f, white = 0.95f;
     const float light = std::max(linear, 0.0f);
     const float exposed =
         exposure * (1.0f + toeBend) / (1.0f + toeLift) * light * (light + toeLift) / (light + toeBend);
     if (exposed <= knee)
         return exposed;
-    const float relative = (exposed - knee) / (white - knee);
-    return knee + (exposed - knee) / std::sqrt(1.0f + relative * relative);
+    return knee + (exposed - knee) / (1.0f + (exposed - knee) / (white - knee));
 }
 
 void expectColorNear(const Rgb& actual, const Rgb& expected, int tolerance, const std::string& where)

@@ -96,6 +96,10 @@ vec2 ripple()
 // The distortion map at two finer scales, turned and scrolling against each other: the sum of
 // their offsets, less a half each, gives the slopes in [-1, 1]^2 of small ripples; the first
 // (in z) is also the foam's drifting pattern.
+// Two samples vary less in their sum than the three that first made the sparks: spread out
+// again, so as many sparks still tilt steeply enough to catch the sun.
+const float smallRippleSpread = 1.25;
+
 struct SmallRipples {
     vec2 slope;
     float foamPattern;
@@ -106,7 +110,7 @@ SmallRipples smallRipples()
     vec2 coords = vertexIn.distortionCoords;
     vec2 first = texture(waterDistortionDuDvMap, coords * 5.0 + vec2(2.0, 1.0) * waveTimeBasedShift).rg;
     vec2 second = texture(waterDistortionDuDvMap, vec2(coords.y, -coords.x) * 23.0 + vec2(4.0, 0.0) * waveTimeBasedShift).rg;
-    return SmallRipples((first + second) - 1.0, first.r);
+    return SmallRipples(smallRippleSpread * ((first + second) - 1.0), first.r);
 }
 
 // Share of foam on water this deep (units, straight down): all of it at the shore, spots of it

@@ -167,6 +167,11 @@ Floor floorAt(vec2 screenCoords)
     vec2 lowerLeft = floor(texelPosition);
     // A gather returns the texels (0, 1), (1, 1), (1, 0), (0, 0) of its footprint.
     vec4 depths = textureGather(refractionDepthTexture, coords, 0);
+    // At the image's right and top edges the footprint's far texels are the opposite edge's (the
+    // images repeat): they stand in for the edge texels beside them, as a clamped lookup reads.
+    bvec2 pastEdge = greaterThan(lowerLeft + 1.0, imageSize - 1.0);
+    depths.yz = pastEdge.x ? depths.xw : depths.yz;
+    depths.xy = pastEdge.y ? depths.wz : depths.xy;
     const vec2 corners[4] = vec2[4](vec2(0.0, 1.0), vec2(1.0, 1.0), vec2(1.0, 0.0), vec2(0.0, 0.0));
     float nearestDepth = depths[0];
     vec2 nearest = corners[0];

@@ -88,7 +88,9 @@ void composeFrame()
     }
 
     renderWaterTextures();
-    {
+    // Only the beam composite reads the occlusion image, and it draws nothing by night or with the
+    // sun out of the view.
+    if (beamsShowThisFrame()) {
         const FramePassScope scope(FramePass::BeamOcclusion);
         renderLightbeamOcclusion();
     }

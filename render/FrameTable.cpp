@@ -105,7 +105,7 @@ std::vector<FramePassRow> makeFrameTable()
          {{"refraction", waterRefraction, ImageKind::Colour, allChannels, std::nullopt},
           {"refraction depth", waterRefractionDepth, ImageKind::Depth, allChannels, std::nullopt}}},
         {FramePass::BeamOcclusion,
-         "`BeamOcclusion`",
+         "`BeamOcclusion` (beams cast, or F8)",
          "`flatColorShader`",
          "the models, the sun sphere",
          "`occlusionFramebuffer`: `occlusionTexture` (RGB8) + depth renderbuffer, the start-up size",

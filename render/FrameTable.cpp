@@ -55,7 +55,7 @@ std::vector<FramePassRow> makeFrameTable()
          "`shadowFramebuffer`: `shadowTexture` (RGBA32F: depth, depth squared) + `shadowDepthRenderbuffer` "
          "(DEPTH24), `shadowMapSize` square",
          "(1, 1, 0, 1), \"nothing in the way\"; the clear colour found is put back",
-         "its viewport, then its target",
+         "its viewport, then its target; the scissor around the texels the frame's receivers can reach",
          {},
          {{"moments (PCF: depth in red)", shadowMoments, ImageKind::Data, 0, std::nullopt}}},
         {FramePass::ShadowBlur,
@@ -64,7 +64,7 @@ std::vector<FramePassRow> makeFrameTable()
          "`shadowTexture`, then `shadowBlurTexture` (unit `singleImage`)",
          "`shadowBlurFramebuffer`: `shadowBlurTexture` (RGBA32F), then `shadowFramebuffer`: `shadowTexture`",
          "none",
-         "depth test off, on again at the end",
+         "depth test off, on again at the end; the shadow pass's scissor",
          {shadowMoments, shadowHalfBlurred},
          {{"moments blurred across", shadowHalfBlurred, ImageKind::Data, 0, std::nullopt},
           {"moments blurred", shadowMoments, ImageKind::Data, 0, std::nullopt}}},

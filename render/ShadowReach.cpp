@@ -1,0 +1,163 @@
+#include "render/ShadowReach.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+void WorldBox::include(const glm::vec3& point)
+{
+    if (empty()) {
+        min = point;
+        max = point;
+        return;
+    }
+    min = glm::min(min, point);
+    max = glm::max(max, point);
+}
+
+void WorldBox::include(const WorldBox& box)
+{
+    if (box.empty())
+        return;
+    include(box.min);
+    include(box.max);
+}
+
+TexelRect wholeImage(int size)
+{
+    return {0, 0, size, size};
+}
+
+namespace {
+
+// Points p with dot(normal, p) + offset >= 0.
+struct HalfSpace {
+    glm::dvec3 normal;
+    double offset;
+};
+
+using Polygon = std::vector<glm::dvec3>;
+
+// A convex solid with six quadrilateral faces: a box or a view volume. Corner i lies on the
+// high side of axis a when bit a of i is set.
+struct Solid {
+    std::array<glm::dvec3, 8> corners;
+    std::array<HalfSpace, 6> inside;
+};
+
+Polygon clipped(const Polygon& polygon, const HalfSpace& plane)
+{
+    Polygon kept;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const glm::dvec3& from = polygon[i];
+        const glm::dvec3& to = polygon[(i + 1) % polygon.size()];
+        const double fromSide = glm::dot(plane.normal, from) + plane.offset;
+        const double toSide = glm::dot(plane.normal, to) + plane.offset;
+        if (fromSide >= 0.0)
+            kept.push_back(from);
+        if ((fromSide >= 0.0) != (toSide >= 0.0))
+            kept.push_back(from + (to - from) * (fromSide / (fromSide - toSide)));
+    }
+    return kept;
+}
+
+// The four corners on one side of an axis, in order around the face.
+Polygon faceOf(const Solid& solid, int axis, int side)
+{
+    const int first = (axis + 1) % 3;
+    const int second = (axis + 2) % 3;
+    Polygon face;
+    for (const auto& [a, b] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}})
+        face.push_back(solid.corners[static_cast<size_t>((side << axis) | (a << first) | (b << second))]);
+    return face;
+}
+
+// Each face of one solid, cut to the other: the corners of the pieces are the corners of where
+// the two overlap.
+void addCornersOfOverlap(const Solid& faces, const Solid& cutter, std::vector<glm::dvec3>& corners)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = 0; side < 2; ++side) {
+            Polygon piece = faceOf(faces, axis, side);
+            for (const HalfSpace& plane : cutter.inside)
+                piece = clipped(piece, plane);
+            corners.insert(corners.end(), piece.begin(), piece.end());
+        }
+    }
+}
+
+Solid boxSolid(const WorldBox& box)
+{
+    Solid solid{};
+    const glm::dvec3 low(box.min);
+    const glm::dvec3 high(box.max);
+    for (size_t i = 0; i < solid.corners.size(); ++i)
+        solid.corners[i] = glm::dvec3((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z);
+    for (int axis = 0; axis < 3; ++axis) {
+        glm::dvec3 normal(0.0);
+        normal[axis] = 1.0;
+        solid.inside[static_cast<size_t>(2 * axis)] = {normal, -low[axis]};
+        solid.inside[static_cast<size_t>(2 * axis + 1)] = {-normal, high[axis]};
+    }
+    return solid;
+}
+
+// The volume a view-projection renders: its corners are those of the clip cube taken back into
+// the world, its faces the planes w + x >= 0, w - x >= 0 and so on.
+Solid viewSolid(const glm::mat4& viewProjection)
+{
+    const glm::dmat4 matrix(viewProjection);
+    const glm::dmat4 inverse = glm::inverse(matrix);
+    Solid solid{};
+    for (size_t i = 0; i < solid.corners.size(); ++i) {
+        const glm::dvec4 clip((i & 1) ? 1.0 : -1.0, (i & 2) ? 1.0 : -1.0, (i & 4) ? 1.0 : -1.0, 1.0);
+        const glm::dvec4 world = inverse * clip;
+        solid.corners[i] = glm::dvec3(world) / world.w;
+    }
+    const glm::dmat4 rows = glm::transpose(matrix);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = 0; side < 2; ++side) {
+            const glm::dvec4 plane = rows[3] + (side == 0 ? 1.0 : -1.0) * rows[axis];
+            solid.inside[static_cast<size_t>(2 * axis + side)] = {glm::dvec3(plane), plane.w};
+        }
+    }
+    return solid;
+}
+
+} // namespace
+
+TexelRect shadowTexelsReached(const glm::mat4& lightViewProjection, const std::vector<glm::mat4>& viewVolumes,
+                              const WorldBox& models, int mapSize, int margin)
+{
+    if (models.empty())
+        return {};
+    const Solid box = boxSolid(models);
+    std::vector<glm::dvec3> corners;
+    for (const glm::mat4& volume : viewVolumes) {
+        const Solid view = viewSolid(volume);
+        addCornersOfOverlap(view, box, corners);
+        addCornersOfOverlap(box, view, corners);
+    }
+    if (corners.empty())
+        return {};
+
+    const glm::dmat4 light(lightViewProjection);
+    glm::dvec2 low(INFINITY);
+    glm::dvec2 high(-INFINITY);
+    for (const glm::dvec3& corner : corners) {
+        const glm::dvec4 clip = light * glm::dvec4(corner, 1.0);
+        const glm::dvec2 texel = (glm::dvec2(clip) / clip.w * 0.5 + 0.5) * static_cast<double>(mapSize);
+        low = glm::min(low, texel);
+        high = glm::max(high, texel);
+    }
+    const auto texelBound = [mapSize](double value) {
+        return static_cast<int>(std::clamp(value, 0.0, static_cast<double>(mapSize)));
+    };
+    const int left = texelBound(std::floor(low.x) - margin);
+    const int bottom = texelBound(std::floor(low.y) - margin);
+    const int right = texelBound(std::ceil(high.x) + margin);
+    const int top = texelBound(std::ceil(high.y) + margin);
+    if (right <= left || top <= bottom)
+        return {};
+    return {left, bottom, right - left, top - bottom};
+}

@@ -119,7 +119,7 @@ std::vector<FramePassRow> makeFrameTable()
          "the cube map (`singleImage`)",
          "window",
          "none (the window is cleared to the sun's colour before it)",
-         "depth writes off",
+         "depth writes off; from above the water, the scissor over the rows the sea leaves open",
          {},
          {window}},
         {FramePass::MainPass,

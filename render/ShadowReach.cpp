@@ -1,5 +1,7 @@
 #include "render/ShadowReach.h"
 
+#include "render/ViewVolumeClipping.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,36 +32,12 @@ TexelRect wholeImage(int size)
 
 namespace {
 
-// Points p with dot(normal, p) + offset >= 0.
-struct HalfSpace {
-    glm::dvec3 normal;
-    double offset;
-};
-
-using Polygon = std::vector<glm::dvec3>;
-
 // A convex solid with six quadrilateral faces: a box or a view volume. Corner i lies on the
 // high side of axis a when bit a of i is set.
 struct Solid {
     std::array<glm::dvec3, 8> corners;
     std::array<HalfSpace, 6> inside;
 };
-
-Polygon clipped(const Polygon& polygon, const HalfSpace& plane)
-{
-    Polygon kept;
-    for (size_t i = 0; i < polygon.size(); ++i) {
-        const glm::dvec3& from = polygon[i];
-        const glm::dvec3& to = polygon[(i + 1) % polygon.size()];
-        const double fromSide = glm::dot(plane.normal, from) + plane.offset;
-        const double toSide = glm::dot(plane.normal, to) + plane.offset;
-        if (fromSide >= 0.0)
-            kept.push_back(from);
-        if ((fromSide >= 0.0) != (toSide >= 0.0))
-            kept.push_back(from + (to - from) * (fromSide / (fromSide - toSide)));
-    }
-    return kept;
-}
 
 // The four corners on one side of an axis, in order around the face.
 Polygon faceOf(const Solid& solid, int axis, int side)
@@ -78,9 +56,7 @@ void addCornersOfOverlap(const Solid& faces, const Solid& cutter, std::vector<gl
 {
     for (int axis = 0; axis < 3; ++axis) {
         for (int side = 0; side < 2; ++side) {
-            Polygon piece = faceOf(faces, axis, side);
-            for (const HalfSpace& plane : cutter.inside)
-                piece = clipped(piece, plane);
+            const Polygon piece = clippedToVolume(faceOf(faces, axis, side), cutter.inside);
             corners.insert(corners.end(), piece.begin(), piece.end());
         }
     }
@@ -103,7 +79,7 @@ Solid boxSolid(const WorldBox& box)
 }
 
 // The volume a view-projection renders: its corners are those of the clip cube taken back into
-// the world, its faces the planes w + x >= 0, w - x >= 0 and so on.
+// the world.
 Solid viewSolid(const glm::mat4& viewProjection)
 {
     const glm::dmat4 matrix(viewProjection);
@@ -114,13 +90,7 @@ Solid viewSolid(const glm::mat4& viewProjection)
         const glm::dvec4 world = inverse * clip;
         solid.corners[i] = glm::dvec3(world) / world.w;
     }
-    const glm::dmat4 rows = glm::transpose(matrix);
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int side = 0; side < 2; ++side) {
-            const glm::dvec4 plane = rows[3] + (side == 0 ? 1.0 : -1.0) * rows[axis];
-            solid.inside[static_cast<size_t>(2 * axis + side)] = {glm::dvec3(plane), plane.w};
-        }
-    }
+    solid.inside = viewVolumeHalfSpaces(viewProjection);
     return solid;
 }
 

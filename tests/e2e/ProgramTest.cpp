@@ -372,7 +372,8 @@ TEST(ProgramTest, TracedFrameShowsLabelledObjectsAndNamedPasses)
 TEST(ProgramTest, TracedOffscreenPassesBindViewportAndClearInTheirOrder)
 {
     ProcessResult dump;
-    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100", "--key", "0:F1"}, dump));
+    // The beam occlusion runs by night for the beams' debug view only.
+    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100", "--key", "0:F1", "--key", "0:F8"}, dump));
 
     // "<n> glObjectLabel(identifier = GL_FRAMEBUFFER, name = 1, length = 10, label = "shadow map")";
     // a program's label is "program: shaders/<vertex file> + shaders/<fragment file>".

@@ -213,7 +213,7 @@ const std::vector<ShaderPair> shaderPairs = {
 
 // The files several programs include.
 const std::vector<const char*> includedShaderFiles = {"fire_light.glsl", "light_block.glsl", "sky_light.glsl",
-                                                      "tone.glsl", "tunables.glsl", "view_modes.glsl"};
+                                                      "tone.glsl",       "tunables.glsl",    "view_modes.glsl"};
 
 // The tables cover the folder: a shader file of no program in them would never be broken below.
 TEST(BadInputTest, ShaderTableNamesEveryShaderFile)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 void WorldBox::include(const glm::vec3& point)
 {
@@ -69,11 +70,11 @@ Solid boxSolid(const WorldBox& box)
     const glm::dvec3 high(box.max);
     for (size_t i = 0; i < solid.corners.size(); ++i)
         solid.corners[i] = glm::dvec3((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z);
-    for (int axis = 0; axis < 3; ++axis) {
+    for (size_t axis = 0; axis < 3; ++axis) {
         glm::dvec3 normal(0.0);
-        normal[axis] = 1.0;
-        solid.inside[static_cast<size_t>(2 * axis)] = {normal, -low[axis]};
-        solid.inside[static_cast<size_t>(2 * axis + 1)] = {-normal, high[axis]};
+        normal[static_cast<glm::length_t>(axis)] = 1.0;
+        solid.inside[2 * axis] = {normal, -low[static_cast<glm::length_t>(axis)]};
+        solid.inside[2 * axis + 1] = {-normal, high[static_cast<glm::length_t>(axis)]};
     }
     return solid;
 }
@@ -112,8 +113,8 @@ TexelRect shadowTexelsReached(const glm::mat4& lightViewProjection, const std::v
         return {};
 
     const glm::dmat4 light(lightViewProjection);
-    glm::dvec2 low(INFINITY);
-    glm::dvec2 high(-INFINITY);
+    glm::dvec2 low(std::numeric_limits<double>::infinity());
+    glm::dvec2 high(-std::numeric_limits<double>::infinity());
     for (const glm::dvec3& corner : corners) {
         const glm::dvec4 clip = light * glm::dvec4(corner, 1.0);
         const glm::dvec2 texel = (glm::dvec2(clip) / clip.w * 0.5 + 0.5) * static_cast<double>(mapSize);

@@ -21,10 +21,10 @@ std::array<HalfSpace, 6> viewVolumeHalfSpaces(const glm::mat4& viewProjection)
     // Row i of the matrix gives clip coordinate i.
     const glm::dmat4 rows = glm::transpose(glm::dmat4(viewProjection));
     std::array<HalfSpace, 6> volume{};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int side = 0; side < 2; ++side) {
-            const glm::dvec4 plane = rows[3] + (side == 0 ? 1.0 : -1.0) * rows[axis];
-            volume[static_cast<size_t>(2 * axis + side)] = {glm::dvec3(plane), plane.w};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        for (size_t side = 0; side < 2; ++side) {
+            const glm::dvec4 plane = rows[3] + (side == 0 ? 1.0 : -1.0) * rows[static_cast<glm::length_t>(axis)];
+            volume[2 * axis + side] = {glm::dvec3(plane), plane.w};
         }
     }
     return volume;

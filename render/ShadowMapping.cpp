@@ -247,7 +247,8 @@ void renderShadowCastersWithin(const glm::mat4& lightVPMatrix, void (*drawCaster
 void renderShadowMap(glm::mat4& lightVPMatrix)
 {
     lightVPMatrix = lightViewProjection(sun->worldPosition());
-    renderShadowCastersWithin(lightVPMatrix, drawSceneGeometry, texelsTheFrameReads(lightVPMatrix));
+    renderShadowCastersWithin(
+        lightVPMatrix, [](const glm::mat4& volume) { drawSceneGeometry(volume); }, texelsTheFrameReads(lightVPMatrix));
 }
 
 void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(const glm::mat4& lightVPMatrix))

@@ -13,6 +13,7 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
+#include "scene/SkyLight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,15 @@ namespace {
 // beyond the screen's edge (in screen widths and heights): further off it casts no rays into
 // the view.
 constexpr float offScreenMargin = 0.5f;
+
+// The beams come with the sun's light: none below this daylight, in full above the next.
+constexpr float beamlessDaylight = 0.05f;
+constexpr float fullBeamDaylight = 0.4f;
+
+float daylightNow()
+{
+    return skyLightOf(sun->color).daylight;
+}
 
 // The beams are smooth and low in detail: the blur runs on an image smaller than the occlusion
 // image by the beam scale in each direction (rounded up, at least one texel), and a filtered
@@ -168,18 +178,27 @@ OffscreenPass LightbeamsEffect::beamPass() const
     return offscreenPassInto("light beams", beamFramebuffer, beamWidth, beamHeight);
 }
 
-float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen) const
+float LightbeamsEffect::beamFade(const glm::vec2& sunOnScreen, float daylight) const
 {
     const bool behindCamera = sunOnScreen == glm::vec2(0.0f);
     if (behindCamera || tunables.beams.samples <= 0)
         return 0.0f;
     const glm::vec2 beyondEdge = glm::max(glm::max(-sunOnScreen, sunOnScreen - 1.0f), glm::vec2(0.0f));
-    return 1.0f - glm::smoothstep(0.0f, offScreenMargin, glm::length(beyondEdge));
+    const float inView = 1.0f - glm::smoothstep(0.0f, offScreenMargin, glm::length(beyondEdge));
+    return inView * glm::smoothstep(beamlessDaylight, fullBeamDaylight, daylight);
 }
 
-bool LightbeamsEffect::castsBeams(const glm::vec2& sunOnScreen) const
+bool LightbeamsEffect::castsBeams(const glm::vec2& sunOnScreen, float daylight) const
 {
-    return beamFade(sunOnScreen) > 0.0f;
+    return beamFade(sunOnScreen, daylight) > 0.0f;
+}
+
+bool beamsShowThisFrame()
+{
+    if (debugLightbeams)
+        return true;
+    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
+    return lightbeamsEffect->castsBeams(sunScreenPosition(sun->worldPosition(), viewProjection), daylightNow());
 }
 
 Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::mat4& viewProjection)
@@ -192,7 +211,7 @@ Shader* LightbeamsEffect::prepareDraw(const glm::vec3& sunPosition, const glm::m
 
     const glm::vec2 sunOnScreen = sunScreenPosition(sunPosition, viewProjection);
     lightbeamsShader->setVec2("sunPosScreenSpace", sunOnScreen);
-    lightbeamsShader->setFloat("beamFade", beamFade(sunOnScreen));
+    lightbeamsShader->setFloat("beamFade", beamFade(sunOnScreen, daylightNow()));
     const bool insideWindow = glm::all(glm::greaterThanEqual(sunOnScreen, glm::vec2(0.0f))) &&
                               glm::all(glm::lessThanEqual(sunOnScreen, glm::vec2(1.0f)));
     lightbeamsShader->setInt("sunOnScreen", insideWindow ? 1 : 0);
@@ -227,9 +246,9 @@ void composeLightbeams()
 {
     // Without beams the composite adds nothing; only the debug view, which replaces the frame,
     // still has to draw.
-    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
-    if (!debugLightbeams && !lightbeamsEffect->castsBeams(sunScreenPosition(sun->worldPosition(), viewProjection)))
+    if (!beamsShowThisFrame())
         return;
+    const glm::mat4 viewProjection = camera->getProjectionMatrix() * camera->getViewMatrix();
 
     // The blur replaces the reduced image's texels.
     glDisable(GL_BLEND);

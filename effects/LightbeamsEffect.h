@@ -16,6 +16,10 @@ glm::vec2 sunScreenPosition(const glm::vec3& sunPosition, const glm::mat4& viewP
 // finds them, framebuffer 0 bound and the viewport at the window size.
 void renderLightbeamOcclusion();
 
+// Whether this frame's composite draws anything: beams cast by the sun, or the light-beam debug
+// view. The occlusion image is not needed otherwise.
+bool beamsShowThisFrame();
+
 // Blurs the occlusion image into the reduced beam image, then adds that to the default
 // framebuffer, or, with the light-beam debug view on, replaces the frame with it. Leaves
 // framebuffer 0 bound with the window viewport, the upsampling program in use and the beam
@@ -34,11 +38,12 @@ public:
     LightbeamsEffect(const LightbeamsEffect&) = delete;
     LightbeamsEffect& operator=(const LightbeamsEffect&) = delete;
 
-    // How strongly the sun, at this place on screen, casts beams into the view: 1 while it is on
-    // screen, falling smoothly to 0 at a margin around the screen, 0 behind the camera.
-    float beamFade(const glm::vec2& sunOnScreen) const;
+    // How strongly the sun, at this place on screen and in this daylight (0 by night, 1 at noon),
+    // casts beams into the view: 1 while it is on screen in a good daylight, falling smoothly to
+    // 0 at a margin around the screen and toward night, 0 behind the camera.
+    float beamFade(const glm::vec2& sunOnScreen, float daylight) const;
     // Whether the beams add anything at all.
-    bool castsBeams(const glm::vec2& sunOnScreen) const;
+    bool castsBeams(const glm::vec2& sunOnScreen, float daylight) const;
 
     // Puts the beam program in use with the occlusion image on unit 0 and every uniform set (the
     // blur's parameters from the beam tunables), binds framebuffer 0 with the window viewport;

@@ -144,10 +144,11 @@ void drawSkyIfEnabled()
 
 // The occlusion image belongs to the camera's window-sized view; read at the fragment positions
 // of these smaller (and, for the reflection, mirrored) images it would shade other surfaces.
-void drawSceneWithSceneShader(const glm::mat4& passVolume)
+// The surfaces the plane cuts away whole are not drawn at all.
+void drawSceneWithSceneShader(const glm::mat4& passVolume, const glm::vec4& clippingPlane)
 {
     useSceneShader(userSceneShaderModes(false));
-    drawSceneGeometry(passVolume);
+    drawSceneGeometry(passVolume, &clippingPlane);
 }
 
 } // namespace
@@ -247,12 +248,13 @@ void renderWaterTextures()
         beginOffscreenPass(reflection);
         currentShader = sceneShader;
         glUseProgram(sceneShader->programHandle);
-        sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, -1.0f, 0.0f, waterHeight));
+        const glm::vec4 keepAbove(0.0f, -1.0f, 0.0f, waterHeight);
+        sceneShader->setVec4("clippingPlane", keepAbove);
         sceneShader->setVec2("useYMirroredCamera", glm::vec2(1.0f, waterHeight));
         drawSkyIfEnabled();
         // The mirror reverses the winding on screen; culled models must still show their outsides.
         glFrontFace(GL_CW);
-        drawSceneWithSceneShader(mirroredCameraViewProjection(waterHeight));
+        drawSceneWithSceneShader(mirroredCameraViewProjection(waterHeight), keepAbove);
         glFrontFace(GL_CCW);
         sceneShader->setVec2("useYMirroredCamera", glm::vec2(0.0f, waterHeight));
         endOffscreenPass(reflection);
@@ -262,8 +264,9 @@ void renderWaterTextures()
     const FramePassScope refractionScope(FramePass::WaterRefraction);
     const OffscreenPass refraction = waterEffect->refractionPass();
     beginOffscreenPass(refraction);
-    sceneShader->setVec4("clippingPlane", glm::vec4(0.0f, 1.0f, 0.0f, -waterHeight));
+    const glm::vec4 keepBelow(0.0f, 1.0f, 0.0f, -waterHeight);
+    sceneShader->setVec4("clippingPlane", keepBelow);
     drawSkyIfEnabled();
-    drawSceneWithSceneShader(cameraViewProjection());
+    drawSceneWithSceneShader(cameraViewProjection(), keepBelow);
     endOffscreenPass(refraction);
 }

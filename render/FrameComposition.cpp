@@ -16,6 +16,7 @@
 #include "render/MainPass.h"
 #include "render/ScaledWindowPasses.h"
 #include "render/ShadowMapping.h"
+#include "render/SkyCover.h"
 #include "render/TunableUniforms.h"
 #include "render/ViewModes.h"
 #include "resources/Shader.h"
@@ -23,8 +24,12 @@
 #include "scene/Geometry.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
+#include "scene/Surface.h"
 
 #include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -53,6 +58,59 @@ bool windowPassDraws(FramePass pass)
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    return true;
+}
+
+// The water model's corners in the world, in order around it, when it is one flat level sheet
+// that fills the rectangle they span.
+std::optional<Polygon> waterSheet()
+{
+    if (!waterModel || waterModel->surfaces.size() != 1)
+        return std::nullopt;
+    const Surface& surface = *waterModel->surfaces.front();
+    if (surface.boxMin.y != surface.boxMax.y)
+        return std::nullopt;
+    double area = 0.0;
+    for (size_t i = 0; i + 2 < surface.indices.size(); i += 3) {
+        const glm::dvec3 a(surface.vertices[surface.indices[i]].position);
+        const glm::dvec3 b(surface.vertices[surface.indices[i + 1]].position);
+        const glm::dvec3 c(surface.vertices[surface.indices[i + 2]].position);
+        area += 0.5 * std::abs(glm::cross(b - a, c - a).y);
+    }
+    const glm::dvec3 low(surface.boxMin);
+    const glm::dvec3 high(surface.boxMax);
+    const double boxArea = (high.x - low.x) * (high.z - low.z);
+    if (boxArea <= 0.0 || std::abs(area - boxArea) > 1e-4 * boxArea)
+        return std::nullopt;
+    Polygon sheet;
+    for (const glm::dvec2& corner :
+         {glm::dvec2(low.x, low.z), glm::dvec2(high.x, low.z), glm::dvec2(high.x, high.z), glm::dvec2(low.x, high.z)})
+        sheet.push_back(glm::dvec3(glm::dmat4(waterModel->modelMatrix) * glm::dvec4(corner.x, low.y, corner.y, 1.0)));
+    for (const glm::dvec3& corner : sheet)
+        if (corner.y != sheet.front().y)
+            return std::nullopt;
+    return sheet;
+}
+
+// The water surface is opaque and drawn over the sky: from above the water, the band of the
+// view the sea fills across its whole width never shows the sky, which is then drawn only
+// above it. True when the scissor test was turned on for that.
+bool limitSkyToWhatTheSeaLeavesOpen()
+{
+    if (windowPassIndex(FramePass::WaterSurface) > windowPassIndex(windowPassChoice.stopAfter))
+        return false;
+    const std::optional<Polygon> sheet = waterSheet();
+    if (!sheet || camera->worldPosition().y <= sheet->front().y)
+        return false;
+    const int width = windowPassTarget.width > 0 ? windowPassTarget.width : windowWidth;
+    const int height = windowPassTarget.width > 0 ? windowPassTarget.height : windowHeight;
+    // Rows along the sea's edge are partly sky: two more rows of sky than the edge's pixels.
+    constexpr int edgeRows = 2;
+    const RowSpan open = rowsTheSeaLeavesOpen(cameraViewProjection(), *sheet, width, height, edgeRows);
+    if (open.first == 0)
+        return false;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, open.first, width, open.end - open.first);
     return true;
 }
 
@@ -88,7 +146,9 @@ void composeFrame()
     }
 
     renderWaterTextures();
-    {
+    // Only the beam composite reads the occlusion image, and it draws nothing by night or with the
+    // sun out of the view.
+    if (beamsShowThisFrame()) {
         const FramePassScope scope(FramePass::BeamOcclusion);
         renderLightbeamOcclusion();
     }
@@ -101,7 +161,10 @@ void composeFrame()
 
     if (windowPassDraws(FramePass::Sky) && drawSkybox && showsFinalView()) {
         const FramePassScope scope(FramePass::Sky);
+        const bool limited = limitSkyToWhatTheSeaLeavesOpen();
         skybox->draw(camera->getViewMatrix(), camera->getProjectionMatrix());
+        if (limited)
+            glDisable(GL_SCISSOR_TEST);
     }
     if (windowPassDraws(FramePass::MainPass)) {
         const FramePassScope scope(FramePass::MainPass);

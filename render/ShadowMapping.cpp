@@ -8,9 +8,13 @@
 #include "core/ScreenQuad.h"
 #include "core/Tunables.h"
 #include "effects/FramebufferAttachments.h"
+#include "effects/WaterEffect.h"
+#include "render/ShadowReach.h"
 #include "resources/Shader.h"
+#include "scene/Eagle.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
+#include "scene/Surface.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -37,6 +41,54 @@ const glm::vec4 emptyShadowTexel(1.0f, 1.0f, 0.0f, 1.0f);
 // Depth and its square in full float precision, read with linear filtering; lookups past the
 // edge repeat the edge texels.
 const RenderTextureFormat shadowImage = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_CLAMP_TO_EDGE};
+
+// The texels the passes draw and blur this frame; the whole map unless the frame's own scene
+// is known to read less of it.
+TexelRect texelsDrawn;
+
+// Past the receiver's own texel a lookup reaches a few texels (the lift off the surface, the
+// filter's footprint) and the two blur passes four more on each axis; the rest is slack.
+constexpr int lookupMarginTexels = 16;
+
+WorldBox worldBoxOf(const Geometry& model)
+{
+    WorldBox box;
+    for (const auto& surface : model.surfaces) {
+        if (surface->vertices.empty())
+            continue;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 local((corner & 1) ? surface->boxMax.x : surface->boxMin.x,
+                                  (corner & 2) ? surface->boxMax.y : surface->boxMin.y,
+                                  (corner & 4) ? surface->boxMax.z : surface->boxMin.z);
+            box.include(glm::vec3(model.modelMatrix * glm::vec4(local, 1.0f)));
+        }
+    }
+    return box;
+}
+
+// Only the scene shader reads the map, on the models as the main pass, the refraction (the
+// camera's view) and the reflection (its mirror image) see them: nothing outside the light's
+// view of those volumes within the models' box is ever looked up. The debug view and the frame
+// map's images show it all.
+TexelRect texelsTheFrameReads(const glm::mat4& lightVPMatrix)
+{
+    if (debugShadowMap || frameImageObserver)
+        return wholeImage(shadowMapSize);
+    WorldBox models;
+    for (const Geometry* model : {islandModel, campfireModel, static_cast<Geometry*>(eagle)})
+        if (model)
+            models.include(worldBoxOf(*model));
+    const float waterHeight = waterModel ? waterModel->modelMatrix[3].y : 0.0f;
+    return shadowTexelsReached(lightVPMatrix, {cameraViewProjection(), mirroredCameraViewProjection(waterHeight)},
+                               models, shadowMapSize, lookupMarginTexels);
+}
+
+// Draws and blurs only within the rectangle; the texels outside keep what they held.
+void limitToTexelsDrawn()
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(texelsDrawn.x, texelsDrawn.y, texelsDrawn.width, texelsDrawn.height);
+}
 
 // One axis of the blur, into the target bound.
 void blurFrom(GLuint sourceTexture, bool horizontal)
@@ -166,14 +218,12 @@ OffscreenPass shadowBlurPass()
     return pass;
 }
 
-void renderShadowMap(glm::mat4& lightVPMatrix)
-{
-    lightVPMatrix = lightViewProjection(sun->worldPosition());
-    renderShadowCasters(lightVPMatrix, drawSceneGeometry);
-}
+namespace {
 
-void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(const glm::mat4& lightVPMatrix))
+void renderShadowCastersWithin(const glm::mat4& lightVPMatrix, void (*drawCasters)(const glm::mat4& lightVPMatrix),
+                               const TexelRect& texels)
 {
+    texelsDrawn = texels;
     {
         const FramePassScope scope(FramePass::ShadowMap);
         const OffscreenPass pass = shadowMapPass();
@@ -181,13 +231,29 @@ void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(con
             currentShader = shadowDepthShader;
             glUseProgram(shadowDepthShader->programHandle);
             shadowDepthShader->setMat4("lightVPMat", lightVPMatrix);
+            limitToTexelsDrawn();
         });
         drawCasters(lightVPMatrix);
+        glDisable(GL_SCISSOR_TEST);
         endOffscreenPass(pass);
     }
 
     if (useVSM)
         blurShadowMap();
+}
+
+} // namespace
+
+void renderShadowMap(glm::mat4& lightVPMatrix)
+{
+    lightVPMatrix = lightViewProjection(sun->worldPosition());
+    renderShadowCastersWithin(
+        lightVPMatrix, [](const glm::mat4& volume) { drawSceneGeometry(volume); }, texelsTheFrameReads(lightVPMatrix));
+}
+
+void renderShadowCasters(const glm::mat4& lightVPMatrix, void (*drawCasters)(const glm::mat4& lightVPMatrix))
+{
+    renderShadowCastersWithin(lightVPMatrix, drawCasters, wholeImage(shadowMapSize));
 }
 
 void blurShadowMap()
@@ -197,10 +263,12 @@ void blurShadowMap()
     beginOffscreenPass(pass, [] {
         currentShader = shadowBlurShader;
         glUseProgram(shadowBlurShader->programHandle);
+        limitToTexelsDrawn();
     });
     blurFrom(shadowTexture, true);
     bindSecondTarget(pass);
     blurFrom(shadowBlurTexture, false);
+    glDisable(GL_SCISSOR_TEST);
     endOffscreenPass(pass);
 }
 

@@ -61,7 +61,26 @@ Geometry::Geometry(const glm::mat4& startMatrix, const std::string& path) : Scen
     }
 }
 
-void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode)
+namespace {
+
+// Every corner of the surface's box, placed in the world, lies on the plane's cut side.
+bool cutAwayWhole(const Surface& surface, const glm::mat4& modelMatrix, const glm::vec4& plane)
+{
+    if (surface.vertices.empty())
+        return false;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 local((corner & 1) ? surface.boxMax.x : surface.boxMin.x,
+                              (corner & 2) ? surface.boxMax.y : surface.boxMin.y,
+                              (corner & 4) ? surface.boxMax.z : surface.boxMin.z, 1.0f);
+        if (glm::dot(modelMatrix * local, plane) <= 0.0f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode, const glm::vec4* clippingPlane)
 {
     glUniformMatrix4fv(glGetUniformLocation(shader->programHandle, "modelMat"), 1, GL_FALSE,
                        glm::value_ptr(modelMatrix));
@@ -73,6 +92,8 @@ void Geometry::draw(Shader* shader, const glm::mat4* cullingVolume, int filterMo
     const float largestScale = std::max({glm::length(glm::vec3(modelMatrix[0])), glm::length(glm::vec3(modelMatrix[1])),
                                          glm::length(glm::vec3(modelMatrix[2]))});
     for (const std::shared_ptr<Surface>& surface : surfaces) {
+        if (clippingPlane && cutAwayWhole(*surface, modelMatrix, *clippingPlane))
+            continue;
         if (cullingVolume) {
             const glm::vec3 center(modelMatrix * glm::vec4(surface->boundingCenter, 1.0f));
             const float radius = largestScale * glm::distance(surface->boundingCenter, surface->boundingPoint);

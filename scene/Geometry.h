@@ -33,8 +33,11 @@ public:
     virtual void update(float) {}
     // The caller has made the shader's program current. Sets "modelMat" and "normalMat", then
     // draws every surface, or, given the view-projection of the volume the pass renders, only
-    // those whose bounding sphere reaches into that volume.
-    virtual void draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode);
+    // those whose bounding sphere reaches into that volume. Given the pass's clipping plane as
+    // well (points p with dot(plane, (p, 1)) > 0 are cut away, as the scene shader cuts them),
+    // surfaces wholly on the cut side are left out whatever the culling: they would draw nothing.
+    virtual void draw(Shader* shader, const glm::mat4* cullingVolume, int filterMode,
+                      const glm::vec4* clippingPlane = nullptr);
 
     std::vector<std::shared_ptr<Surface>> surfaces;
     // The model file's folder, where its textures are looked up.

@@ -29,12 +29,12 @@ glm::mat4 cameraViewProjection()
     return camera->getProjectionMatrix() * camera->getViewMatrix();
 }
 
-void drawModel(Geometry& model, const glm::mat4& passVolume)
+void drawModel(Geometry& model, const glm::mat4& passVolume, const glm::vec4* clippingPlane)
 {
-    model.draw(currentShader, frustumCulling ? &passVolume : nullptr, textureFilterMode);
+    model.draw(currentShader, frustumCulling ? &passVolume : nullptr, textureFilterMode, clippingPlane);
 }
 
-void drawSceneGeometry(const glm::mat4& passVolume)
+void drawSceneGeometry(const glm::mat4& passVolume, const glm::vec4* clippingPlane)
 {
     drawnSurfaceCount = 0;
     if (drawWireframe)
@@ -46,13 +46,13 @@ void drawSceneGeometry(const glm::mat4& passVolume)
     // The island is seen from both sides; the closed models cull their back faces.
     glDisable(GL_CULL_FACE);
     currentShader->setFloat("material.shininess", 64.0f);
-    drawModel(*islandModel, passVolume);
+    drawModel(*islandModel, passVolume, clippingPlane);
 
     glEnable(GL_CULL_FACE);
-    drawModel(*campfireModel, passVolume);
+    drawModel(*campfireModel, passVolume, clippingPlane);
 
     currentShader->setFloat("material.shininess", 32.0f);
-    drawModel(*eagle, passVolume);
+    drawModel(*eagle, passVolume, clippingPlane);
 
     if (drawWireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

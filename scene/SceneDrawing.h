@@ -28,12 +28,14 @@ glm::mat4 cameraViewProjection();
 
 // Draws a model with `currentShader` and the current texture filter mode, as every pass does;
 // with frustum culling on, surfaces wholly outside the volume the pass renders (given as its
-// view-projection) are left out.
-void drawModel(Geometry& model, const glm::mat4& passVolume);
+// view-projection) are left out, and given the plane the pass clips at (see Geometry::draw),
+// those it cuts away whole.
+void drawModel(Geometry& model, const glm::mat4& passVolume, const glm::vec4* clippingPlane = nullptr);
 
-// Island, campfire and eagle with their materials and culling against the pass's volume, into
-// whatever framebuffer is bound, with `currentShader` in use.
-void drawSceneGeometry(const glm::mat4& passVolume);
+// Island, campfire and eagle with their materials and culling against the pass's volume (and
+// its clipping plane, when given), into whatever framebuffer is bound, with `currentShader` in
+// use.
+void drawSceneGeometry(const glm::mat4& passVolume, const glm::vec4* clippingPlane = nullptr);
 
 // The sun's colour, opaque: the background of every view of the scene.
 glm::vec4 sunClearColor();

@@ -58,8 +58,13 @@ void Surface::computeBounds()
     if (vertices.empty())
         return;
     glm::vec3 sum(0.0f);
-    for (const Vertex& vertex : vertices)
+    boxMin = vertices.front().position;
+    boxMax = boxMin;
+    for (const Vertex& vertex : vertices) {
         sum += vertex.position;
+        boxMin = glm::min(boxMin, vertex.position);
+        boxMax = glm::max(boxMax, vertex.position);
+    }
     boundingCenter = sum / static_cast<float>(vertices.size());
 
     // Strictly greater: on equal distances the first vertex stays, and when all vertices sit on

@@ -41,6 +41,9 @@ public:
     // The sphere around the centroid through the farthest vertex, in object space.
     glm::vec3 boundingCenter;
     glm::vec3 boundingPoint;
+    // The box around the vertices, in object space; both corners at the origin without vertices.
+    glm::vec3 boxMin{0.0f};
+    glm::vec3 boxMax{0.0f};
     std::shared_ptr<Texture> diffuseTexture;
     std::shared_ptr<Texture> specularTexture;
     std::shared_ptr<Texture> normalTexture;

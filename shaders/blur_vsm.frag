@@ -1,6 +1,7 @@
 #version 450 core
-// One axis of a 9-tap Gaussian over the shadow moments. Pairs of neighbouring taps are read
-// with a single bilinear fetch placed between them, so 9 taps cost 5 fetches. Only the two
+// One axis of a 7-tap Gaussian over the shadow moments (variance 2.86 texels squared). Each
+// bilinear fetch placed between two texels reads both with the weights of their taps, and the
+// middle texel is shared by the two nearest fetches, so 7 taps cost 4 fetches. Only the two
 // moments are summed: the map's other channels hold 0 and 1 everywhere (and the weights sum to
 // 1), and a software rasteriser then filters half the channels.
 
@@ -11,15 +12,17 @@ uniform int horizontal;
 
 layout(location = 0) out vec4 blurred;
 
-const float offsets[3] = float[](0.0, 1.3846153846, 3.2307692308);
-const float weights[3] = float[](0.2270270270, 0.3162162162, 0.0702702703);
+// Fetches at +-offsets[i] texels, each with weights[i]: the taps 0 and 1 through the first,
+// 2 and 3 through the second.
+const float offsets[2] = float[](0.6426223594, 2.3700703803);
+const float weights[2] = float[](0.2871234440, 0.2128765560);
 
 void main()
 {
     vec2 texel = 1.0 / vec2(textureSize(image, 0));
     vec2 step = horizontal == 1 ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
-    vec2 moments = texture(image, uv).rg * weights[0];
-    for (int i = 1; i < 3; ++i) {
+    vec2 moments = vec2(0.0);
+    for (int i = 0; i < 2; ++i) {
         moments += texture(image, uv + offsets[i] * step).rg * weights[i];
         moments += texture(image, uv - offsets[i] * step).rg * weights[i];
     }

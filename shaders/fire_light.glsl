@@ -11,9 +11,9 @@ vec3 campfireLight(vec3 position, vec3 normal)
 {
     vec3 toFire = fireLightPosition.xyz - position;
     float distanceSquared = dot(toFire, toFire);
-    float distance = sqrt(distanceSquared);
-    float facing = max((dot(normal, toFire) / max(distance, 1e-4) + fireWrap) / (1.0 + fireWrap), 0.0);
-    float falloff = (1.0 - smoothstep(0.5 * fireReach, fireReach, distance))
-                  / (1.0 + distanceSquared / (fireHalfDistance * fireHalfDistance));
+    float inverseDistance = inversesqrt(max(distanceSquared, 1e-8));
+    float facing = max(dot(normal, toFire) * inverseDistance * (1.0 / (1.0 + fireWrap)) + fireWrap / (1.0 + fireWrap), 0.0);
+    float falloff = (1.0 - smoothstep(0.5 * fireReach, fireReach, distanceSquared * inverseDistance))
+                  / (1.0 + distanceSquared * (1.0 / (fireHalfDistance * fireHalfDistance)));
     return fireLightColor.rgb * (facing * falloff);
 }

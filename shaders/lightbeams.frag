@@ -7,7 +7,7 @@ in vec2 screenCoords;
 
 uniform sampler2D occludedSkyTexture;
 uniform vec2 sunPosScreenSpace;    // (0, 0) when the sun is behind the camera
-uniform float beamFade;            // 1 with the sun in view, falling to 0 as it leaves the view
+uniform float beamFade;            // 1 with the sun in view by day, falling to 0 as it leaves the view and by night
 uniform bool sunOnScreen;          // the sun inside the window
 // Branches read only uniforms with few values: a driver may compile and keep a copy of the
 // shader for each value of the uniforms a branch reads (zink on a CPU device does), so a branch
@@ -25,15 +25,7 @@ layout(std140, binding = 0) uniform CameraMatrices {
     mat4 projectionMatrix;
 };
 
-#include "light_block.glsl"
-
 layout(location = 0) out vec4 fragColor;
-
-// The beams fade with the sun's light and are gone by night.
-float beamStrength()
-{
-    return beamScreenBlendGain * smoothstep(0.05, 0.4, daylight);
-}
 
 // Below the horizon the view meets the sea, which the occlusion image leaves in the sky's colour
 // (the water is not drawn there): only what lies above the horizon may shine into the beams, and
@@ -134,5 +126,5 @@ void main()
     vec2 step = (screenCoords - sunPosScreenSpace) * sampleDensityBias / float(numSamples);
     vec3 floorLine = skyFloor();
     vec3 gathered = sunOnScreen ? gatherOnScreen(step, halfTexel, floorLine) : gatherOffScreen(step, halfTexel, floorLine);
-    fragColor = vec4(gathered * (exposure * beamFade * beamStrength()), 1.0);
+    fragColor = vec4(gathered * (exposure * beamFade * beamScreenBlendGain), 1.0);
 }

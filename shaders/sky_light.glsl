@@ -39,24 +39,21 @@ vec3 hazeColor(vec3 direction)
 
 // Height fog: the haze is thickest over the sea and thins out upward, so the island seen from
 // high above keeps its colour while the view along the sea still ends in haze. Its density is
-// full up to the fog's floor and falls by e every fogThinningHeight above.
+// full up to the fog's floor and 1 / (1 + h / fogThinningHeight)^2 at h above it: a quarter at
+// fogThinningHeight up, a ninth at twice that.
 const float fogFloorHeight = 20.0;
-const float fogThinningHeight = 50.0;
+const float fogThinningHeight = 65.0;
 
-// The fog met on the way up from sea level to a height, in world units of full density.
-float fogBelow(float height)
-{
-    float above = max(height - fogFloorHeight, 0.0);
-    return min(height, fogFloorHeight) + fogThinningHeight * (1.0 - exp(-above / fogThinningHeight));
-}
-
-// The fog's mean density between two heights.
+// The fog's mean density between two heights. Above the floor that mean is exactly the inverse
+// of the product of the two heights' (1 + h / fogThinningHeight), which needs neither an
+// exponential nor a case for a level ray; below the floor the density is full.
 float meanFogDensity(float fromHeight, float toHeight)
 {
-    float rise = abs(toHeight - fromHeight);
-    if (rise < 0.01)
-        return exp(-max(fromHeight - fogFloorHeight, 0.0) / fogThinningHeight);
-    return abs(fogBelow(toHeight) - fogBelow(fromHeight)) / rise;
+    float fromAbove = max(fromHeight - fogFloorHeight, 0.0);
+    float toAbove = max(toHeight - fogFloorHeight, 0.0);
+    float meanAbove = 1.0 / ((1.0 + fromAbove / fogThinningHeight) * (1.0 + toAbove / fogThinningHeight));
+    float shareBelow = abs(min(toHeight, fogFloorHeight) - min(fromHeight, fogFloorHeight)) / max(abs(toHeight - fromHeight), 1e-3);
+    return mix(meanAbove, 1.0, shareBelow);
 }
 
 // Share of the haze between the eye and a point this far away. It grows evenly with the inverse

@@ -42,8 +42,9 @@ float starLight(vec3 direction)
     vec3 chance = cellHash(cell);
     if (chance.x > starShare)
         return 0.0;
-    // Kept clear of the cell's walls, so no star is cut by them.
-    vec3 star = normalize(cell + 0.3 + 0.4 * cellHash(cell + 17.0));
+    // Kept clear of the cell's walls, so no star is cut by them; its place within the cell comes
+    // from the same hash, spread out again, in place of a second one.
+    vec3 star = normalize(cell + 0.3 + 0.4 * fract(chance.yzx * 37.0 + chance.zxy * 11.0));
     float offCentre = length(direction - star);
     return (0.25 + 0.75 * chance.y * chance.y) * (1.0 - smoothstep(0.4 * starRadius, starRadius, offCentre));
 }

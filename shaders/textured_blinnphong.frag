@@ -222,11 +222,10 @@ void main()
 #endif
     // Occlusion scales the whole lit colour: a hemmed-in point also catches less of the light
     // scattered around it than the direct term alone would say.
-    vec3 color = (hemisphereLight(normal) * albedo
+    vec3 color = ((hemisphereLight(normal) + campfireLight(vertexIn.worldPosition, normal)) * albedo
                   + visibility * (lightDiffuse.rgb * diffuseTerm * albedo
                                   + lightSpecular.rgb * specularTerm * gloss * material.specular))
                * ambientVisibility();
-    color += campfireLight(vertexIn.worldPosition, normal) * albedo * ambientVisibility();
 #ifdef VIEW_MODES
     fragColor = vec4(sceneViewColor(surfaceAlbedo, color, normal, visibility, ambientVisibility()), 1.0);
     viewPositionOut = vertexIn.viewPosition;

@@ -40,17 +40,37 @@ const vec3 absorptionPerUnit = vec3(0.9, 0.26, 0.2);
 // The share of light the surface mirrors seen straight down, and the power with which it rises
 // to all of it along the surface (Schlick's form): a low eye sees into the water near by and a
 // mirror further out.
+// The power is 4, taken as two squares below.
 const float facingReflectance = 0.05;
-const float fresnelPower = 4.0;
 // --- Glitter ---
 // The sun's mirror image on the water: a wide sheen from the swell of the ripples, and sparks
 // from the small ripples of two finer copies of the distortion map, whose normals tilt
 // steeply enough to throw the sun to the eye from a long path across the sea.
-const float sheenShininess = 30.0;
+// Their shininess is 30 and 200, taken as products of repeated squares: pow() costs a logarithm
+// and an exponential in every fragment.
 const float sheenStrength = 3.0;
-const float glitterShininess = 200.0;
 const float glitterStrength = 12.0;
 const float glitterFlatness = 0.7;
+
+float sheenPower(float cosine)
+{
+    float p2 = cosine * cosine;
+    float p4 = p2 * p2;
+    float p8 = p4 * p4;
+    float p16 = p8 * p8;
+    return p16 * p8 * p4 * p2;
+}
+
+float glitterPower(float cosine)
+{
+    float p2 = cosine * cosine;
+    float p4 = p2 * p2;
+    float p8 = p4 * p4;
+    float p16 = p8 * p8;
+    float p32 = p16 * p16;
+    float p64 = p32 * p32;
+    return p64 * p64 * p64 * p8;
+}
 // --- end of glitter ---
 // --- Foam ---
 // Water shallower than this (units, straight down) carries foam, thicker towards the shore,
@@ -73,22 +93,30 @@ vec2 ripple()
     return (first + second) - 1.0;
 }
 
-// Slopes in [-1, 1]^2 of small ripples: the distortion map at three finer scales, turned and
-// scrolling against each other.
-vec2 smallRipples()
+// The distortion map at two finer scales, turned and scrolling against each other: the sum of
+// their offsets, less a half each, gives the slopes in [-1, 1]^2 of small ripples; the first
+// (in z) is also the foam's drifting pattern.
+// Two samples vary less in their sum than the three that first made the sparks: spread out
+// again, so as many sparks still tilt steeply enough to catch the sun.
+const float smallRippleSpread = 1.25;
+
+struct SmallRipples {
+    vec2 slope;
+    float foamPattern;
+};
+
+SmallRipples smallRipples()
 {
     vec2 coords = vertexIn.distortionCoords;
     vec2 first = texture(waterDistortionDuDvMap, coords * 5.0 + vec2(2.0, 1.0) * waveTimeBasedShift).rg;
-    vec2 second = texture(waterDistortionDuDvMap, vec2(-coords.y, coords.x) * 11.0 - vec2(0.0, 3.0) * waveTimeBasedShift).rg;
-    vec2 third = texture(waterDistortionDuDvMap, vec2(coords.y, -coords.x) * 29.0 + vec2(4.0, 0.0) * waveTimeBasedShift).rg;
-    return (first + second + third) - 1.5;
+    vec2 second = texture(waterDistortionDuDvMap, vec2(coords.y, -coords.x) * 23.0 + vec2(4.0, 0.0) * waveTimeBasedShift).rg;
+    return SmallRipples(smallRippleSpread * ((first + second) - 1.0), first.r);
 }
 
 // Share of foam on water this deep (units, straight down): all of it at the shore, spots of it
 // further out, where the drifting pattern is high, none from foamDepth on.
-float foamCover(float verticalDepth)
+float foamCover(float pattern, float verticalDepth)
 {
-    float pattern = texture(waterDistortionDuDvMap, vertexIn.distortionCoords * 7.0 + vec2(0.0, waveTimeBasedShift)).r;
     float threshold = mix(0.25, 0.75, clamp(verticalDepth / foamDepth, 0.0, 1.0));
     return smoothstep(threshold, threshold + 0.15, pattern) * (1.0 - smoothstep(0.6 * foamDepth, foamDepth, verticalDepth));
 }
@@ -124,13 +152,26 @@ const float blendableDepthRange = 1.0;
 // reads as deep water and drew a line of full water colour along the shore. A point on the
 // water's side of the shore lies between the four texel centres, so at least one of them is on
 // that side too and shows the floor under the water.
-vec2 floorCoords(vec2 screenCoords)
+// The floor's distance from the eye there comes from the same four texels: their linear blend
+// or the nearest alone.
+struct Floor {
+    vec2 coords;
+    float distance;
+};
+
+Floor floorAt(vec2 screenCoords)
 {
     vec2 coords = insideImage(screenCoords, refractionDepthTexture);
     vec2 imageSize = vec2(textureSize(refractionDepthTexture, 0));
-    vec2 lowerLeft = floor(coords * imageSize - 0.5);
+    vec2 texelPosition = coords * imageSize - 0.5;
+    vec2 lowerLeft = floor(texelPosition);
     // A gather returns the texels (0, 1), (1, 1), (1, 0), (0, 0) of its footprint.
     vec4 depths = textureGather(refractionDepthTexture, coords, 0);
+    // At the image's right and top edges the footprint's far texels are the opposite edge's (the
+    // images repeat): they stand in for the edge texels beside them, as a clamped lookup reads.
+    bvec2 pastEdge = greaterThan(lowerLeft + 1.0, imageSize - 1.0);
+    depths.yz = pastEdge.x ? depths.xw : depths.yz;
+    depths.xy = pastEdge.y ? depths.wz : depths.xy;
     const vec2 corners[4] = vec2[4](vec2(0.0, 1.0), vec2(1.0, 1.0), vec2(1.0, 0.0), vec2(0.0, 0.0));
     float nearestDepth = depths[0];
     vec2 nearest = corners[0];
@@ -141,10 +182,15 @@ vec2 floorCoords(vec2 screenCoords)
         }
     }
     float farthestDepth = max(max(depths.x, depths.y), max(depths.z, depths.w));
-    if (eyeDistance(farthestDepth) < eyeDistance(nearestDepth) + blendableDepthRange)
-        return coords;
+    float nearestDistance = eyeDistance(nearestDepth);
+    float farthestDistance = eyeDistance(farthestDepth);
+    if (farthestDistance < nearestDistance + blendableDepthRange) {
+        vec2 blend = texelPosition - lowerLeft;
+        float blended = mix(mix(depths.w, depths.z, blend.x), mix(depths.x, depths.y, blend.x), blend.y);
+        return Floor(coords, eyeDistance(blended));
+    }
     // A linear lookup at a texel's centre reads that texel alone.
-    return (clamp(lowerLeft + nearest, vec2(0.0), imageSize - 1.0) + 0.5) / imageSize;
+    return Floor((clamp(lowerLeft + nearest, vec2(0.0), imageSize - 1.0) + 0.5) / imageSize, nearestDistance);
 }
 
 // 0 where the water meets the shore, 1 from shoreFadeDepth of depth on.
@@ -164,11 +210,9 @@ void main()
     // The reflection image shows the mirrored world through the same camera, so both images
     // are addressed with the fragment's own screen position.
     vec2 screenCoords = vertexIn.clipPosition.xy / vertexIn.clipPosition.w * 0.5 + 0.5;
-    vec2 seabed = floorCoords(screenCoords);
-    float floorDepth = texture(refractionDepthTexture, seabed).r;
-    float floorDistance = eyeDistance(floorDepth);
+    Floor seabed = floorAt(screenCoords);
     float surfaceDistance = eyeDistance(gl_FragCoord.z);
-    float waterDepth = max(floorDistance - surfaceDistance, 0.0);
+    float waterDepth = max(seabed.distance - surfaceDistance, 0.0);
     // Shallow water ripples less, so that its lookups stay on the floor next to the shore.
     float opacity = shoreOpacity(waterDepth, toEye);
     vec2 rippleDirection = ripple() * opacity;
@@ -177,33 +221,32 @@ void main()
     // The floor seen through the rippled surface is the one whose image is read: the water in
     // front of it, and with it the colour, wobbles with the ripples instead of drawing the
     // floor's contours (the beach's shelf) as straight lines.
-    float seenDepth = max(eyeDistance(texture(refractionDepthTexture, floorCoords(lookup)).r) - surfaceDistance, 0.0);
+    float seenDepth = max(floorAt(lookup).distance - surfaceDistance, 0.0);
     // The water's own colour is daylight it scatters: it follows the sky's light at this hour.
     vec3 waterColor = mix(shallowTint, deepTint, 1.0 - exp(-seenDepth / deepeningLength)) * skyTint.rgb;
     vec3 transmitted = exp(-absorptionPerUnit * seenDepth);
     vec3 floorColor = untoned(texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb);
     vec3 refraction = mix(waterColor, floorColor, transmitted);
 
-    float refractiveShare = (1.0 - facingReflectance) * (1.0 - pow(1.0 - clamp(abs(toEye.y), 0.0, 1.0), fresnelPower));
+    float grazing = 1.0 - clamp(abs(toEye.y), 0.0, 1.0);
+    float grazing2 = grazing * grazing;
+    float refractiveShare = (1.0 - facingReflectance) * (1.0 - grazing2 * grazing2);
     vec3 color = mix(reflection, refraction, refractiveShare);
 
     vec3 fromLight = normalize(vertexIn.worldPosition - lightPosition.xyz);
-    vec2 sparkSlope = rippleDirection + smallRipples() * opacity;
+    SmallRipples small = smallRipples();
+    vec2 sparkSlope = rippleDirection + small.slope * opacity;
     vec3 swell = normalize(vec3(sparkSlope.x, rippleFlatness, sparkSlope.y));
-    float sheen = pow(max(dot(reflect(fromLight, swell), toEye), 0.0), sheenShininess) * sheenStrength;
+    float sheen = sheenPower(max(dot(reflect(fromLight, swell), toEye), 0.0)) * sheenStrength;
     vec3 sparkNormal = normalize(vec3(sparkSlope.x, glitterFlatness, sparkSlope.y));
-    float glitter = pow(max(dot(reflect(fromLight, sparkNormal), toEye), 0.0), glitterShininess) * glitterStrength;
+    float glitter = glitterPower(max(dot(reflect(fromLight, sparkNormal), toEye), 0.0)) * glitterStrength;
     // The shared tone curve rolls the sparks off short of white, so they keep their shape.
     color += lightSpecular.rgb * (sheen + glitter);
 
     float verticalDepth = seenDepth * abs(toEye.y);
     vec3 foamLight = lightDiffuse.rgb * max(lightPosition.y - vertexIn.worldPosition.y, 0.0) / length(lightPosition.xyz - vertexIn.worldPosition) + lightAmbient.rgb;
-    color = mix(color, foamAlbedo * foamLight, foamCover(verticalDepth) * opacity);
+    color = mix(color, foamAlbedo * foamLight, foamCover(small.foamPattern, verticalDepth) * opacity);
 
-    // The refraction and depth images have the same size, so the floor's place in one is its
-    // place in the other.
-    vec3 shoreColor = untoned(texture(refractionTexture, seabed).rgb);
-    color = mix(shoreColor, color, opacity);
 #ifdef VIEW_MODES
     fragColor = vec4(waterViewColor(reflection, refraction, 1.0 - refractiveShare, swell,
                                     lightSpecular.rgb * (sheen + glitter), waterColor / max(skyTint.rgb, 1e-3),
@@ -212,5 +255,8 @@ void main()
     return;
 #endif
     color = mix(color, hazeColor(-toEye), hazeAt(distanceFromEye, cameraPosition.y, vertexIn.worldPosition.y));
-    fragColor = vec4(toned(color), 1.0);
+    // The floor at the shore is taken as the refraction pass toned it, hazed already: the refraction
+    // and depth images have the same size, so the floor's place in one is its place in the other.
+    vec3 shoreColor = texture(refractionTexture, seabed.coords).rgb;
+    fragColor = vec4(mix(shoreColor, toned(color), opacity), 1.0);
 }

@@ -286,13 +286,15 @@ TEST(ProgramTest, NoGlCallAfterTheContextIsDestroyed)
     EXPECT_EQ(callsAfter, std::vector<std::string>());
 }
 
-// A traced frame with every pass switched on reads as the frame's story: each GL object the
+// A traced frame with every pass switched on (the beam passes by the debug view, at night)
+// reads as the frame's story: each GL object the
 // run creates carries a label, and the passes' debug groups open and close in the frame's
 // order.
 TEST(ProgramTest, TracedFrameShowsLabelledObjectsAndNamedPasses)
 {
     ProcessResult dump;
-    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100", "--key", "0:F1", "--key", "0:F11"}, dump));
+    ASSERT_NO_FATAL_FAILURE(
+        traceCapture({"--size", "160x100", "--key", "0:F1", "--key", "0:F8", "--key", "0:F11"}, dump));
 
     // "<n> glGenTextures(n = 1, textures = &7)", "<n> glCreateProgram() = 3", "<n> glCreateShader(type =
     // GL_VERTEX_SHADER) = 4", "<n> glObjectLabel(identifier = GL_TEXTURE, name = 7, length = 10, label =
@@ -370,7 +372,8 @@ TEST(ProgramTest, TracedFrameShowsLabelledObjectsAndNamedPasses)
 TEST(ProgramTest, TracedOffscreenPassesBindViewportAndClearInTheirOrder)
 {
     ProcessResult dump;
-    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100", "--key", "0:F1"}, dump));
+    // The beam occlusion runs by night for the beams' debug view only.
+    ASSERT_NO_FATAL_FAILURE(traceCapture({"--size", "160x100", "--key", "0:F1", "--key", "0:F8"}, dump));
 
     // "<n> glObjectLabel(identifier = GL_FRAMEBUFFER, name = 1, length = 10, label = "shadow map")";
     // a program's label is "program: shaders/<vertex file> + shaders/<fragment file>".

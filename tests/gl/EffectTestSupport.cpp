@@ -207,11 +207,13 @@ float linearFromSrgbLevel(int level)
 
 float tonedInDaylight(float linear)
 {
-    constexpr float exposure = 1.8f, contrast = 1.1f, knee = 0.8f, white = 0.95f;
-    const float exposed = exposure * std::pow(std::max(linear, 0.0f), contrast);
+    constexpr float exposure = 1.8f, toeLift = 0.23f, toeBend = 0.39f, knee = 0.8f, white = 0.95f;
+    const float light = std::max(linear, 0.0f);
+    const float exposed =
+        exposure * (1.0f + toeBend) / (1.0f + toeLift) * light * (light + toeLift) / (light + toeBend);
     if (exposed <= knee)
         return exposed;
-    return knee + (white - knee) * (1.0f - std::exp(-(exposed - knee) / (white - knee)));
+    return knee + (exposed - knee) / (1.0f + (exposed - knee) / (white - knee));
 }
 
 void expectColorNear(const Rgb& actual, const Rgb& expected, int tolerance, const std::string& where)

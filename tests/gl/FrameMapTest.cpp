@@ -40,6 +40,8 @@ protected:
         ssaoEnabled = true;
         ssaoBlurEnabled = true;
         debugShadowMap = true;
+        // The beam passes run by night too.
+        debugLightbeams = true;
         savedShadowMapSize = tunables.quality.shadowMapSize;
         tunables.quality.shadowMapSize = 512;
         savedWidth = windowWidth;

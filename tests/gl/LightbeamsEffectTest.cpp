@@ -8,6 +8,7 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/SceneDrawing.h"
+#include "scene/SkyLight.h"
 #include "support/GlContext.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -260,24 +261,40 @@ TEST_F(LightbeamsCompositeTest, BeamsAreAddedTowardTheSunOrReplaceTheFrameInTheD
     EXPECT_EQ(takeGlError(), 0u);
 }
 
-TEST_F(LightbeamsCompositeTest, SunBehindTheCameraOrFarBesideTheViewCastsNoBeams)
+TEST_F(LightbeamsCompositeTest, SunBehindTheCameraOrFarBesideTheViewOrTheNightCastsNoBeams)
 {
     const int frameLevel = storedLevel(frameGrey);
     // Turned 75 degrees from the sun: it is in front of the camera but far left of the view.
     const float turn = glm::radians(75.0f);
     const glm::vec3 besideTheView = eye + glm::vec3(std::sin(turn), 0.0f, -std::cos(turn));
-    for (const glm::vec3& target : {eye + (eye - sunAhead), besideTheView}) {
-        placeCamera(eye, target);
-        if (target == besideTheView) {
+    const glm::vec3 dayColor = sun->color;
+    const struct {
+        const char* description;
+        glm::vec3 target;
+        glm::vec3 sunColor;
+    } cases[] = {{"behind the camera", eye + (eye - sunAhead), dayColor},
+                 {"beside the view", besideTheView, dayColor},
+                 {"by night, ahead", sunAhead, nightSunColor}};
+    for (const auto& sunCase : cases) {
+        SCOPED_TRACE(sunCase.description);
+        placeCamera(eye, sunCase.target);
+        sun->color = sunCase.sunColor;
+        if (sunCase.target == besideTheView) {
             ASSERT_LT(sunScreenPosition(sunAhead, viewProjection()).x, -0.5f);
         }
+        EXPECT_FALSE(beamsShowThisFrame());
         for (bool debugView : {false, true}) {
             debugLightbeams = debugView;
             const int expected = debugView ? 0 : frameLevel;
             for (int level : composedRow())
-                ASSERT_EQ(level, expected) << "debug view " << debugView << ", looking at x " << target.x;
+                ASSERT_EQ(level, expected) << "debug view " << debugView;
         }
+        EXPECT_TRUE(beamsShowThisFrame()) << "the debug view needs the occlusion image";
+        debugLightbeams = false;
     }
+    sun->color = dayColor;
+    placeCamera(eye, sunAhead);
+    EXPECT_TRUE(beamsShowThisFrame());
     EXPECT_EQ(takeGlError(), 0u);
 }
 

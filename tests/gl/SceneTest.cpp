@@ -266,6 +266,23 @@ TEST_F(SceneTest, SceneDrawingLeavesItsStateAndCountsSurfaces)
     glGetUniformfv(sceneShader->programHandle, sceneShader->getUniformLocation("material.shininess"), &shininess);
     EXPECT_EQ(shininess, 32.0f);
 
+    // A clipping plane leaves out the surfaces it cuts away whole, with frustum culling off too:
+    // the plane (0, 1, 0, -h) keeps what lies below the height h.
+    drawWireframe = false;
+    const struct {
+        const char* description;
+        glm::vec4 plane;
+        int fewest;
+        int most;
+    } planes[] = {{"keeping everything, far below", {0.0f, -1.0f, 0.0f, -1000.0f}, everySurface, everySurface},
+                  {"keeping nothing, far below", {0.0f, 1.0f, 0.0f, 1000.0f}, 0, 0},
+                  {"keeping what lies below the water", {0.0f, 1.0f, 0.0f, 0.0f}, 1, everySurface - 1}};
+    for (const auto& clip : planes) {
+        drawSceneGeometry(cameraViewProjection(), &clip.plane);
+        EXPECT_GE(drawnSurfaceCount, clip.fewest) << clip.description;
+        EXPECT_LE(drawnSurfaceCount, clip.most) << clip.description;
+    }
+
     // Looking straight up, frustum culling leaves out what lies below the camera.
     camera->setModelMatrix(cameraStartTransform);
     camera->rotateLocalX(1.5f);

@@ -383,7 +383,7 @@ TEST_F(ShaderTest, ShadersDeclareTheNamedUniformBlockBindings)
             EXPECT_EQ(static_cast<GLuint>(binding), block.binding) << files.vertexPath << ": " << block.name;
         }
     }
-    EXPECT_EQ(blocksFound, 15);
+    EXPECT_EQ(blocksFound, 14);
 }
 
 // A member of a block by its name in the shaders and its offset in the processor's struct.

@@ -34,8 +34,7 @@ struct SharedFile {
 const SharedFile sharedFiles[] = {
     {"light_block.glsl",
      "uniform LightValues {",
-     {"skybox.frag", "textured_blinnphong.frag", "water.frag", "flat_singlecolor.frag", "lightbeams.frag",
-      "particles.frag"}},
+     {"skybox.frag", "textured_blinnphong.frag", "water.frag", "flat_singlecolor.frag", "particles.frag"}},
     {"sky_light.glsl", "vec3 hazeColor(vec3 direction)", {"skybox.frag", "textured_blinnphong.frag", "water.frag"}},
     {"tone.glsl", "vec3 toned(vec3 linearColor)", {"skybox.frag", "textured_blinnphong.frag", "water.frag"}},
     {"tunables.glsl",

@@ -36,6 +36,12 @@ const float deepeningLength = 10.0;
 // The share of the floor's light the water swallows per unit the eye looks through it: red
 // first, blue last, so the floor turns turquoise and then fades into the water's own colour.
 const vec3 absorptionPerUnit = vec3(0.9, 0.26, 0.2);
+// Over the first few decimetres the water already filters the floor's light to turquoise and
+// scatters its own in its place (sunlight thrown back from the bright floor, mostly), so that a
+// wide, very shallow band over the beach reads as clear water with the sand showing through:
+// the filter the floor is seen through once the eye looks through well over this many units.
+const vec3 shallowFilter = vec3(0.3, 0.8, 0.8);
+const float filteringLength = 0.3;
 // --- end of colour through the water ---
 // The share of light the surface mirrors seen straight down, and the power with which it rises
 // to all of it along the surface (Schlick's form): a low eye sees into the water near by and a
@@ -74,8 +80,9 @@ float glitterPower(float cosine)
 // --- end of glitter ---
 // --- Foam ---
 // Water shallower than this (units, straight down) carries foam, thicker towards the shore,
-// in a pattern from a fine copy of the distortion map drifting with the waves.
-const float foamDepth = 0.3;
+// in a pattern from a fine copy of the distortion map drifting with the waves: on the beach's
+// gentle shelf, a strip about a metre wide.
+const float foamDepth = 0.15;
 const vec3 foamAlbedo = vec3(0.7, 0.75, 0.75);
 // --- end of foam ---
 
@@ -137,8 +144,9 @@ float eyeDistance(float windowDepth)
 }
 
 // --- Shoreline ---
-// Water this shallow (world units, straight down) or shallower fades into the floor under it.
-const float shoreFadeDepth = 0.3;
+// Water this shallow (world units, straight down) or shallower fades into the floor under it:
+// on the beach's gentle shelf, the last half metre or so before the waterline.
+const float shoreFadeDepth = 0.12;
 
 // Texels around a point further apart than this (world units, along the view) do not show
 // one stretch of floor.
@@ -224,7 +232,8 @@ void main()
     float seenDepth = max(floorAt(lookup).distance - surfaceDistance, 0.0);
     // The water's own colour is daylight it scatters: it follows the sky's light at this hour.
     vec3 waterColor = mix(shallowTint, deepTint, 1.0 - exp(-seenDepth / deepeningLength)) * skyTint.rgb;
-    vec3 transmitted = exp(-absorptionPerUnit * seenDepth);
+    float filtered = 1.0 - exp(-seenDepth / filteringLength);
+    vec3 transmitted = exp(-absorptionPerUnit * seenDepth) * mix(vec3(1.0), shallowFilter, filtered);
     vec3 floorColor = untoned(texture(refractionTexture, insideImage(lookup, refractionTexture)).rgb);
     vec3 refraction = mix(waterColor, floorColor, transmitted);
 

@@ -50,7 +50,8 @@ float blend(float a, float b, float t)
 } // exactly b at t = 1
 
 // Height of the island's surface above the sea at distance d from the centre, before noise:
-// a knoll for the campfire, long grassy slopes, a sandy beach, then a shelf down to the sea floor.
+// a knoll for the campfire, long grassy slopes, a sandy beach that runs on under the water as a
+// gentle shelf (about 10 degrees) for two metres, then a drop down to the sea floor.
 const MonotoneCurve& radialProfile()
 {
     static const MonotoneCurve curve({{0.0f, kCampfireGround},
@@ -61,7 +62,8 @@ const MonotoneCurve& radialProfile()
                                       {30.0f, 2.6f},
                                       {35.0f, 1.4f},
                                       {41.0f, 0.0f},
-                                      {44.0f, -1.6f},
+                                      {43.0f, -0.45f},
+                                      {44.5f, -1.9f},
                                       {48.0f, -5.0f},
                                       {53.0f, -10.0f},
                                       {58.0f, kSeaFloor}});

@@ -40,8 +40,8 @@ const vec3 absorptionPerUnit = vec3(0.9, 0.26, 0.2);
 // scatters its own in its place (sunlight thrown back from the bright floor, mostly), so that a
 // wide, very shallow band over the beach reads as clear water with the sand showing through:
 // the filter the floor is seen through once the eye looks through well over this many units.
-const vec3 shallowFilter = vec3(0.3, 0.8, 0.8);
-const float filteringLength = 0.3;
+const vec3 shallowFilter = vec3(0.2, 0.8, 0.8);
+const float filteringLength = 0.15;
 // --- end of colour through the water ---
 // The share of light the surface mirrors seen straight down, and the power with which it rises
 // to all of it along the surface (Schlick's form): a low eye sees into the water near by and a
@@ -145,8 +145,9 @@ float eyeDistance(float windowDepth)
 
 // --- Shoreline ---
 // Water this shallow (world units, straight down) or shallower fades into the floor under it:
-// on the beach's gentle shelf, the last half metre or so before the waterline.
-const float shoreFadeDepth = 0.12;
+// on the beach's gentle shelf, about the last metre before the waterline, wide enough that the
+// terrain's facets do not show as teeth of sand along it.
+const float shoreFadeDepth = 0.2;
 
 // Texels around a point further apart than this (world units, along the view) do not show
 // one stretch of floor.

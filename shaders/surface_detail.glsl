@@ -12,6 +12,9 @@ const float detailFadeStart = 5.0;      // world units from the eye: full detail
 const float detailFadeEnd = 16.0;       // and none beyond this
 const float detailContrast = 0.45;      // relative change of brightness per unit of relief
 const float detailReliefDepth = 0.006;  // world units of height per unit of relief
+// The lookup filters over twice the pixel's footprint: grains finer than two pixels would crawl
+// and sparkle as the eye moves, and the normal taken from them would double it.
+const float detailFootprintWidening = 2.0;
 
 struct SurfaceDetail {
     float brightness;   // what the colour is multiplied by
@@ -26,8 +29,8 @@ SurfaceDetail fineDetail(sampler2D surface, vec2 texCoords, vec3 normal, vec3 wo
     // to the mipmap selection.
     vec2 repeated = texCoords * detailRepeats;
     vec2 patchCoords = fract(repeated) * detailPatchSize;
-    vec2 footprintDx = dFdx(repeated) * detailPatchSize;
-    vec2 footprintDy = dFdy(repeated) * detailPatchSize;
+    vec2 footprintDx = dFdx(repeated) * (detailPatchSize * detailFootprintWidening);
+    vec2 footprintDy = dFdy(repeated) * (detailPatchSize * detailFootprintWidening);
     float fade = 1.0 - smoothstep(detailFadeStart, detailFadeEnd, distanceFromEye);
     const vec3 lumaWeights = vec3(0.299, 0.587, 0.114);
     float fine = dot(textureGrad(surface, patchCoords, footprintDx, footprintDy).rgb, lumaWeights);

@@ -9,7 +9,7 @@
 // Included after light_block.glsl, whose daylight it reads. The exposure opens up with the
 // daylight: by day it lifts the ground out of the sky's glare, at night it leaves the dark as it
 // is, and the dark's quick brightening after midnight is not made steeper.
-const float dayExposure = 1.8;
+const float dayExposure = 1.9;
 const float nightExposure = 1.0;
 // The toe: light x becomes x (x + toeLift) / (x + toeBend), scaled to keep 1 at 1. It darkens
 // the dim more than the bright, as a power a little above one would, without its logarithm and exponential.

@@ -207,7 +207,7 @@ float linearFromSrgbLevel(int level)
 
 float tonedInDaylight(float linear)
 {
-    constexpr float exposure = 1.8f, toeLift = 0.23f, toeBend = 0.39f, knee = 0.8f, white = 0.95f;
+    constexpr float exposure = 1.9f, toeLift = 0.23f, toeBend = 0.39f, knee = 0.8f, white = 0.95f;
     const float light = std::max(linear, 0.0f);
     const float exposed =
         exposure * (1.0f + toeBend) / (1.0f + toeLift) * light * (light + toeLift) / (light + toeBend);

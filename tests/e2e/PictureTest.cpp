@@ -761,7 +761,8 @@ TEST(PictureTest, WaterGlittersUnderTheSunAndTurnsTurquoiseInTheShallows)
                 sum += glm::dvec3(shore.pixel(x, height - 1 - y));
         ASSERT_GT(count, 5000);
         const glm::vec2 colour = hueAndSaturation(glm::vec3(sum / double(count)));
-        // Measured: hue 166, saturation 0.43.
+        // Measured: hue 166, saturation 0.43; over the gentler shelf, whose shallows are twice as
+        // wide, hue 162, saturation 0.39 (hue 115, saturation 0.19 with the old colour through the water).
         EXPECT_GE(colour.x, 150.0f);
         EXPECT_LE(colour.x, 200.0f);
         EXPECT_GE(colour.y, 0.36f) << "saturation";
@@ -782,7 +783,7 @@ TEST(PictureTest, WaterGlittersUnderTheSunAndTurnsTurquoiseInTheShallows)
         }
         return largest;
     };
-    // Measured: 17 and 16 levels (20 and 5 before).
+    // Measured: 17 and 16 levels (20 and 5 before); 10 and 17 over the gentler shelf.
     EXPECT_LE(stepAcross(+waterline, 265, 346), 20.0) << "across the waterline";
     EXPECT_LE(stepAcross(+shelf, 300, 480), 20.0) << "across the shelf";
 }

@@ -51,7 +51,8 @@ float blend(float a, float b, float t)
 
 // Height of the island's surface above the sea at distance d from the centre, before noise:
 // a knoll for the campfire, long grassy slopes, a sandy beach that runs on under the water as a
-// gentle shelf (about 10 degrees) for two metres, then a drop down to the sea floor.
+// shelf (about 10 degrees at the waterline, steepening to half a metre of depth two metres out),
+// then a drop down to the sea floor.
 const MonotoneCurve& radialProfile()
 {
     static const MonotoneCurve curve({{0.0f, kCampfireGround},

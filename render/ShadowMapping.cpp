@@ -56,12 +56,8 @@ WorldBox worldBoxOf(const Geometry& model)
     for (const auto& surface : model.surfaces) {
         if (surface->vertices.empty())
             continue;
-        for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 local((corner & 1) ? surface->boxMax.x : surface->boxMin.x,
-                                  (corner & 2) ? surface->boxMax.y : surface->boxMin.y,
-                                  (corner & 4) ? surface->boxMax.z : surface->boxMin.z);
-            box.include(glm::vec3(model.modelMatrix * glm::vec4(local, 1.0f)));
-        }
+        for (int corner = 0; corner < Surface::boxCornerCount; ++corner)
+            box.include(surface->boxCornerPlaced(model.modelMatrix, corner));
     }
     return box;
 }

@@ -68,13 +68,9 @@ bool cutAwayWhole(const Surface& surface, const glm::mat4& modelMatrix, const gl
 {
     if (surface.vertices.empty())
         return false;
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec4 local((corner & 1) ? surface.boxMax.x : surface.boxMin.x,
-                              (corner & 2) ? surface.boxMax.y : surface.boxMin.y,
-                              (corner & 4) ? surface.boxMax.z : surface.boxMin.z, 1.0f);
-        if (glm::dot(modelMatrix * local, plane) <= 0.0f)
+    for (int corner = 0; corner < Surface::boxCornerCount; ++corner)
+        if (glm::dot(glm::vec4(surface.boxCornerPlaced(modelMatrix, corner), 1.0f), plane) <= 0.0f)
             return false;
-    }
     return true;
 }
 

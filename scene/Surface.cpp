@@ -79,6 +79,13 @@ void Surface::computeBounds()
     }
 }
 
+glm::vec3 Surface::boxCornerPlaced(const glm::mat4& modelMatrix, int corner) const
+{
+    const glm::vec4 local((corner & 1) ? boxMax.x : boxMin.x, (corner & 2) ? boxMax.y : boxMin.y,
+                          (corner & 4) ? boxMax.z : boxMin.z, 1.0f);
+    return glm::vec3(modelMatrix * local);
+}
+
 void Surface::setupBuffers()
 {
     glGenVertexArrays(1, &vao);

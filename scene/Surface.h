@@ -44,6 +44,10 @@ public:
     // The box around the vertices, in object space; both corners at the origin without vertices.
     glm::vec3 boxMin{0.0f};
     glm::vec3 boxMax{0.0f};
+    static constexpr int boxCornerCount = 8;
+    // Corner i (0 to 7) of that box placed by the matrix: on the high side of axis a when bit a
+    // of i is set.
+    glm::vec3 boxCornerPlaced(const glm::mat4& modelMatrix, int corner) const;
     std::shared_ptr<Texture> diffuseTexture;
     std::shared_ptr<Texture> specularTexture;
     std::shared_ptr<Texture> normalTexture;
